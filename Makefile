@@ -1,0 +1,45 @@
+# The two set-up commands: `make run` starts the editor, `make test` runs every test.
+# Both install what is missing first, so they work on a fresh Debian 12 machine.
+
+BUILD_DIR ?= build
+SANITIZE_DIR ?= build-sanitize
+JOBS ?= $(shell nproc)
+CMAKE_FLAGS ?=
+
+.PHONY: run test test-sanitize deps model build build-sanitize bench format clean
+
+run: build
+	./$(BUILD_DIR)/bin/vexlora $(ARGS)
+
+test: build
+	QT_QPA_PLATFORM=offscreen ctest --test-dir $(BUILD_DIR) --output-on-failure
+
+test-sanitize: build-sanitize
+	QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
+	  ctest --test-dir $(SANITIZE_DIR) --output-on-failure
+
+deps:
+	scripts/install-deps
+
+model: deps
+	@if [ -x scripts/fetch-model ]; then scripts/fetch-model $(BUILD_DIR)/bin; fi
+
+build: deps
+	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS)
+	cmake --build $(BUILD_DIR) -j $(JOBS)
+	@$(MAKE) --no-print-directory model BUILD_DIR=$(BUILD_DIR)
+
+build-sanitize: deps
+	cmake -S . -B $(SANITIZE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DVEXLORA_SANITIZE=ON -DVEXLORA_BUILD_BENCH=OFF $(CMAKE_FLAGS)
+	cmake --build $(SANITIZE_DIR) -j $(JOBS)
+	@$(MAKE) --no-print-directory model BUILD_DIR=$(SANITIZE_DIR)
+
+bench: build
+	bench/run-all $(BUILD_DIR)/bin
+
+format:
+	clang-format -i $$(git ls-files '*.cpp' '*.h')
+
+clean:
+	rm -rf $(BUILD_DIR) $(SANITIZE_DIR)

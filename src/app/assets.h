@@ -1,0 +1,47 @@
+#pragma once
+// The program directory and its optional picture assets, looked up at run time.
+
+#include <QIcon>
+#include <QString>
+
+namespace vexlora {
+
+extern const char* const APP_NAME;
+extern const char* const PRODUCT_ID;
+
+extern const char* const APP_ICON_PATH;
+extern const char* const VEXLORA_ICON_PATH;
+extern const char* const LOGO_PATH;
+extern const char* const ICON_BROWSE;
+extern const char* const ICON_UNDO;
+extern const char* const ICON_CLEAR_CANVAS;
+extern const char* const ICON_RESET_EDIT;
+extern const char* const ICON_SAVE;
+extern const char* const ICON_FILTERS;
+extern const char* const ICON_ENHANCE_MAIN;
+extern const char* const ICON_AUTO;
+extern const char* const ICON_DENOISE;
+extern const char* const ICON_WHITEBALANCE;
+extern const char* const ICON_SHARPEN;
+extern const char* const ICON_BACKGROUND;
+extern const char* const ICON_REMOVE_BG;
+extern const char* const ICON_REPLACE_BG;
+extern const char* const ICON_COLOR_BG;
+extern const char* const ICON_BLUR_BG;
+extern const char* const ICON_RESIZE;
+extern const char* const ICON_SOCIAL;
+extern const char* const ICON_FORMAT;
+extern const char* const ICON_ICONIFY;
+
+// BASE_DIR: the absolute, link-resolved directory holding the program. Set once at start-up.
+const QString& base_dir();
+void set_base_dir(const QString& directory);
+// Finds the program directory from the running executable (argv[0] as a fallback).
+QString locate_program_directory(const char* argv0);
+
+// The asset's absolute path if the file exists, else an empty string.
+QString asset_path(const char* file_name);
+// The asset as an icon, or an empty icon when the file is missing.
+QIcon asset_icon(const char* file_name);
+
+}  // namespace vexlora

@@ -1,0 +1,30 @@
+// Program entry: prepare the environment, find the program directory, build and show the window.
+
+#include <QApplication>
+#include <QTimer>
+
+#include "app/assets.h"
+#include "app/main_window.h"
+#include "app/prompts.h"
+
+int main(int argc, char* argv[]) {
+    // Before any library loads: the segmentation component runs its network through ONNX.
+    qputenv("U2NET_BACKEND", "onnx");
+    vexlora::set_base_dir(vexlora::locate_program_directory(argc > 0 ? argv[0] : nullptr));
+
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QString::fromLatin1(vexlora::APP_NAME));
+
+    vexlora::WindowServices services;
+    services.prompts = std::make_shared<vexlora::QtPrompts>();
+    vexlora::AdvancedVexlora window(services);
+    window.show();
+
+    // A file given as the only argument opens at start, so "Open with" works.
+    const QStringList arguments = QApplication::arguments();
+    if (arguments.size() == 2) {
+        const QString path = arguments.at(1);
+        QTimer::singleShot(0, &window, [&window, path] { window.load_input_image(path); });
+    }
+    return QApplication::exec();
+}

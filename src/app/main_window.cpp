@@ -1,0 +1,227 @@
+#include "app/main_window.h"
+
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QShortcut>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include "app/assets.h"
+#include "app/busy_runner.h"
+#include "app/click_feedback.h"
+#include "app/prompts.h"
+#include "app/theme.h"
+
+namespace vexlora {
+namespace {
+
+constexpr int BUTTON_ICON_SIZE = 30;
+constexpr int PREVIEW_WIDTH = 600;
+constexpr int PREVIEW_HEIGHT = 400;
+const char* const PREVIEW_STYLE =
+    "background-color: #1A1A26; border: 1px solid #33334A; border-radius: 6px;";
+
+// A header picture scaled to fit its box, or an empty label when the file is missing or bad.
+QLabel* header_picture(const char* asset, const QSize& box) {
+    auto* label = new QLabel;
+    const QString path = asset_path(asset);
+    const QPixmap picture = path.isEmpty() ? QPixmap() : QPixmap(path);
+    if (!picture.isNull()) {
+        label->setPixmap(picture.scaled(box, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    }
+    return label;
+}
+
+QLabel* preview_box(const QString& text) {
+    auto* label = new QLabel(text);
+    label->setAlignment(Qt::AlignCenter);
+    label->setStyleSheet(QString::fromLatin1(PREVIEW_STYLE));
+    label->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    label->setFixedSize(PREVIEW_WIDTH, PREVIEW_HEIGHT);
+    label->setScaledContents(false);
+    return label;
+}
+
+}  // namespace
+
+AdvancedVexlora::AdvancedVexlora(WindowServices services, QWidget* parent)
+    : QMainWindow(parent),
+      services_(std::move(services)),
+      busy_runner_(std::make_unique<BusyRunner>(this)) {
+    if (!services_.prompts) {
+        services_.prompts = std::make_shared<QtPrompts>();
+    }
+    setAttribute(Qt::WA_QuitOnClose, true);
+    init_ui();
+}
+
+AdvancedVexlora::~AdvancedVexlora() = default;
+
+void AdvancedVexlora::init_ui() {
+    setWindowTitle(QStringLiteral("Vexlora"));
+    const QString icon = asset_path(APP_ICON_PATH);
+    if (!icon.isEmpty()) {
+        setWindowIcon(QIcon(icon));
+    }
+    resize(1250, 800);
+    apply_neon_theme();
+
+    auto* central = new QWidget(this);
+    auto* main_layout = new QVBoxLayout(central);
+    main_layout->setContentsMargins(8, 8, 8, 8);
+    main_layout->setSpacing(6);
+    main_layout->addWidget(build_header());
+    main_layout->addWidget(build_tools_panel(), 3);
+    main_layout->addWidget(build_preview_panel(), 8);
+    setCentralWidget(central);
+
+    setAcceptDrops(true);
+    add_shortcuts();
+    update_buttons_state();
+}
+
+QWidget* AdvancedVexlora::build_header() {
+    auto* header = new QWidget;
+    auto* row = new QHBoxLayout(header);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(10);
+    row->addWidget(header_picture(VEXLORA_ICON_PATH, QSize(80, 80)));
+    row->addStretch();
+    row->addWidget(header_picture(LOGO_PATH, QSize(200, 90)));
+    return header;
+}
+
+QWidget* AdvancedVexlora::build_tools_panel() {
+    auto* panel = new QWidget;
+    auto* layout = new QVBoxLayout(panel);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(2);
+    panel->setMaximumHeight(300);
+    panel->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+
+    auto* browse_row = new QHBoxLayout;
+    browse_row->setSpacing(4);
+    auto* input_label = new QLabel(QStringLiteral("Input Image:"));
+    input_label->setFont(label_font(10));
+    input_line = new QLineEdit;
+    input_line->setReadOnly(true);
+    browse_button = make_button(QStringLiteral("Browse Image"), ICON_BROWSE, [this] { browse_input(); });
+    browse_row->addWidget(input_label);
+    browse_row->addWidget(input_line);
+    browse_row->addWidget(browse_button);
+    layout->addLayout(browse_row);
+
+    tabs = new QTabWidget;
+    tabs->setMaximumHeight(220);
+    tabs->setTabPosition(QTabWidget::North);
+    tabs->tabBar()->setFixedHeight(32);
+    tabs->setIconSize(QSize(BUTTON_ICON_SIZE, BUTTON_ICON_SIZE));
+    layout->addWidget(tabs);
+
+    build_filters_tab();
+    build_enhancement_tab();
+    build_background_tab();
+    build_resize_tab();
+    build_social_tab();
+    build_format_tab();
+    build_iconify_tab();
+    return panel;
+}
+
+QWidget* AdvancedVexlora::build_preview_panel() {
+    auto* panel = new QWidget;
+    auto* layout = new QVBoxLayout(panel);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(4);
+    panel->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+
+    auto* titles = new QHBoxLayout;
+    auto* original_title = new QLabel(QStringLiteral("Original"));
+    auto* edited_title = new QLabel(QStringLiteral("Edited"));
+    original_title->setFont(label_font(10));
+    edited_title->setFont(label_font(10));
+    titles->addWidget(original_title);
+    titles->addStretch();
+    titles->addWidget(edited_title);
+    layout->addLayout(titles);
+
+    auto* previews = new QHBoxLayout;
+    preview_original_label = preview_box(QStringLiteral("No image"));
+    preview_edited_label = preview_box(QStringLiteral("No edits"));
+    previews->addWidget(preview_original_label, 1);
+    previews->addWidget(preview_edited_label, 1);
+    layout->addLayout(previews);
+
+    auto* buttons = new QHBoxLayout;
+    undo_button = make_button(QStringLiteral("Undo Last Change"), ICON_UNDO, [this] { undo_last_change(); });
+    clear_button = make_button(QStringLiteral("Remove Image"), ICON_CLEAR_CANVAS, [this] { clear_image(); });
+    reset_button = make_button(QStringLiteral("Reset Edits"), ICON_RESET_EDIT, [this] { reset_edits(); });
+    save_button = make_button(QStringLiteral("Save Edited Image"), ICON_SAVE, [this] { save_edited_image(); });
+    for (QPushButton* button : {undo_button, clear_button, reset_button, save_button}) {
+        button->setEnabled(false);
+        buttons->addWidget(button);
+    }
+    layout->addLayout(buttons);
+    return panel;
+}
+
+void AdvancedVexlora::add_shortcuts() {
+    const auto bind = [this](const QKeySequence& keys, QPushButton* button) {
+        auto* shortcut = new QShortcut(keys, this);
+        // click() does nothing on a disabled button, and otherwise runs flash and action.
+        connect(shortcut, &QShortcut::activated, button, [button] { button->click(); });
+    };
+    bind(QKeySequence::Open, browse_button);
+    bind(QKeySequence::Undo, undo_button);
+    bind(QKeySequence::Save, save_button);
+}
+
+void AdvancedVexlora::apply_neon_theme() { setStyleSheet(neon_theme_style_sheet()); }
+
+void AdvancedVexlora::flash_button(QPushButton* button) { vexlora::flash_button(button); }
+
+QPushButton* AdvancedVexlora::make_button(const QString& text, const char* asset,
+                                          const std::function<void()>& action) {
+    auto* button = new QPushButton(text);
+    const QString path = asset_path(asset);
+    if (!path.isEmpty()) {
+        button->setIcon(QIcon(path));
+        button->setIconSize(QSize(BUTTON_ICON_SIZE, BUTTON_ICON_SIZE));
+    }
+    connect(button, &QPushButton::clicked, this, [this, button, action] {
+        flash_button(button);
+        action();
+    });
+    return button;
+}
+
+QVBoxLayout* AdvancedVexlora::make_tab_page(QWidget*& page, const QString& title, int spacing) {
+    page = new QWidget;
+    auto* layout = new QVBoxLayout(page);
+    layout->setSpacing(spacing);
+    auto* title_label = new QLabel(title);
+    title_label->setFont(label_font(11));
+    layout->addWidget(title_label);
+    return layout;
+}
+
+void AdvancedVexlora::add_tab(QWidget* page, const char* asset, const QString& title) {
+    tabs->addTab(page, asset_icon(asset), title);
+}
+
+void AdvancedVexlora::closeEvent(QCloseEvent* event) {
+    if (busy_runner_->is_busy()) {
+        event->ignore();  // the computation's result must land before the window goes
+        return;
+    }
+    if (services_.close_prompt) {
+        services_.close_prompt(this);
+    }
+    QMainWindow::closeEvent(event);
+}
+
+}  // namespace vexlora

@@ -1,0 +1,158 @@
+#pragma once
+// The main window: it assembles the layout, gathers input and shows results. Each tool tab's
+// builder and handlers live in that tool's own unit under tools/; the state is the document.
+
+#include <QMainWindow>
+#include <QPointer>
+#include <functional>
+#include <memory>
+
+#include "document/image_document.h"
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QSlider;
+class QTabWidget;
+class QVBoxLayout;
+
+namespace vexlora {
+
+class BusyRunner;
+class ForegroundSegmenter;
+class Prompts;
+
+// What the window needs from outside; the program passes the real ones, tests their fakes.
+struct WindowServices {
+    std::shared_ptr<Prompts> prompts;
+    std::shared_ptr<ForegroundSegmenter> segmenter;
+    // Runs at close, before the window closes (the review prompt); may be empty.
+    std::function<void(QWidget* parent)> close_prompt;
+};
+
+class AdvancedVexlora : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit AdvancedVexlora(WindowServices services, QWidget* parent = nullptr);
+    ~AdvancedVexlora() override;
+
+    ImageDocument& document() { return document_; }
+    const ImageDocument& document() const { return document_; }
+    Prompts& prompts() { return *services_.prompts; }
+    BusyRunner& busy_runner() { return *busy_runner_; }
+
+    // Widgets other units reach; empty until built.
+    QTabWidget* tabs = nullptr;
+    QLineEdit* input_line = nullptr;
+    QLabel* preview_original_label = nullptr;
+    QLabel* preview_edited_label = nullptr;
+    QPushButton* browse_button = nullptr;
+    QPushButton* undo_button = nullptr;
+    QPushButton* clear_button = nullptr;
+    QPushButton* reset_button = nullptr;
+    QPushButton* save_button = nullptr;
+    QSlider* slider_brightness = nullptr;
+    QSlider* slider_contrast = nullptr;
+    QSlider* slider_saturation = nullptr;
+    QSlider* slider_sharpness = nullptr;
+    QSlider* slider_temperature = nullptr;
+    QPushButton* blur_button = nullptr;
+    QLineEdit* resize_input = nullptr;
+    QComboBox* preset_combo = nullptr;
+    QComboBox* format_combo = nullptr;
+    QComboBox* iconify_combo = nullptr;
+
+    // Shell
+    void apply_neon_theme();
+    void flash_button(QPushButton* button);
+    // A push button wired the one way: icon 30 × 30 if the asset exists, click feedback, action.
+    QPushButton* make_button(const QString& text, const char* asset,
+                             const std::function<void()>& action);
+    // A tool tab page: vertical layout with the given spacing and the 11-point bold title.
+    QVBoxLayout* make_tab_page(QWidget*& page, const QString& title, int spacing);
+    void add_tab(QWidget* page, const char* asset, const QString& title);
+
+    // Input and previews
+    void browse_input();
+    bool load_input_image(const QString& path);
+    void update_original_preview();
+    void update_edited_preview();
+
+    // Document actions
+    bool ensure_image_loaded();
+    void push_undo();
+    void undo_last_change();
+    void mark_dirty();
+    void update_buttons_state();
+    void reset_edits();
+    void clear_image();
+    void reset_filters_to_default();
+    // Steps 3 to 7 of the edit operation: snapshot, guarded computation on a worker thread,
+    // replace, refresh, mark dirty. The caller has checked the image and gathered its input.
+    // `operation` names the work in the progress dialog ("Removing background"); on failure
+    // shows "{failure_heading}:\n{error}" ("Resize failed") and returns false.
+    using EditComputation = std::function<QImage(const QImage& edited)>;
+    bool apply_edit(const QString& operation, const QString& failure_heading,
+                    const EditComputation& compute);
+
+    // Saving
+    void save_edited_image();
+
+    // "Image Filters"
+    void build_filters_tab();
+    void add_slider_row(QVBoxLayout* layout, const QString& name, QSlider*& field, int minimum,
+                        int maximum, int start, void (AdvancedVexlora::*handler)(int));
+    void on_brightness_change(int value);
+    void on_contrast_change(int value);
+    void on_saturation_change(int value);
+    void on_sharpness_change(int value);
+    void on_temperature_change(int value);
+    void apply_filters_preview();
+
+    // "Image Enhancement"
+    void build_enhancement_tab();
+    void auto_enhance();
+    void denoise_image();
+    void auto_white_balance();
+    void smart_sharpen();
+
+    // "Background Editor"
+    void build_background_tab();
+    void remove_background();
+    void replace_background();
+    void change_background_color();
+    void blur_background_dialog();
+    void apply_blur_background(int radius);
+
+    // "Resize Image" and "Social Media Presets"
+    void build_resize_tab();
+    void build_social_tab();
+    void resize_manual();
+    void apply_preset();
+
+    // "Image Format Change" and "Iconify"
+    void build_format_tab();
+    void build_iconify_tab();
+    void export_format();
+    void generate_icon();
+
+protected:
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void init_ui();
+    QWidget* build_header();
+    QWidget* build_tools_panel();
+    QWidget* build_preview_panel();
+    void add_shortcuts();
+
+    WindowServices services_;
+    ImageDocument document_;
+    std::unique_ptr<BusyRunner> busy_runner_;
+    bool restoring_filter_defaults_ = false;
+};
+
+}  // namespace vexlora

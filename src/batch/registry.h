@@ -1,0 +1,51 @@
+#pragma once
+// The batch tool's steps and output formats. Each tool's unit in batch/ registers its own with a
+// static Registration, so adding a step never touches the command line's parsing.
+
+#include <QByteArray>
+#include <QImage>
+#include <QString>
+#include <functional>
+#include <map>
+#include <stdexcept>
+#include <vector>
+
+namespace vexlora::batch {
+
+// A step's value could not be read: a usage error (exit 2).
+struct UsageError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+using StepAction = std::function<QImage(const QImage& image)>;
+
+struct StepDefinition {
+    QString name;             // "brightness"
+    QString value_syntax;     // "F"; empty for a step without a value
+    QString help;             // one line for --help
+    QString failure_heading;  // the editor's failure text heading, e.g. "Auto Enhance failed"
+    // Parses the value (throws UsageError) and returns the computation.
+    std::function<StepAction(const QString& value)> make;
+};
+
+struct OutputOptions {
+    int icon_size = 0;  // 0: not given
+};
+
+struct OutputFormat {
+    QString name;  // "png"
+    std::function<QByteArray(const QImage& image, const OutputOptions& options)> encode;
+};
+
+std::map<QString, StepDefinition>& steps();
+std::map<QString, OutputFormat>& output_formats();
+
+struct Registration {
+    explicit Registration(std::vector<StepDefinition> definitions);
+    explicit Registration(OutputFormat format);
+};
+
+// Reads a real number for a step, or throws UsageError naming the step.
+double parse_real(const QString& step, const QString& value);
+
+}  // namespace vexlora::batch

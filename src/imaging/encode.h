@@ -1,0 +1,22 @@
+#pragma once
+// Encoding working images, and writing files so that a failed write never leaves a damaged file.
+
+#include <QByteArray>
+#include <QImage>
+#include <QString>
+
+namespace vexlora {
+
+enum class PngCompression {
+    Fast,     // zlib level 1: in-memory hand-overs that never reach a disk
+    Default,  // zlib's default level: files the user keeps
+};
+
+// PNG with all four channels, 8 bits each. Throws std::runtime_error on failure.
+QByteArray encode_png(const QImage& image, PngCompression compression);
+
+// Writes beside the target, then renames over it: the old file survives any failure.
+// Throws std::runtime_error carrying the system's reason.
+void write_file_atomically(const QString& path, const QByteArray& bytes);
+
+}  // namespace vexlora

@@ -1,0 +1,22 @@
+#pragma once
+// The working image: 8-bit RGBA with straight alpha, held in a QImage (copy-on-write values).
+
+#include <QImage>
+#include <opencv2/core/mat.hpp>
+
+namespace vexlora {
+
+constexpr QImage::Format WORKING_FORMAT = QImage::Format_RGBA8888;
+
+// Converts any decoded picture to the working form; throws on failure (e.g. out of memory).
+QImage to_working_image(const QImage& image);
+
+// A new, uninitialised working image; throws std::bad_alloc when it cannot be allocated.
+QImage allocate_working_image(int width, int height);
+
+// Views over a working image's pixels (CV_8UC4), valid only while the image is alive and
+// unchanged. The mutable view detaches the QImage first, so it never writes into a shared copy.
+cv::Mat mat_view(QImage& image);
+cv::Mat const_mat_view(const QImage& image);
+
+}  // namespace vexlora

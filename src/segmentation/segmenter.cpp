@@ -1,0 +1,7 @@
+#include "segmentation/segmenter.h"
+
+namespace vexlora {
+
+ForegroundSegmenter::~ForegroundSegmenter() = default;
+
+}  // namespace vexlora

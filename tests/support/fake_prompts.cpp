@@ -1,0 +1,44 @@
+#include "support/fake_prompts.h"
+
+namespace vexlora::test {
+
+void FakePrompts::warning(QWidget*, const QString& title, const QString& text) {
+    messages.push_back({QStringLiteral("warning"), title, text});
+}
+
+void FakePrompts::critical(QWidget*, const QString& title, const QString& text) {
+    messages.push_back({QStringLiteral("critical"), title, text});
+}
+
+void FakePrompts::information(QWidget*, const QString& title, const QString& text) {
+    messages.push_back({QStringLiteral("information"), title, text});
+}
+
+QString FakePrompts::open_file(QWidget*, const QString& caption, const QString&, const QString&) {
+    file_captions.push_back(caption);
+    if (file_answers.empty()) {
+        return QString();
+    }
+    QString answer = file_answers.front();
+    file_answers.pop_front();
+    return answer;
+}
+
+std::optional<QColor> FakePrompts::choose_color(QWidget*) {
+    if (color_answers.empty()) {
+        return std::nullopt;
+    }
+    auto answer = color_answers.front();
+    color_answers.pop_front();
+    return answer;
+}
+
+int FakePrompts::run_dialog(QDialog& dialog) {
+    if (dialog_handler) {
+        return dialog_handler(dialog);
+    }
+    dialog.reject();
+    return QDialog::Rejected;
+}
+
+}  // namespace vexlora::test

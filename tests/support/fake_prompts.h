@@ -1,0 +1,39 @@
+#pragma once
+// A Prompts that shows nothing: it records every message and answers from scripted queues.
+
+#include <QDialog>
+#include <deque>
+#include <functional>
+#include <vector>
+
+#include "app/prompts.h"
+
+namespace vexlora::test {
+
+struct RecordedMessage {
+    QString kind;  // "warning", "critical" or "information"
+    QString title;
+    QString text;
+};
+
+class FakePrompts : public Prompts {
+public:
+    std::vector<RecordedMessage> messages;
+    std::deque<QString> file_answers;              // empty string: cancel
+    std::deque<std::optional<QColor>> color_answers;
+    std::vector<QString> file_captions;
+    // Drives a modal dialog instead of the user (e.g. clicks one of its buttons); without it
+    // the dialog is rejected, as when the user closes it.
+    std::function<int(QDialog&)> dialog_handler;
+
+    void warning(QWidget*, const QString& title, const QString& text) override;
+    void critical(QWidget*, const QString& title, const QString& text) override;
+    void information(QWidget*, const QString& title, const QString& text) override;
+    QString open_file(QWidget*, const QString& caption, const QString&, const QString&) override;
+    std::optional<QColor> choose_color(QWidget*) override;
+    int run_dialog(QDialog& dialog) override;
+
+    const RecordedMessage* last() const { return messages.empty() ? nullptr : &messages.back(); }
+};
+
+}  // namespace vexlora::test

@@ -1,0 +1,26 @@
+#pragma once
+// Small synthetic pictures and temporary folders for tests.
+
+#include <QColor>
+#include <QImage>
+#include <QString>
+#include <QTemporaryDir>
+#include <functional>
+
+namespace vexlora::test {
+
+// A working image filled with one colour.
+QImage solid(int width, int height, QColor color);
+// A working image whose pixel (x, y) is given by the function.
+QImage generated(int width, int height, const std::function<QColor(int x, int y)>& pixel);
+// Writes the image in the given format ("png", "jpeg", "bmp") and returns the path.
+QString write_image(const QTemporaryDir& dir, const QString& name, const QImage& image,
+                    const char* format = "png");
+// Writes raw bytes and returns the path.
+QString write_bytes(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes);
+// The colour of one pixel, alpha included.
+QColor pixel(const QImage& image, int x, int y);
+// A path inside tests/data.
+QString data_path(const QString& name);
+
+}  // namespace vexlora::test
