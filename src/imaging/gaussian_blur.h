@@ -1,0 +1,10 @@
+#pragma once
+
+#include <QImage>
+
+namespace vexlora {
+
+// Gaussian blur of all four channels with the given standard deviation in pixels (0: a copy).
+QImage gaussian_blur(const QImage& image, double sigma);
+
+}  // namespace vexlora
