@@ -41,9 +41,13 @@ QString& base_dir_storage() {
 
 }  // namespace
 
-const QString& base_dir() { return base_dir_storage(); }
+const QString& base_dir() {
+    return base_dir_storage();
+}
 
-void set_base_dir(const QString& directory) { base_dir_storage() = directory; }
+void set_base_dir(const QString& directory) {
+    base_dir_storage() = directory;
+}
 
 QString locate_program_directory(const char* argv0) {
 #ifdef Q_OS_LINUX

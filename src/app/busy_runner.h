@@ -15,7 +15,7 @@ namespace vexlora {
 
 class BusyRunner : public QObject {
     Q_OBJECT
-public:
+  public:
     static constexpr int DIALOG_DELAY_MS = 300;
 
     explicit BusyRunner(QWidget* window);
@@ -33,10 +33,10 @@ public:
 
     bool is_busy() const { return busy_; }
 
-protected:
+  protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+  private:
     QWidget* window_;
     bool busy_ = false;
 };

@@ -90,7 +90,8 @@ void AdvancedVexlora::reset_filters_to_default() {
     document_.reset_tone();
     // The sliders move (and their labels follow), but the tone handlers stay silent.
     restoring_filter_defaults_ = true;
-    for (QSlider* slider : {slider_brightness, slider_contrast, slider_saturation, slider_sharpness}) {
+    for (QSlider* slider :
+         {slider_brightness, slider_contrast, slider_saturation, slider_sharpness}) {
         if (slider) {
             slider->setValue(10);
         }

@@ -64,8 +64,9 @@ bool AdvancedVexlora::load_input_image(const QString& path) {
     try {
         image = decode_image_file(path);
     } catch (const std::exception& error) {
-        prompts().critical(this, QStringLiteral("Error"),
-                           QStringLiteral("Could not open image:\n%1").arg(QString::fromUtf8(error.what())));
+        prompts().critical(
+            this, QStringLiteral("Error"),
+            QStringLiteral("Could not open image:\n%1").arg(QString::fromUtf8(error.what())));
         return false;
     }
     document_.load(path, image);

@@ -109,7 +109,8 @@ QWidget* AdvancedVexlora::build_tools_panel() {
     input_label->setFont(label_font(10));
     input_line = new QLineEdit;
     input_line->setReadOnly(true);
-    browse_button = make_button(QStringLiteral("Browse Image"), ICON_BROWSE, [this] { browse_input(); });
+    browse_button =
+        make_button(QStringLiteral("Browse Image"), ICON_BROWSE, [this] { browse_input(); });
     browse_row->addWidget(input_label);
     browse_row->addWidget(input_line);
     browse_row->addWidget(browse_button);
@@ -157,10 +158,14 @@ QWidget* AdvancedVexlora::build_preview_panel() {
     layout->addLayout(previews);
 
     auto* buttons = new QHBoxLayout;
-    undo_button = make_button(QStringLiteral("Undo Last Change"), ICON_UNDO, [this] { undo_last_change(); });
-    clear_button = make_button(QStringLiteral("Remove Image"), ICON_CLEAR_CANVAS, [this] { clear_image(); });
-    reset_button = make_button(QStringLiteral("Reset Edits"), ICON_RESET_EDIT, [this] { reset_edits(); });
-    save_button = make_button(QStringLiteral("Save Edited Image"), ICON_SAVE, [this] { save_edited_image(); });
+    undo_button =
+        make_button(QStringLiteral("Undo Last Change"), ICON_UNDO, [this] { undo_last_change(); });
+    clear_button =
+        make_button(QStringLiteral("Remove Image"), ICON_CLEAR_CANVAS, [this] { clear_image(); });
+    reset_button =
+        make_button(QStringLiteral("Reset Edits"), ICON_RESET_EDIT, [this] { reset_edits(); });
+    save_button = make_button(QStringLiteral("Save Edited Image"), ICON_SAVE,
+                              [this] { save_edited_image(); });
     for (QPushButton* button : {undo_button, clear_button, reset_button, save_button}) {
         button->setEnabled(false);
         buttons->addWidget(button);
@@ -180,9 +185,13 @@ void AdvancedVexlora::add_shortcuts() {
     bind(QKeySequence::Save, save_button);
 }
 
-void AdvancedVexlora::apply_neon_theme() { setStyleSheet(neon_theme_style_sheet()); }
+void AdvancedVexlora::apply_neon_theme() {
+    setStyleSheet(neon_theme_style_sheet());
+}
 
-void AdvancedVexlora::flash_button(QPushButton* button) { vexlora::flash_button(button); }
+void AdvancedVexlora::flash_button(QPushButton* button) {
+    vexlora::flash_button(button);
+}
 
 QPushButton* AdvancedVexlora::make_button(const QString& text, const char* asset,
                                           const std::function<void()>& action) {

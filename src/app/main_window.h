@@ -33,7 +33,7 @@ struct WindowServices {
 
 class AdvancedVexlora : public QMainWindow {
     Q_OBJECT
-public:
+  public:
     explicit AdvancedVexlora(WindowServices services, QWidget* parent = nullptr);
     ~AdvancedVexlora() override;
 
@@ -137,12 +137,12 @@ public:
     void export_format();
     void generate_icon();
 
-protected:
+  protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
-private:
+  private:
     void init_ui();
     QWidget* build_header();
     QWidget* build_tools_panel();

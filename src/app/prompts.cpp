@@ -34,6 +34,8 @@ std::optional<QColor> QtPrompts::choose_color(QWidget* parent) {
     return color;
 }
 
-int QtPrompts::run_dialog(QDialog& dialog) { return dialog.exec(); }
+int QtPrompts::run_dialog(QDialog& dialog) {
+    return dialog.exec();
+}
 
 }  // namespace vexlora

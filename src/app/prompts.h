@@ -12,7 +12,7 @@ class QWidget;
 namespace vexlora {
 
 class Prompts {
-public:
+  public:
     virtual ~Prompts();
 
     virtual void warning(QWidget* parent, const QString& title, const QString& text) = 0;
@@ -30,7 +30,7 @@ public:
 
 // The real dialogs.
 class QtPrompts final : public Prompts {
-public:
+  public:
     void warning(QWidget* parent, const QString& title, const QString& text) override;
     void critical(QWidget* parent, const QString& title, const QString& text) override;
     void information(QWidget* parent, const QString& title, const QString& text) override;

@@ -5,11 +5,10 @@
 namespace vexlora::batch {
 namespace {
 
-const Registration png_format(OutputFormat{
-    QStringLiteral("png"),
-    [](const QImage& image, const OutputOptions&) {
-        return encode_png(image, PngCompression::Default);
-    }});
+const Registration png_format(OutputFormat{QStringLiteral("png"),
+                                           [](const QImage& image, const OutputOptions&) {
+                                               return encode_png(image, PngCompression::Default);
+                                           }});
 
 }  // namespace
 }  // namespace vexlora::batch

@@ -43,7 +43,8 @@ void print_help() {
     QTextStream out(stdout);
     out << USAGE << "\n\n"
         << "Loads INPUT as the editor loads a picture, runs the steps in order and writes OUTPUT.\n"
-        << "Without --format the output is a PNG with all four channels, as the editor saves it.\n\n"
+        << "Without --format the output is a PNG with all four channels, as the editor saves "
+           "it.\n\n"
         << "Options:\n"
         << "  --format F     write OUTPUT in format F:";
     for (const auto& [name, format] : output_formats()) {
@@ -73,7 +74,8 @@ PlannedStep plan_step(const QString& text) {
                                            .toStdString()
                                      : QStringLiteral("%1 takes no value").arg(name).toStdString());
     }
-    return PlannedStep{text, &definition, definition.make(equals < 0 ? QString() : text.mid(equals + 1))};
+    return PlannedStep{text, &definition,
+                       definition.make(equals < 0 ? QString() : text.mid(equals + 1))};
 }
 
 Plan parse_arguments(const QStringList& arguments) {
@@ -87,7 +89,8 @@ Plan parse_arguments(const QStringList& arguments) {
         } else if (argument == "--format" && has_next) {
             plan.format = arguments.at(++i).toLower();
             if (!output_formats().count(*plan.format)) {
-                throw UsageError(QStringLiteral("unknown format '%1'").arg(*plan.format).toStdString());
+                throw UsageError(
+                    QStringLiteral("unknown format '%1'").arg(*plan.format).toStdString());
             }
         } else if (argument == "--icon-size" && has_next) {
             bool ok = false;
@@ -119,11 +122,13 @@ QImage run_steps(const Plan& plan, QImage image) {
         try {
             image = step.action(image);
         } catch (const std::exception& error) {
-            throw std::runtime_error(
-                QStringLiteral("%1:\n%2").arg(step.definition->failure_heading, error.what()).toStdString());
+            throw std::runtime_error(QStringLiteral("%1:\n%2")
+                                         .arg(step.definition->failure_heading, error.what())
+                                         .toStdString());
         }
         if (plan.time) {
-            err() << step.text << ' ' << QString::number(timer.nsecsElapsed() / 1e6, 'f', 1) << '\n';
+            err() << step.text << ' ' << QString::number(timer.nsecsElapsed() / 1e6, 'f', 1)
+                  << '\n';
             err().flush();
         }
     }
@@ -147,7 +152,8 @@ int run(const QStringList& arguments) {
         try {
             image = decode_image_file(plan.input);
         } catch (const std::exception& error) {
-            throw std::runtime_error(QStringLiteral("Could not open image:\n%1").arg(error.what()).toStdString());
+            throw std::runtime_error(
+                QStringLiteral("Could not open image:\n%1").arg(error.what()).toStdString());
         }
         image = run_steps(plan, image);
         const OutputFormat& format = output_formats().at(plan.format.value_or("png"));

@@ -21,7 +21,7 @@ struct ButtonStates {
 };
 
 class ImageDocument {
-public:
+  public:
     QString current_image_path;
     QImage original_image;
     QImage edited_image;
@@ -54,7 +54,7 @@ public:
 
     ButtonStates button_states() const;
 
-private:
+  private:
     bool slider_run_active_ = false;
 };
 

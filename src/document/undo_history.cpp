@@ -5,7 +5,9 @@
 namespace vexlora {
 namespace {
 
-std::size_t image_bytes(const QImage& image) { return static_cast<std::size_t>(image.sizeInBytes()); }
+std::size_t image_bytes(const QImage& image) {
+    return static_cast<std::size_t>(image.sizeInBytes());
+}
 
 }  // namespace
 

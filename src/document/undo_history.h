@@ -8,7 +8,7 @@
 namespace vexlora {
 
 class UndoHistory {
-public:
+  public:
     // The budget in bytes; the newest snapshot is always kept, even above it.
     explicit UndoHistory(std::size_t budget_bytes = default_budget_bytes());
 
@@ -24,7 +24,7 @@ public:
     std::size_t bytes() const { return bytes_; }
     const QImage& at(std::size_t index) const { return snapshots_.at(index); }
 
-private:
+  private:
     std::deque<QImage> snapshots_;
     std::size_t bytes_ = 0;
     std::size_t budget_bytes_;

@@ -14,7 +14,8 @@ QImage gaussian_blur(const QImage& image, double sigma) {
     }
     QImage result = allocate_working_image(source.width(), source.height());
     cv::Mat destination = mat_view(result);
-    cv::GaussianBlur(const_mat_view(source), destination, cv::Size(), sigma, sigma, cv::BORDER_REFLECT);
+    cv::GaussianBlur(const_mat_view(source), destination, cv::Size(), sigma, sigma,
+                     cv::BORDER_REFLECT);
     return result;
 }
 

@@ -17,9 +17,9 @@ struct RecordedMessage {
 };
 
 class FakePrompts : public Prompts {
-public:
+  public:
     std::vector<RecordedMessage> messages;
-    std::deque<QString> file_answers;              // empty string: cancel
+    std::deque<QString> file_answers;  // empty string: cancel
     std::deque<std::optional<QColor>> color_answers;
     std::vector<QString> file_captions;
     // Drives a modal dialog instead of the user (e.g. clicks one of its buttons); without it

@@ -38,7 +38,9 @@ QString write_bytes(const QTemporaryDir& dir, const QString& name, const QByteAr
     return path;
 }
 
-QColor pixel(const QImage& image, int x, int y) { return image.pixelColor(x, y); }
+QColor pixel(const QImage& image, int x, int y) {
+    return image.pixelColor(x, y);
+}
 
 QString data_path(const QString& name) {
     return QDir(QStringLiteral(VEXLORA_TEST_DATA_DIR)).filePath(name);

@@ -1,0 +1,263 @@
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include "app/busy_runner.h"
+#include "app/click_feedback.h"
+#include "app/main_window.h"
+#include "app/previews.h"
+#include "support/fake_prompts.h"
+#include "support/fixtures.h"
+
+namespace vexlora {
+namespace {
+
+class WindowTest : public ::testing::Test {
+  protected:
+    std::shared_ptr<test::FakePrompts> prompts = std::make_shared<test::FakePrompts>();
+    std::unique_ptr<AdvancedVexlora> window;
+    QTemporaryDir dir;
+
+    void SetUp() override {
+        WindowServices services;
+        services.prompts = prompts;
+        window = std::make_unique<AdvancedVexlora>(services);
+    }
+
+    QString photo(const QString& name, QColor colour = QColor(40, 80, 120), QSize size = {30, 20}) {
+        return test::write_image(dir, name, test::solid(size.width(), size.height(), colour));
+    }
+
+    ButtonStates buttons() const {
+        return {window->save_button->isEnabled(), window->undo_button->isEnabled(),
+                window->clear_button->isEnabled(), window->reset_button->isEnabled()};
+    }
+
+    void edit_to(QColor colour) {
+        window->apply_edit("Painting", "Paint failed", [colour](const QImage& in) {
+            return test::solid(in.width(), in.height(), colour);
+        });
+    }
+
+    // Calls the window's own handler, as a drop on it would.
+    void drop(QMimeData* data) {
+        QDropEvent event(QPointF(10, 10), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+        static_cast<QObject*>(window.get())->event(&event);
+    }
+};
+
+TEST_F(WindowTest, StartsEmptyWithEveryBottomButtonDisabled) {
+    EXPECT_EQ(window->windowTitle(), "Vexlora");
+    EXPECT_EQ(window->size(), QSize(1250, 800));
+    EXPECT_EQ(window->preview_original_label->text(), "No image");
+    EXPECT_EQ(window->preview_edited_label->text(), "No edits");
+    EXPECT_EQ(window->preview_original_label->size(), QSize(600, 400));
+    EXPECT_EQ(buttons(), (ButtonStates{false, false, false, false}));
+    EXPECT_TRUE(window->acceptDrops());
+    EXPECT_TRUE(window->testAttribute(Qt::WA_QuitOnClose));
+}
+
+TEST_F(WindowTest, ButtonsFollowLoadEditUndoResetAndRemoval) {
+    ASSERT_TRUE(window->load_input_image(photo("a.png")));
+    EXPECT_EQ(buttons(), (ButtonStates{false, false, true, true}));
+    EXPECT_FALSE(window->preview_original_label->pixmap().isNull());
+    EXPECT_TRUE(window->preview_original_label->text().isEmpty());
+
+    edit_to(QColor(1, 2, 3));
+    EXPECT_EQ(buttons(), (ButtonStates{true, true, true, true}));
+    EXPECT_EQ(window->document().edited_image.pixelColor(0, 0), QColor(1, 2, 3));
+
+    window->undo_button->click();
+    EXPECT_EQ(buttons(), (ButtonStates{false, false, true, true}));
+    EXPECT_EQ(window->document().edited_image.pixelColor(0, 0), QColor(40, 80, 120));
+
+    edit_to(QColor(1, 2, 3));
+    edit_to(QColor(4, 5, 6));
+    window->reset_button->click();
+    EXPECT_EQ(buttons(), (ButtonStates{false, false, true, true}));
+    EXPECT_EQ(window->document().edited_image, window->document().original_image);
+
+    window->clear_button->click();
+    EXPECT_EQ(buttons(), (ButtonStates{false, false, false, false}));
+    EXPECT_EQ(window->preview_original_label->text(), "No image");
+    EXPECT_EQ(window->preview_edited_label->text(), "No edits");
+    EXPECT_TRUE(window->preview_edited_label->pixmap().isNull());
+    EXPECT_TRUE(window->input_line->text().isEmpty());
+    EXPECT_TRUE(prompts->messages.empty());
+}
+
+TEST_F(WindowTest, AFailedLoadLeavesEverythingAsItWas) {
+    ASSERT_TRUE(window->load_input_image(photo("a.png")));
+    edit_to(QColor(1, 2, 3));
+    const QString shown = window->input_line->text();
+    const QString broken = test::write_bytes(dir, "broken.png", "\x89PNG\r\n\x1a\n garbage");
+
+    EXPECT_FALSE(window->load_input_image(broken));
+    ASSERT_NE(prompts->last(), nullptr);
+    EXPECT_EQ(prompts->last()->kind, "critical");
+    EXPECT_EQ(prompts->last()->title, "Error");
+    EXPECT_TRUE(prompts->last()->text.startsWith("Could not open image:\n"));
+    EXPECT_EQ(window->input_line->text(), shown);
+    EXPECT_EQ(window->document().history.size(), 1u);
+    EXPECT_TRUE(window->document().dirty);
+    EXPECT_EQ(window->document().edited_image.pixelColor(0, 0), QColor(1, 2, 3));
+}
+
+TEST_F(WindowTest, LoadingAnotherPictureDiscardsEditsWithoutAsking) {
+    ASSERT_TRUE(window->load_input_image(photo("a.png")));
+    edit_to(QColor(1, 2, 3));
+    ASSERT_TRUE(window->load_input_image(photo("b.png", QColor(200, 0, 0))));
+    EXPECT_EQ(buttons(), (ButtonStates{false, false, true, true}));
+    EXPECT_EQ(window->document().edited_image.pixelColor(0, 0), QColor(200, 0, 0));
+    EXPECT_TRUE(window->input_line->text().endsWith("b.png"));
+    EXPECT_TRUE(prompts->messages.empty());
+}
+
+TEST_F(WindowTest, BrowseLoadsTheChosenFileAndCancelDoesNothing) {
+    prompts->file_answers = {QString(), photo("chosen.png")};
+    window->browse_input();
+    EXPECT_FALSE(window->document().is_loaded());
+    window->browse_button->click();
+    EXPECT_TRUE(window->document().is_loaded());
+    EXPECT_EQ(prompts->file_captions,
+              (std::vector<QString>{"Select an Image File", "Select an Image File"}));
+}
+
+TEST_F(WindowTest, DropLoadsTheFirstLocalFileOnly) {
+    auto* remote = new QMimeData;
+    remote->setUrls({QUrl("https://example.org/cat.png")});
+    drop(remote);
+    EXPECT_FALSE(window->document().is_loaded());
+
+    auto* none = new QMimeData;
+    none->setText("not a url");
+    drop(none);
+    EXPECT_FALSE(window->document().is_loaded());
+
+    auto* files = new QMimeData;
+    files->setUrls(
+        {QUrl::fromLocalFile(photo("first.png")), QUrl::fromLocalFile(photo("second.png"))});
+    drop(files);
+    EXPECT_TRUE(window->document().current_image_path.endsWith("first.png"))
+        << window->document().current_image_path.toStdString() << " " << prompts->messages.size();
+    delete remote;
+    delete none;
+    delete files;
+}
+
+TEST_F(WindowTest, DragEnterAcceptsOnlyUrls) {
+    QMimeData text;
+    text.setText("hello");
+    QDragEnterEvent refused(QPoint(5, 5), Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(window.get(), &refused);
+    EXPECT_FALSE(refused.isAccepted());
+
+    QMimeData urls;
+    urls.setUrls({QUrl::fromLocalFile("/tmp/x.png")});
+    QDragEnterEvent accepted(QPoint(5, 5), Qt::CopyAction, &urls, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(window.get(), &accepted);
+    EXPECT_TRUE(accepted.isAccepted());
+}
+
+TEST_F(WindowTest, AFailedEditKeepsTheSnapshotAndShowsTheToolsText) {
+    ASSERT_TRUE(window->load_input_image(photo("a.png")));
+    const bool ok = window->apply_edit("Painting", "Paint failed", [](const QImage&) -> QImage {
+        throw std::runtime_error("no paint");
+    });
+    EXPECT_FALSE(ok);
+    ASSERT_NE(prompts->last(), nullptr);
+    EXPECT_EQ(prompts->last()->text, "Paint failed:\nno paint");
+    EXPECT_EQ(buttons(), (ButtonStates{false, true, true, true}));
+    window->undo_last_change();
+    EXPECT_FALSE(window->document().dirty);
+}
+
+TEST_F(WindowTest, OperationsWithoutAPictureWarn) {
+    window->reset_edits();
+    ASSERT_NE(prompts->last(), nullptr);
+    EXPECT_EQ(prompts->last()->kind, "warning");
+    EXPECT_EQ(prompts->last()->title, "No Image");
+    EXPECT_EQ(prompts->last()->text, "Please load an input image first.");
+}
+
+TEST_F(WindowTest, ShortcutsActLikeAClickAndDoNothingWhenDisabled) {
+    window->show();
+    QTest::keyClick(window.get(), Qt::Key_Z, Qt::ControlModifier);  // disabled: nothing
+    ASSERT_TRUE(window->load_input_image(photo("a.png")));
+    edit_to(QColor(1, 2, 3));
+    QTest::keyClick(window.get(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_TRUE(window->document().history.empty());
+    EXPECT_EQ(window->undo_button->styleSheet(), QLatin1String(FLASH_STYLE));
+}
+
+TEST(ClickFeedback, RestoresTheStyleFromBeforeTheFirstOfOverlappingFlashes) {
+    QPushButton button("b");
+    button.setStyleSheet("color: red;");
+    flash_button(&button);
+    EXPECT_EQ(button.styleSheet(), QLatin1String(FLASH_STYLE));
+    QTest::qWait(100);
+    flash_button(&button);  // within 180 ms: the remembered style stays "color: red;"
+    QTest::qWait(120);
+    EXPECT_EQ(button.styleSheet(), QLatin1String(FLASH_STYLE)) << "restarted timer still running";
+    QTRY_COMPARE_WITH_TIMEOUT(button.styleSheet(), QString("color: red;"), 1000);
+}
+
+TEST(ClickFeedback, LeavesAStyleThatTheActionSetMeanwhile) {
+    QPushButton button("b");
+    flash_button(&button);
+    button.setStyleSheet("background-color: #0040AA;");
+    QTest::qWait(250);
+    EXPECT_EQ(button.styleSheet(), "background-color: #0040AA;");
+}
+
+TEST(Previews, FitTheBoxKeepingTheAspectRatio) {
+    struct Case {
+        QSize image;
+        QSize expected;
+    };
+    for (const Case& c : {Case{{60, 40}, {600, 400}}, Case{{1200, 200}, {600, 100}},
+                          Case{{4000, 3000}, {533, 400}}, Case{{10, 1000}, {4, 400}}}) {
+        const QPixmap pixmap = image_to_qpixmap(
+            test::solid(c.image.width(), c.image.height(), Qt::red), QSize(600, 400));
+        EXPECT_EQ(pixmap.size(), c.expected) << c.image.width() << "x" << c.image.height();
+    }
+}
+
+TEST(Previews, HighDensityScreensGetMorePixels) {
+    const QPixmap pixmap = image_to_qpixmap(test::solid(4000, 3000, Qt::red), QSize(600, 400), 2.0);
+    EXPECT_EQ(pixmap.size(), QSize(1066, 800));
+    EXPECT_EQ(pixmap.deviceIndependentSize().toSize(), QSize(533, 400));
+}
+
+TEST(BusyRunner, KeepsTheEventLoopRunningWhileWorkRuns) {
+    QWidget window;
+    BusyRunner runner(&window);
+    int ticks = 0;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&ticks] { ++ticks; });
+    timer.start(10);
+    const int result = runner.run<int>("Working", [] {
+        QThread::msleep(300);
+        return 42;
+    });
+    EXPECT_EQ(result, 42);
+    EXPECT_GE(ticks, 5);
+    EXPECT_FALSE(runner.is_busy());
+}
+
+TEST(BusyRunner, RethrowsTheWorkersFailureOnTheCallingThread) {
+    QWidget window;
+    BusyRunner runner(&window);
+    EXPECT_THROW(runner.run<int>("Working", []() -> int { throw std::runtime_error("boom"); }),
+                 std::runtime_error);
+}
+
+}  // namespace
+}  // namespace vexlora

@@ -1,0 +1,156 @@
+#include <gtest/gtest.h>
+
+#include "document/image_document.h"
+#include "support/fixtures.h"
+
+namespace vexlora {
+namespace {
+
+QImage colour(int level) {
+    return test::solid(4, 4, QColor(level, level, level));
+}
+
+ButtonStates states(bool save, bool undo, bool clear, bool reset) {
+    return ButtonStates{save, undo, clear, reset};
+}
+
+ImageDocument loaded() {
+    ImageDocument document;
+    document.load("/photos/a.png", colour(10));
+    return document;
+}
+
+void edit(ImageDocument& document, int level) {
+    document.push_undo();
+    document.replace_edited(colour(level));
+}
+
+TEST(ImageDocument, StatesEnableTheBottomButtons) {
+    struct Case {
+        const char* name;
+        std::function<void(ImageDocument&)> steps;
+        ButtonStates expected;
+    };
+    const std::vector<Case> cases = {
+        {"no picture", [](ImageDocument& d) { d.clear(); }, states(false, false, false, false)},
+        {"loaded", [](ImageDocument&) {}, states(false, false, true, true)},
+        {"edited", [](ImageDocument& d) { edit(d, 20); }, states(true, true, true, true)},
+        {"saved",
+         [](ImageDocument& d) {
+             edit(d, 20);
+             d.mark_saved();
+         },
+         states(false, true, true, true)},
+        {"reset",
+         [](ImageDocument& d) {
+             edit(d, 20);
+             d.reset_edits();
+         },
+         states(false, false, true, true)},
+        {"undo to empty",
+         [](ImageDocument& d) {
+             edit(d, 20);
+             d.undo_last_change();
+         },
+         states(false, false, true, true)},
+        {"undo after save keeps snapshots",
+         [](ImageDocument& d) {
+             edit(d, 20);
+             edit(d, 30);
+             edit(d, 40);
+             d.mark_saved();
+             d.undo_last_change();
+         },
+         states(true, true, true, true)},
+        {"removed",
+         [](ImageDocument& d) {
+             edit(d, 20);
+             d.clear();
+         },
+         states(false, false, false, false)},
+    };
+    for (const Case& c : cases) {
+        ImageDocument document = loaded();
+        c.steps(document);
+        EXPECT_EQ(document.button_states(), c.expected) << c.name;
+    }
+}
+
+TEST(ImageDocument, UndoRestoresSnapshotsNewestFirst) {
+    ImageDocument document = loaded();
+    edit(document, 20);
+    edit(document, 30);
+    ASSERT_EQ(document.history.size(), 2u);
+    EXPECT_TRUE(document.undo_last_change());
+    EXPECT_EQ(document.edited_image.pixelColor(0, 0), QColor(20, 20, 20));
+    EXPECT_TRUE(document.dirty);
+    EXPECT_TRUE(document.undo_last_change());
+    EXPECT_EQ(document.edited_image.pixelColor(0, 0), QColor(10, 10, 10));
+    EXPECT_FALSE(document.dirty);
+    EXPECT_FALSE(document.undo_last_change());
+}
+
+TEST(ImageDocument, SnapshotsAreIndependentOfLaterChanges) {
+    ImageDocument document = loaded();
+    document.push_undo();
+    document.edited_image.setPixelColor(0, 0, QColor(1, 2, 3));
+    EXPECT_EQ(document.history.at(0).pixelColor(0, 0), QColor(10, 10, 10));
+    EXPECT_EQ(document.original_image.pixelColor(0, 0), QColor(10, 10, 10));
+}
+
+TEST(ImageDocument, FailedEditLeavesAnExtraSnapshotThatUndoesInvisibly) {
+    ImageDocument document = loaded();
+    edit(document, 20);
+    document.push_undo();  // the computation then failed: nothing replaced
+    EXPECT_EQ(document.history.size(), 2u);
+    document.mark_saved();
+    document.undo_last_change();
+    EXPECT_EQ(document.edited_image.pixelColor(0, 0), QColor(20, 20, 20));
+}
+
+TEST(ImageDocument, LoadResetsEverythingButKeepsToneUntilTheWindowResetsIt) {
+    ImageDocument document = loaded();
+    edit(document, 20);
+    document.load("/photos/b.png", colour(50));
+    EXPECT_EQ(document.current_image_path, "/photos/b.png");
+    EXPECT_TRUE(document.history.empty());
+    EXPECT_FALSE(document.dirty);
+    EXPECT_EQ(document.edited_image, document.original_image);
+}
+
+TEST(ImageDocument, ASliderRunSharesOneSnapshotUntilAnotherChange) {
+    ImageDocument document = loaded();
+    EXPECT_TRUE(document.push_undo_for_slider_change());
+    document.replace_edited(colour(20));
+    EXPECT_FALSE(document.push_undo_for_slider_change());
+    document.replace_edited(colour(30));
+    EXPECT_EQ(document.history.size(), 1u);
+    EXPECT_EQ(document.history.at(0).pixelColor(0, 0), QColor(10, 10, 10));
+
+    edit(document, 40);  // another tool ends the run
+    EXPECT_TRUE(document.push_undo_for_slider_change());
+    EXPECT_EQ(document.history.size(), 3u);
+    EXPECT_EQ(document.history.at(2).pixelColor(0, 0), QColor(40, 40, 40));
+
+    document.undo_last_change();  // undo ends the run too
+    EXPECT_TRUE(document.push_undo_for_slider_change());
+}
+
+TEST(UndoHistory, DropsOldestSnapshotsBeyondTheBudgetButKeepsTheNewest) {
+    const QImage snapshot = colour(1);
+    const auto size = static_cast<std::size_t>(snapshot.sizeInBytes());
+    UndoHistory history(size * 2);
+    for (int level = 1; level <= 4; ++level) {
+        history.push(colour(level));
+    }
+    ASSERT_EQ(history.size(), 2u);
+    EXPECT_EQ(history.at(0).pixelColor(0, 0), QColor(3, 3, 3));
+    EXPECT_EQ(history.bytes(), size * 2);
+
+    UndoHistory tiny(1);
+    tiny.push(colour(7));
+    EXPECT_EQ(tiny.size(), 1u);
+}
+
+}  // namespace
+}  // namespace vexlora
