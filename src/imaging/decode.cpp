@@ -14,13 +14,12 @@ constexpr qint64 BYTES_PER_MB = 1024 * 1024;
 
 // libjpeg only warns about a missing end of image and fills the rest grey; a picture whose
 // data stops before the end-of-image marker is damaged, so we refuse it.
-bool jpeg_is_truncated(QIODevice& device) {
-    const QByteArray data = device.peek(device.size());
+bool jpeg_is_truncated(const QByteArray& data) {
     const int scan = data.indexOf("\xFF\xDA");
     return scan < 0 || data.indexOf("\xFF\xD9", scan) < 0;
 }
 
-QImage read_first_frame(QImageReader& reader, QIODevice& device) {
+QImage read_first_frame(QImageReader& reader, const QByteArray& data) {
     QImageReader::setAllocationLimit(ALLOCATION_LIMIT_MB);
     if (!reader.canRead()) {
         throw std::runtime_error("The file is not a picture in a format this editor can read.");
@@ -29,7 +28,7 @@ QImage read_first_frame(QImageReader& reader, QIODevice& device) {
     if (size.isValid()) {
         check_allocation_limit(size.width(), size.height());
     }
-    if (reader.format() == "jpeg" && jpeg_is_truncated(device)) {
+    if (reader.format() == "jpeg" && jpeg_is_truncated(data)) {
         throw std::runtime_error("The JPEG data is incomplete (the file is truncated or damaged).");
     }
     QImage image = reader.read();
@@ -37,11 +36,6 @@ QImage read_first_frame(QImageReader& reader, QIODevice& device) {
         throw std::runtime_error(reader.errorString().toStdString());
     }
     return to_working_image(image);
-}
-
-void configure(QImageReader& reader) {
-    reader.setDecideFormatFromContent(true);
-    reader.setAutoTransform(false);  // pixels stay in their stored orientation
 }
 
 }  // namespace
@@ -62,8 +56,7 @@ void check_allocation_limit(qint64 width, qint64 height) {
 }
 
 QImage decode_image_file(const QString& path) {
-    const QFileInfo info(path);
-    if (info.isDir()) {
+    if (QFileInfo(path).isDir()) {
         throw std::runtime_error(
             QStringLiteral("%1 is a folder, not a picture.").arg(path).toStdString());
     }
@@ -71,24 +64,25 @@ QImage decode_image_file(const QString& path) {
     if (!file.open(QIODevice::ReadOnly)) {
         throw std::runtime_error(file.errorString().toStdString());
     }
-    if (file.size() == 0) {
-        throw std::runtime_error("The file is empty.");
+    // The whole file in memory: the JPEG check needs all of it, and it costs one read.
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        throw std::runtime_error(file.errorString().toStdString());
     }
-    QImageReader reader(&file);
-    configure(reader);
-    return read_first_frame(reader, file);
+    return decode_image_bytes(bytes);
 }
 
 QImage decode_image_bytes(const QByteArray& bytes) {
+    if (bytes.isEmpty()) {
+        throw std::runtime_error("The file is empty.");
+    }
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
-    if (bytes.isEmpty()) {
-        throw std::runtime_error("The picture data is empty.");
-    }
     QImageReader reader(&buffer);
-    configure(reader);
-    return read_first_frame(reader, buffer);
+    reader.setDecideFormatFromContent(true);
+    reader.setAutoTransform(false);  // pixels stay in their stored orientation
+    return read_first_frame(reader, bytes);
 }
 
 }  // namespace vexlora
