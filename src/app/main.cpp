@@ -6,6 +6,7 @@
 #include "app/assets.h"
 #include "app/main_window.h"
 #include "app/prompts.h"
+#include "review/rating_dialog.h"
 
 int main(int argc, char* argv[]) {
     // Before any library loads: the segmentation component runs its network through ONNX.
@@ -17,6 +18,11 @@ int main(int argc, char* argv[]) {
 
     vexlora::WindowServices services;
     services.prompts = std::make_shared<vexlora::QtPrompts>();
+    // The settings folder is fixed now; it is created only at the first close.
+    const auto review = vexlora::default_review_environment(QString::fromLatin1(vexlora::APP_NAME));
+    services.close_prompt = [prompts = services.prompts, review](QWidget* parent) {
+        vexlora::show_rating_prompt_if_needed(parent, *prompts, review);
+    };
     vexlora::AdvancedVexlora window(services);
     window.show();
 

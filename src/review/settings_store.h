@@ -1,0 +1,50 @@
+#pragma once
+// The per-user settings store: one JSON object in SETTINGS_DIR/settings.json, read whole and
+// written whole, so keys this program does not know survive a rewrite.
+
+#include <QDate>
+#include <QString>
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <stdexcept>
+#include <string>
+
+namespace vexlora {
+
+// Keeps keys in the order in which they were first inserted.
+using Settings = nlohmann::ordered_json;
+
+extern const char* const SETTINGS_FILE;  // "settings.json"
+
+// Where the store lives and what day it is; the program passes the real ones, tests their own.
+struct ReviewEnvironment {
+    QString settings_dir;          // SETTINGS_DIR, fixed at start-up
+    std::function<QDate()> today;  // the local calendar date
+};
+
+// A settings file that exists but cannot be read or is not a JSON object.
+class SettingsError : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
+
+// LOCALAPPDATA/<app_name> when LOCALAPPDATA is set, else the per-user data folder/<app_name>.
+QString default_settings_dir(const QString& app_name);
+// That folder (computed now) and today's local date.
+ReviewEnvironment default_review_environment(const QString& app_name);
+
+// {"last_prompt": null, "first_prompt_date": null, "rate_clicks": 0}
+Settings default_settings();
+
+// Creates the folder and the default file when missing (a failed write is ignored, the
+// defaults are returned all the same); otherwise parses the file. Throws SettingsError when
+// the file cannot be read or does not hold a JSON object.
+Settings load_settings(const QString& settings_dir);
+// Replaces the file's content with the object; false when it cannot be written (the old file
+// is then left whole).
+bool save_settings(const QString& settings_dir, const Settings& settings);
+
+// The file form: one line, ", " between members, ": " after keys, non-ASCII escaped.
+std::string serialize_settings(const Settings& settings);
+
+}  // namespace vexlora
