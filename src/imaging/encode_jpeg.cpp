@@ -7,13 +7,22 @@
 #include "imaging/working_image.h"
 
 namespace vexlora {
+namespace {
+
+constexpr int DOTS_PER_METRE = 2835;  // 72 dots per inch
+
+}  // namespace
 
 QByteArray encode_jpeg(const QImage& image) {
     // From straight RGBA, Qt's conversion to RGB888 keeps the stored colours: no compositing.
-    const QImage rgb = to_working_image(image).convertToFormat(QImage::Format_RGB888);
+    QImage rgb = to_working_image(image).convertToFormat(QImage::Format_RGB888);
     if (rgb.isNull()) {
         throw std::bad_alloc();
     }
+    // Qt writes the image's density, which defaults to the screen's: fixed, so the editor and
+    // the batch tool write the same bytes.
+    rgb.setDotsPerMeterX(DOTS_PER_METRE);
+    rgb.setDotsPerMeterY(DOTS_PER_METRE);
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
