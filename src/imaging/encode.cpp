@@ -5,6 +5,7 @@
 #include <QSaveFile>
 #include <stdexcept>
 
+#include "imaging/png_writer.h"
 #include "imaging/working_image.h"
 
 namespace vexlora {
@@ -18,6 +19,9 @@ int png_quality_for(PngCompression compression) {
 }  // namespace
 
 QByteArray encode_png(const QImage& image, PngCompression compression) {
+    if (compression == PngCompression::Default) {
+        return write_png_rgba(image);  // a photo in well under 1.5 s; Qt's default takes seconds
+    }
     const QImage rgba = to_working_image(image);
     QByteArray bytes;
     QBuffer buffer(&bytes);

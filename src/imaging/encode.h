@@ -9,7 +9,7 @@ namespace vexlora {
 
 enum class PngCompression {
     Fast,     // zlib level 1: in-memory hand-overs that never reach a disk
-    Default,  // zlib's default level: files the user keeps
+    Default,  // files the user keeps: "Sub" filter, zlib's run-length strategy (png_writer.h)
 };
 
 // PNG with all four channels, 8 bits each. Throws std::runtime_error on failure.

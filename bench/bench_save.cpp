@@ -1,0 +1,34 @@
+// Encoding and writing the editor's PNG save of a 12-megapixel RGBA picture.
+#include <benchmark/benchmark.h>
+
+#include <QTemporaryDir>
+
+#include "imaging/encode.h"
+#include "support/bench_photo.h"
+
+namespace {
+
+void encode_save_png(benchmark::State& state) {
+    const QImage& photo = vexlora::bench::bench_photo();
+    size_t bytes = 0;
+    for (auto _ : state) {
+        bytes = size_t(vexlora::encode_png(photo, vexlora::PngCompression::Default).size());
+    }
+    state.counters["megabytes"] = double(bytes) / 1e6;
+}
+BENCHMARK(encode_save_png)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void write_save_png(benchmark::State& state) {
+    const QImage& photo = vexlora::bench::bench_photo();
+    QTemporaryDir folder;
+    for (auto _ : state) {
+        vexlora::write_file_atomically(
+            folder.filePath("photo_edited_1.png"),
+            vexlora::encode_png(photo, vexlora::PngCompression::Default));
+    }
+}
+BENCHMARK(write_save_png)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,35 @@
+// The output formats: the same bytes as the editor's "Save Edited Image" (png, the default),
+// "Export Image" (png, jpeg, bmp) and "Generate Icon (.ico)" (ico with --icon-size).
+#include "batch/registry.h"
+#include "tools/export.h"
+
+namespace vexlora::batch {
+namespace {
+
+OutputFormat export_format_for(ExportFormat format) {
+    return OutputFormat{export_format_name(format).toLower(),
+                        [format](const QImage& image, const OutputOptions&) {
+                            return export_bytes(image, format);
+                        }};
+}
+
+QByteArray icon_output(const QImage& image, const OutputOptions& options) {
+    if (options.icon_size == 0) {
+        throw UsageError("--format ico needs --icon-size N (16, 24, 32, 48, 64, 128, 256 or 512)");
+    }
+    if (!is_listed_icon_size(options.icon_size)) {
+        throw UsageError(
+            QStringLiteral("--icon-size %1 is not one of 16, 24, 32, 48, 64, 128, 256, 512")
+                .arg(options.icon_size)
+                .toStdString());
+    }
+    return icon_bytes(image, options.icon_size);
+}
+
+const Registration png_format(export_format_for(ExportFormat::Png));
+const Registration jpeg_format(export_format_for(ExportFormat::Jpeg));
+const Registration bmp_format(export_format_for(ExportFormat::Bmp));
+const Registration ico_format(OutputFormat{QStringLiteral("ico"), icon_output});
+
+}  // namespace
+}  // namespace vexlora::batch

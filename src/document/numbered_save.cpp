@@ -1,0 +1,126 @@
+#include "document/numbered_save.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
+#include <limits>
+#include <stdexcept>
+
+namespace vexlora {
+namespace {
+
+const QString EDITED = QStringLiteral("_edited_");
+const QString PNG = QStringLiteral(".png");
+constexpr int MAX_PUBLISH_ATTEMPTS = 1000;
+
+// Reads a run of ASCII digits; saturates instead of overflowing. -1 when not all digits.
+qint64 read_number(QStringView digits) {
+    if (digits.isEmpty()) {
+        return -1;
+    }
+    qint64 value = 0;
+    for (const QChar c : digits) {
+        if (c < u'0' || c > u'9') {
+            return -1;
+        }
+        const int digit = c.unicode() - u'0';
+        if (value > (std::numeric_limits<qint64>::max() - digit) / 10) {
+            value = std::numeric_limits<qint64>::max();
+        } else {
+            value = value * 10 + digit;
+        }
+    }
+    return value;
+}
+
+QStringList folder_entries(const QString& folder) {
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                  QDir::NoDotAndDotDot);
+}
+
+}  // namespace
+
+QString source_stem(const QString& source_path) {
+    const QString name = QFileInfo(source_path).fileName();
+    const int dot = name.lastIndexOf(u'.');
+    return dot <= 0 ? name : name.left(dot);
+}
+
+Qt::CaseSensitivity file_name_case_sensitivity() {
+#if defined(Q_OS_WIN) || defined(Q_OS_MACOS)
+    return Qt::CaseInsensitive;
+#else
+    return Qt::CaseSensitive;
+#endif
+}
+
+qint64 highest_saved_number(const QStringList& names, const QString& stem,
+                            Qt::CaseSensitivity sensitivity) {
+    const QString prefix = stem + EDITED;
+    qint64 highest = 0;
+    for (const QString& name : names) {
+        if (name.size() <= prefix.size() + PNG.size() || !name.startsWith(prefix, sensitivity) ||
+            !name.endsWith(PNG, sensitivity)) {
+            continue;
+        }
+        // The digits right before ".png", back to the last "_edited_" that precedes them.
+        const QStringView body = QStringView(name).chopped(PNG.size());
+        const qsizetype marker = body.lastIndexOf(EDITED, -1, sensitivity);
+        if (marker < prefix.size() - EDITED.size()) {
+            continue;
+        }
+        const qint64 number = read_number(body.mid(marker + EDITED.size()));
+        highest = std::max(highest, number);
+    }
+    return highest;
+}
+
+QString numbered_save_name(const QString& stem, qint64 number) {
+    return stem + EDITED + QString::number(number) + PNG;
+}
+
+QString next_numbered_save_name(const QStringList& names, const QString& stem,
+                                Qt::CaseSensitivity sensitivity) {
+    const qint64 highest = highest_saved_number(names, stem, sensitivity);
+    if (highest == std::numeric_limits<qint64>::max()) {
+        throw std::runtime_error("The numbers of the earlier saves are too large to count on.");
+    }
+    return numbered_save_name(stem, highest + 1);
+}
+
+QString write_numbered_copy(const QString& source_path, const QByteArray& bytes) {
+    const QFileInfo source(source_path);
+    const QString folder = source.absolutePath();
+    const QString stem = source_stem(source_path);
+
+    QTemporaryFile temporary(QDir(folder).filePath(QStringLiteral(".vexlora-save-XXXXXX")));
+    if (!temporary.open()) {
+        throw std::runtime_error(temporary.errorString().toStdString());
+    }
+    if (temporary.write(bytes) != bytes.size() || !temporary.flush()) {
+        throw std::runtime_error(temporary.errorString().toStdString());
+    }
+    temporary.close();
+
+    // QFile::rename never replaces an existing file; a name taken meanwhile means: count on.
+    qint64 floor = 0;
+    for (int attempt = 0; attempt < MAX_PUBLISH_ATTEMPTS; ++attempt) {
+        const QStringList names = folder_entries(folder);
+        const qint64 number =
+            std::max(highest_saved_number(names, stem, file_name_case_sensitivity()), floor) + 1;
+        const QString target = QDir(folder).filePath(numbered_save_name(stem, number));
+        QFile file(temporary.fileName());
+        if (file.rename(target)) {
+            temporary.setAutoRemove(false);
+            return target;
+        }
+        if (!QFileInfo::exists(target)) {
+            throw std::runtime_error(file.errorString().toStdString());
+        }
+        floor = number;
+    }
+    throw std::runtime_error("No free name was found for the numbered copy.");
+}
+
+}  // namespace vexlora

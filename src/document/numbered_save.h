@@ -1,0 +1,34 @@
+#pragma once
+// Numbered copies beside the source: <stem>_edited_<n>.png, one above the highest number used,
+// never replacing an existing file.
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+namespace vexlora {
+
+// The source file's name without its last extension ("photo.tar.gz" -> "photo.tar").
+QString source_stem(const QString& source_path);
+
+// How the platform's file systems compare names: ignoring case on Windows and macOS.
+Qt::CaseSensitivity file_name_case_sensitivity();
+
+// The highest n among names "<stem>_edited_<n>.png" (the stem compared as plain text, the
+// digits read only before the final ".png", leading zeros allowed), or 0 when there is none.
+qint64 highest_saved_number(const QStringList& names, const QString& stem,
+                            Qt::CaseSensitivity sensitivity);
+
+QString numbered_save_name(const QString& stem, qint64 number);
+
+// The name the next save of that stem takes among the given folder entries.
+QString next_numbered_save_name(const QStringList& names, const QString& stem,
+                                Qt::CaseSensitivity sensitivity);
+
+// Writes the bytes beside the source under the next numbered name and returns the full path.
+// The data is written to a temporary file first and then renamed without replacing: if the
+// name has appeared meanwhile, the number goes up. Throws std::runtime_error carrying the
+// system's reason when the folder cannot be written.
+QString write_numbered_copy(const QString& source_path, const QByteArray& bytes);
+
+}  // namespace vexlora

@@ -1,0 +1,39 @@
+#include <QBuffer>
+#include <QImageWriter>
+#include <new>
+#include <stdexcept>
+
+#include "imaging/file_encoders.h"
+#include "imaging/working_image.h"
+
+namespace vexlora {
+namespace {
+
+constexpr int DOTS_PER_METRE = 2835;  // 72 dots per inch
+
+}  // namespace
+
+QByteArray encode_jpeg(const QImage& image) {
+    // From straight RGBA, Qt's conversion to RGB888 keeps the stored colours: no compositing.
+    QImage rgb = to_working_image(image).convertToFormat(QImage::Format_RGB888);
+    if (rgb.isNull()) {
+        throw std::bad_alloc();
+    }
+    // Qt writes the image's density, which defaults to the screen's: fixed, so the editor and
+    // the batch tool write the same bytes.
+    rgb.setDotsPerMeterX(DOTS_PER_METRE);
+    rgb.setDotsPerMeterY(DOTS_PER_METRE);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setQuality(JPEG_QUALITY);
+    writer.setProgressiveScanWrite(false);  // baseline
+    writer.setOptimizedWrite(false);
+    if (!writer.write(rgb)) {
+        throw std::runtime_error(writer.errorString().toStdString());
+    }
+    return bytes;
+}
+
+}  // namespace vexlora

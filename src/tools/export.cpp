@@ -1,0 +1,111 @@
+#include "tools/export.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <stdexcept>
+
+#include "document/numbered_save.h"
+#include "imaging/encode.h"
+#include "imaging/file_encoders.h"
+#include "imaging/resample.h"
+
+namespace vexlora {
+namespace {
+
+constexpr int ICON_SIZES[] = {16, 24, 32, 48, 64, 128, 256, 512};
+
+QString beside_source(const QString& source_path, const QString& name) {
+    return QDir(QFileInfo(source_path).absolutePath()).filePath(name);
+}
+
+}  // namespace
+
+const char* const SELECT_ICON_SIZE_ITEM = "Select Icon Size";
+
+QStringList export_format_items() {
+    return {"PNG", "JPEG", "BMP"};
+}
+
+std::optional<ExportFormat> export_format_named(const QString& name) {
+    const QString lower = name.toLower();
+    if (lower == "png") {
+        return ExportFormat::Png;
+    }
+    if (lower == "jpeg") {
+        return ExportFormat::Jpeg;
+    }
+    if (lower == "bmp") {
+        return ExportFormat::Bmp;
+    }
+    return std::nullopt;
+}
+
+QString export_format_name(ExportFormat format) {
+    switch (format) {
+        case ExportFormat::Png:
+            return QStringLiteral("PNG");
+        case ExportFormat::Jpeg:
+            return QStringLiteral("JPEG");
+        case ExportFormat::Bmp:
+            break;
+    }
+    return QStringLiteral("BMP");
+}
+
+QString export_path(const QString& source_path, ExportFormat format) {
+    return beside_source(source_path, source_stem(source_path) + "_exported." +
+                                          export_format_name(format).toLower());
+}
+
+QByteArray export_bytes(const QImage& image, ExportFormat format) {
+    switch (format) {
+        case ExportFormat::Png:
+            return encode_png(image, PngCompression::Default);
+        case ExportFormat::Jpeg:
+            return encode_jpeg(image);
+        case ExportFormat::Bmp:
+            break;
+    }
+    return encode_bmp(image);
+}
+
+QStringList icon_size_items() {
+    QStringList items{QString::fromLatin1(SELECT_ICON_SIZE_ITEM)};
+    for (const int size : ICON_SIZES) {
+        items << QStringLiteral("%1x%1").arg(size);
+    }
+    return items;
+}
+
+std::optional<int> icon_size_of_item(const QString& item_text) {
+    const QStringList parts = item_text.toLower().split(u'x');
+    if (parts.size() != 2) {
+        return std::nullopt;
+    }
+    bool width_ok = false;
+    bool height_ok = false;
+    const int width = parts[0].toInt(&width_ok);
+    const int height = parts[1].toInt(&height_ok);
+    if (!width_ok || !height_ok || width != height || width <= 0) {
+        return std::nullopt;
+    }
+    return width;
+}
+
+bool is_listed_icon_size(int size) {
+    return std::find(std::begin(ICON_SIZES), std::end(ICON_SIZES), size) != std::end(ICON_SIZES);
+}
+
+QString icon_path(const QString& source_path) {
+    return beside_source(source_path, source_stem(source_path) + "_icon.ico");
+}
+
+QByteArray icon_bytes(const QImage& image, int size) {
+    if (!is_listed_icon_size(size)) {
+        throw std::invalid_argument(
+            QStringLiteral("%1 is not one of the icon sizes.").arg(size).toStdString());
+    }
+    return encode_ico(resize_lanczos(image, size, size));
+}
+
+}  // namespace vexlora

@@ -1,0 +1,39 @@
+#pragma once
+// "Image Format Change" and "Iconify": the output names and the bytes each writes. Neither
+// changes the document.
+
+#include <QByteArray>
+#include <QImage>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace vexlora {
+
+enum class ExportFormat { Png, Jpeg, Bmp };
+
+// The format combo box's items: "PNG", "JPEG", "BMP".
+QStringList export_format_items();
+std::optional<ExportFormat> export_format_named(const QString& name);
+QString export_format_name(ExportFormat format);
+
+// <folder>/<stem>_exported.<name in lower case>, beside the source.
+QString export_path(const QString& source_path, ExportFormat format);
+// The file's bytes: PNG RGBA; JPEG of the RGB channels at quality 75; BMP 32-bit with alpha.
+QByteArray export_bytes(const QImage& image, ExportFormat format);
+
+extern const char* const SELECT_ICON_SIZE_ITEM;
+// The icon combo box's items, the prompt item first.
+QStringList icon_size_items();
+// The size an item names ("16x16" -> 16): lower-cased, split at "x", width first; nothing for
+// the prompt item or a text that is not a square size.
+std::optional<int> icon_size_of_item(const QString& item_text);
+// True for the sizes the list offers.
+bool is_listed_icon_size(int size);
+
+// <folder>/<stem>_icon.ico, beside the source.
+QString icon_path(const QString& source_path);
+// The picture stretched to size × size with Lanczos, as a one-image ICO file.
+QByteArray icon_bytes(const QImage& image, int size);
+
+}  // namespace vexlora

@@ -1,0 +1,180 @@
+// The saving, resizing, export and icon actions through the window, with scripted prompts.
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include "app/main_window.h"
+#include "support/fake_prompts.h"
+#include "support/fixtures.h"
+
+namespace vexlora {
+namespace {
+
+class FileFlows : public ::testing::Test {
+  protected:
+    FileFlows() : prompts(std::make_shared<test::FakePrompts>()), window(services()) {}
+
+    WindowServices services() {
+        WindowServices s;
+        s.prompts = prompts;
+        return s;
+    }
+
+    QString load(const QImage& image = test::solid(40, 30, QColor(20, 80, 200, 120))) {
+        const QString path = test::write_image(dir, "photo.png", image);
+        EXPECT_TRUE(window.load_input_image(path));
+        prompts->messages.clear();
+        return path;
+    }
+
+    void expect_last(const char* kind, const QString& title, const QString& text) {
+        ASSERT_NE(prompts->last(), nullptr);
+        EXPECT_EQ(prompts->last()->kind, kind);
+        EXPECT_EQ(prompts->last()->title, title);
+        EXPECT_EQ(prompts->last()->text, text);
+    }
+
+    void resize_to(const QString& text) {
+        window.resize_input->setText(text);
+        window.resize_manual();
+    }
+
+    QTemporaryDir dir;
+    std::shared_ptr<test::FakePrompts> prompts;
+    AdvancedVexlora window;
+};
+
+TEST_F(FileFlows, InputProblemsWarnAndRecordNothing) {
+    load();
+    const QImage before = window.document().edited_image;
+    const std::vector<std::pair<QString, QString>> cases = {
+        {"   ", "Please enter dimensions."},
+        {"800 x 600 px", "Invalid format. Use WidthxHeight, e.g., 1920x1080."},
+        {"800x0", "Width and height must be positive."},
+    };
+    for (const auto& [text, message] : cases) {
+        resize_to(text);
+        expect_last("warning", text.trimmed().isEmpty() ? "Missing" : "Invalid", message);
+    }
+    window.apply_preset();
+    expect_last("warning", "Missing", "Please select a preset.");
+    window.generate_icon();
+    expect_last("warning", "Missing", "Please select an icon size.");
+    EXPECT_EQ(window.document().edited_image, before);
+    EXPECT_TRUE(window.document().history.empty());
+    EXPECT_FALSE(window.undo_button->isEnabled());
+    EXPECT_FALSE(window.document().dirty);
+}
+
+TEST_F(FileFlows, ResizeAndPresetsAreEditsWithTheirOwnSnapshots) {
+    load();
+    resize_to(" 20 X 10 ");
+    EXPECT_EQ(window.document().edited_image.size(), QSize(20, 10));
+    EXPECT_EQ(window.resize_input->text(), " 20 X 10 ");
+    window.preset_combo->setCurrentText("Instagram Story (1080x1920)");
+    window.apply_preset();
+    EXPECT_EQ(window.document().edited_image.size(), QSize(1080, 1920));
+    EXPECT_EQ(test::pixel(window.document().edited_image, 500, 900).alpha(), 120);
+    EXPECT_EQ(window.document().history.size(), 2u);
+    EXPECT_TRUE(window.save_button->isEnabled());
+    EXPECT_TRUE(prompts->messages.empty());
+}
+
+TEST_F(FileFlows, TooLargeSizeFailsNamingTheLimit) {
+    load();
+    const QImage before = window.document().edited_image;
+    for (const char* text : {"100000x100000", "99999999999999999999999x10"}) {
+        resize_to(text);
+        ASSERT_NE(prompts->last(), nullptr);
+        EXPECT_EQ(prompts->last()->title, "Error");
+        EXPECT_TRUE(prompts->last()->text.startsWith("Resize failed:\n"))
+            << prompts->last()->text.toStdString();
+        EXPECT_TRUE(prompts->last()->text.contains("1024 MB"));
+        EXPECT_EQ(window.document().edited_image, before);
+    }
+}
+
+TEST_F(FileFlows, SavingTwiceGivesNumberedCopiesAndCleansTheDocument) {
+    const QString source = load();
+    for (int n = 1; n <= 2; ++n) {
+        resize_to(QStringLiteral("%1x7").arg(10 + n));
+        window.save_edited_image();
+        const QString saved = dir.filePath(QStringLiteral("photo_edited_%1.png").arg(n));
+        expect_last("information", "Saved", "Image saved as:\n" + QDir::toNativeSeparators(saved));
+        EXPECT_FALSE(window.document().dirty);
+        EXPECT_FALSE(window.save_button->isEnabled());
+        EXPECT_TRUE(window.undo_button->isEnabled());
+        const QImage written(saved);
+        EXPECT_EQ(written.convertToFormat(QImage::Format_RGBA8888), window.document().edited_image);
+    }
+    EXPECT_EQ(QImage(source).size(), QSize(40, 30));  // the source is untouched
+}
+
+TEST_F(FileFlows, SaveToAnUnwritableFolderKeepsTheDocumentDirty) {
+    load();
+    resize_to("5x5");
+    QFile(dir.filePath("plain_file")).open(QIODevice::WriteOnly);
+    window.document().current_image_path = dir.filePath("plain_file/photo.png");
+    window.save_edited_image();
+    ASSERT_NE(prompts->last(), nullptr);
+    EXPECT_EQ(prompts->last()->kind, "critical");
+    EXPECT_EQ(prompts->last()->title, "Error");
+    EXPECT_TRUE(prompts->last()->text.startsWith("Could not save image:\n"));
+    EXPECT_GT(prompts->last()->text.size(), QString("Could not save image:\n").size());
+    EXPECT_TRUE(window.document().dirty);
+    EXPECT_TRUE(window.save_button->isEnabled());
+}
+
+TEST_F(FileFlows, ExportAndIconLeaveTheDocumentAndButtonsAlone) {
+    load();
+    resize_to("16x12");
+    const ButtonStates states = window.document().button_states();
+    const QImage edited = window.document().edited_image;
+    const size_t history = window.document().history.size();
+    for (const char* format : {"PNG", "JPEG", "BMP", "PNG"}) {
+        window.format_combo->setCurrentText(format);
+        window.export_format();
+        const QString path = dir.filePath("photo_exported." + QString(format).toLower());
+        expect_last("information", "Exported",
+                    "Image exported as:\n" + QDir::toNativeSeparators(path));
+        EXPECT_EQ(QImage(path).size(), QSize(16, 12));
+    }
+    EXPECT_EQ(QImage(dir.filePath("photo_exported.bmp")).pixelColor(3, 3).alpha(), 120);
+    window.iconify_combo->setCurrentText("256x256");
+    window.generate_icon();
+    const QString icon = dir.filePath("photo_icon.ico");
+    expect_last("information", "Icon Created", "Icon saved as:\n" + QDir::toNativeSeparators(icon));
+    QFile file(icon);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.read(8).mid(6, 2), QByteArray(2, '\0'));
+    EXPECT_EQ(window.document().button_states(), states);
+    EXPECT_EQ(window.save_button->isEnabled(), states.save);
+    EXPECT_EQ(window.undo_button->isEnabled(), states.undo);
+    EXPECT_EQ(window.document().edited_image, edited);
+    EXPECT_EQ(window.document().history.size(), history);
+}
+
+TEST_F(FileFlows, ExportAndIconFailuresKeepTheEarlierFiles) {
+    load();
+    ASSERT_TRUE(QDir(dir.path()).mkdir("photo_exported.jpeg"));  // a folder where the file goes
+    window.format_combo->setCurrentText("JPEG");
+    window.export_format();
+    ASSERT_NE(prompts->last(), nullptr);
+    EXPECT_EQ(prompts->last()->title, "Error");
+    EXPECT_TRUE(prompts->last()->text.startsWith("Export failed:\n"));
+
+    ASSERT_TRUE(QDir(dir.path()).mkdir("photo_icon.ico"));
+    window.iconify_combo->setCurrentText("16x16");
+    window.generate_icon();
+    EXPECT_EQ(prompts->last()->title, "Error");
+    EXPECT_TRUE(prompts->last()->text.startsWith("Iconify failed:\n"));
+    EXPECT_TRUE(QFileInfo(dir.filePath("photo_icon.ico")).isDir());
+}
+
+}  // namespace
+}  // namespace vexlora

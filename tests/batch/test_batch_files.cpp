@@ -1,0 +1,90 @@
+// vexlora-batch's resize steps and output formats write the editor's exact bytes.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include "imaging/decode.h"
+#include "support/fixtures.h"
+#include "tools/export.h"
+#include "tools/resize.h"
+
+namespace vexlora {
+namespace {
+
+struct BatchRun {
+    int exit_code;
+    QString error;
+};
+
+BatchRun run_batch(const QStringList& arguments) {
+    QProcess process;
+    process.start(QStringLiteral(VEXLORA_BIN_DIR "/vexlora-batch"), arguments);
+    process.waitForFinished(60000);
+    return {process.exitCode(), QString::fromUtf8(process.readAllStandardError())};
+}
+
+QByteArray read_all(const QString& path) {
+    QFile file(path);
+    file.open(QIODevice::ReadOnly);
+    return file.readAll();
+}
+
+class BatchFiles : public ::testing::Test {
+  protected:
+    QString input() {
+        return test::write_image(dir, "in.png", test::generated(30, 20, [](int x, int y) {
+                                     return QColor(x * 8, y * 12, 90, 40 + x * 6);
+                                 }));
+    }
+    QTemporaryDir dir;
+};
+
+TEST_F(BatchFiles, FormatsWriteTheEditorsBytes) {
+    const QString in = input();
+    const QImage resized = resize_to(decode_image_file(in), Dimensions{12, 9});
+    const QString out = dir.filePath("out");
+    for (const ExportFormat format : {ExportFormat::Png, ExportFormat::Jpeg, ExportFormat::Bmp}) {
+        const QString name = export_format_name(format).toLower();
+        ASSERT_EQ(run_batch({"--format", name, in, out, "resize= 12 x 9"}).exit_code, 0)
+            << name.toStdString();
+        EXPECT_EQ(read_all(out), export_bytes(resized, format)) << name.toStdString();
+    }
+    ASSERT_EQ(run_batch({in, out, "resize=12x9"}).exit_code, 0);
+    EXPECT_EQ(read_all(out), export_bytes(resized, ExportFormat::Png));
+    for (const int size : {16, 256, 512}) {
+        ASSERT_EQ(
+            run_batch({"--format", "ico", "--icon-size", QString::number(size), in, out}).exit_code,
+            0);
+        EXPECT_EQ(read_all(out), icon_bytes(decode_image_file(in), size)) << size;
+    }
+}
+
+TEST_F(BatchFiles, PresetsByTheirItemText) {
+    const QString in = input();
+    const QString out = dir.filePath("out.png");
+    ASSERT_EQ(run_batch({in, out, "preset=Facebook Post (1200x630)"}).exit_code, 0);
+    EXPECT_EQ(decode_image_file(out).size(), QSize(1200, 630));
+    EXPECT_EQ(run_batch({in, out, "preset=Facebook Post"}).exit_code, 2);
+}
+
+TEST_F(BatchFiles, BadSizesAreRefusedWithTheEditorsMessages) {
+    const QString in = input();
+    const QString out = dir.filePath("out.png");
+    const BatchRun format = run_batch({in, out, "resize=800x600px"});
+    EXPECT_EQ(format.exit_code, 2);
+    EXPECT_TRUE(format.error.contains("Invalid format. Use WidthxHeight, e.g., 1920x1080."));
+    const BatchRun zero = run_batch({in, out, "resize=800x0"});
+    EXPECT_EQ(zero.exit_code, 2);
+    EXPECT_TRUE(zero.error.contains("Width and height must be positive."));
+    const BatchRun huge = run_batch({in, out, "resize=99999999999999999999x2"});
+    EXPECT_EQ(huge.exit_code, 1);
+    EXPECT_TRUE(huge.error.contains("Resize failed:\n")) << huge.error.toStdString();
+    EXPECT_NE(run_batch({"--format", "ico", in, out}).exit_code, 0);
+    EXPECT_NE(run_batch({"--format", "ico", "--icon-size", "20", in, out}).exit_code, 0);
+    EXPECT_FALSE(QFile::exists(out));
+}
+
+}  // namespace
+}  // namespace vexlora

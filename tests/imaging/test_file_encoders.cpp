@@ -1,0 +1,97 @@
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QImageReader>
+#include <QtEndian>
+
+#include "imaging/decode.h"
+#include "imaging/encode.h"
+#include "imaging/file_encoders.h"
+#include "imaging/png_writer.h"
+#include "support/fixtures.h"
+
+namespace vexlora {
+namespace {
+
+using test::generated;
+using test::pixel;
+
+// Every pixel different, with alpha from opaque to fully transparent.
+QImage sample(int width = 9, int height = 5) {
+    return generated(width, height, [](int x, int y) {
+        return QColor((x * 25) % 256, (y * 50) % 256, (255 + x * 20) % 256, (x * 7 + y * 60) % 256);
+    });
+}
+
+QImage read_back(const QByteArray& bytes, const char* expected_format) {
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    EXPECT_EQ(reader.format(), QByteArray(expected_format));
+    return reader.read().convertToFormat(QImage::Format_RGBA8888);
+}
+
+template <typename T>
+T field(const QByteArray& bytes, int offset) {
+    return qFromLittleEndian<T>(bytes.constData() + offset);
+}
+
+TEST(FileEncoders, PngKeepsEveryChannel) {
+    const QImage image = sample(301, 7);
+    const QImage back = read_back(write_png_rgba(image), "png");
+    EXPECT_EQ(back, image);
+    EXPECT_EQ(decode_image_bytes(encode_png(image, PngCompression::Default)), image);
+}
+
+TEST(FileEncoders, BmpIs32BitWithAlphaInAV4Header) {
+    const QImage image = sample();
+    const QByteArray bmp = encode_bmp(image);
+    ASSERT_EQ(bmp.size(), 14 + 108 + 9 * 5 * 4);
+    EXPECT_EQ(bmp.left(2), QByteArray("BM"));
+    EXPECT_EQ(field<quint32>(bmp, 2), quint32(bmp.size()));
+    EXPECT_EQ(field<quint32>(bmp, 10), 122u);  // pixel data offset
+    EXPECT_EQ(field<quint32>(bmp, 14), 108u);  // BITMAPV4HEADER
+    EXPECT_EQ(field<qint32>(bmp, 18), 9);
+    EXPECT_EQ(field<qint32>(bmp, 22), 5);    // bottom-up
+    EXPECT_EQ(field<quint16>(bmp, 28), 32);  // bits per pixel
+    EXPECT_EQ(field<quint32>(bmp, 30), 3u);  // BI_BITFIELDS
+    EXPECT_EQ(field<quint32>(bmp, 54), 0x00FF0000u);
+    EXPECT_EQ(field<quint32>(bmp, 66), 0xFF000000u);  // alpha mask
+    EXPECT_EQ(read_back(bmp, "bmp"), image);
+}
+
+TEST(FileEncoders, JpegDropsAlphaWithoutCompositing) {
+    const QImage image = generated(16, 16, [](int, int) { return QColor(200, 40, 90, 0); });
+    const QByteArray jpeg = encode_jpeg(image);
+    EXPECT_EQ(jpeg.left(2), QByteArray("\xFF\xD8"));
+    EXPECT_TRUE(jpeg.contains(QByteArray("\xFF\xC0", 2)));   // baseline frame
+    EXPECT_FALSE(jpeg.contains(QByteArray("\xFF\xC2", 2)));  // never progressive
+    const QImage back = read_back(jpeg, "jpeg");
+    const QColor c = pixel(back, 8, 8);
+    EXPECT_EQ(c.alpha(), 255);
+    EXPECT_NEAR(c.red(), 200, 4);
+    EXPECT_NEAR(c.green(), 40, 4);
+    EXPECT_NEAR(c.blue(), 90, 4);
+}
+
+TEST(FileEncoders, IcoHasOneEntryWithPngDataAtFullSize) {
+    for (const int size : {16, 256, 512}) {
+        const QImage image = sample(size, size);
+        const QByteArray ico = encode_ico(image);
+        EXPECT_EQ(field<quint16>(ico, 0), 0);
+        EXPECT_EQ(field<quint16>(ico, 2), 1);  // icon
+        EXPECT_EQ(field<quint16>(ico, 4), 1);  // one image
+        EXPECT_EQ(uchar(ico[6]), size >= 256 ? 0 : size);
+        EXPECT_EQ(uchar(ico[7]), size >= 256 ? 0 : size);
+        EXPECT_EQ(field<quint16>(ico, 10), 1);
+        EXPECT_EQ(field<quint16>(ico, 12), 32);
+        EXPECT_EQ(field<quint32>(ico, 14), quint32(ico.size() - 22));
+        EXPECT_EQ(field<quint32>(ico, 18), 22u);
+        const QImage png = decode_image_bytes(ico.mid(22));
+        EXPECT_EQ(png, image) << size;
+    }
+}
+
+}  // namespace
+}  // namespace vexlora

@@ -1,0 +1,84 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "imaging/resample.h"
+#include "support/fixtures.h"
+
+namespace vexlora {
+namespace {
+
+using test::generated;
+using test::pixel;
+using test::solid;
+
+int max_channel_difference(const QImage& image, QColor expected) {
+    int worst = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = pixel(image, x, y);
+            worst = std::max(
+                {worst, std::abs(c.red() - expected.red()), std::abs(c.green() - expected.green()),
+                 std::abs(c.blue() - expected.blue()), std::abs(c.alpha() - expected.alpha())});
+        }
+    }
+    return worst;
+}
+
+TEST(ResizeLanczos, UniformPictureStaysUniformAtAnySize) {
+    const QColor colour(37, 150, 222, 180);
+    const QImage image = solid(40, 30, colour);
+    for (const QSize size :
+         {QSize(40, 30), QSize(7, 5), QSize(1, 1), QSize(123, 17), QSize(300, 301)}) {
+        const QImage result = resize_lanczos(image, size.width(), size.height());
+        ASSERT_EQ(result.size(), size);
+        EXPECT_EQ(result.format(), QImage::Format_RGBA8888);
+        EXPECT_LE(max_channel_difference(result, colour), 1)
+            << size.width() << "x" << size.height();
+    }
+}
+
+TEST(ResizeLanczos, FineCheckerboardShrinksToMidGrey) {
+    const QImage board = generated(400, 300, [](int x, int y) {
+        return ((x + y) % 2) ? QColor(255, 255, 255) : QColor(0, 0, 0);
+    });
+    // A reduction by a factor that is not whole: without a widened kernel this aliases.
+    const QImage result = resize_lanczos(board, 108, 81);
+    EXPECT_LE(max_channel_difference(result, QColor(128, 128, 128)), 4);
+}
+
+TEST(ResizeLanczos, TransparencySurvivesAndEdgesGetNoDarkFringe) {
+    // A red cut-out on a transparent background whose stored colour is black.
+    const QImage cut_out = generated(
+        64, 64, [](int x, int) { return x < 32 ? QColor(255, 0, 0, 255) : QColor(0, 0, 0, 0); });
+    for (const QSize size : {QSize(20, 20), QSize(150, 150)}) {
+        const QImage result = resize_lanczos(cut_out, size.width(), size.height());
+        EXPECT_EQ(pixel(result, 0, 0), QColor(255, 0, 0, 255));
+        EXPECT_EQ(pixel(result, size.width() - 1, 0).alpha(), 0);
+        for (int x = 0; x < size.width(); ++x) {
+            const QColor c = pixel(result, x, size.height() / 2);
+            if (c.alpha() >= 8) {  // the colour of every visible edge pixel is still red
+                EXPECT_GE(c.red(), 240) << "x=" << x << " alpha=" << c.alpha();
+                EXPECT_LE(c.green() + c.blue(), 16);
+            }
+        }
+    }
+}
+
+TEST(ResizeLanczos, UpscalingStretchesToTheExactSize) {
+    const QImage image = generated(100, 100, [](int x, int y) { return QColor(x * 2, y * 2, 90); });
+    const QImage result = resize_lanczos(image, 1920, 1080);
+    EXPECT_EQ(result.size(), QSize(1920, 1080));
+    EXPECT_NEAR(pixel(result, 960, 540).red(), 100, 3);
+    EXPECT_NEAR(pixel(result, 960, 540).green(), 100, 3);
+}
+
+TEST(ResizeLanczos, SizesBeyondTheLimitAreRefused) {
+    const QImage image = solid(4, 4, Qt::white);
+    EXPECT_THROW(resize_lanczos(image, 100000, 100000), std::length_error);
+    EXPECT_THROW(resize_lanczos(image, 0, 10), std::length_error);
+    EXPECT_THROW(resize_lanczos(image, -3, 10), std::length_error);
+}
+
+}  // namespace
+}  // namespace vexlora
