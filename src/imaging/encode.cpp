@@ -1,7 +1,5 @@
 #include "imaging/encode.h"
 
-#include <QBuffer>
-#include <QImageWriter>
 #include <QSaveFile>
 #include <stdexcept>
 
@@ -9,30 +7,10 @@
 #include "imaging/working_image.h"
 
 namespace vexlora {
-namespace {
 
-// Qt maps PNG "quality" q to zlib level (100 - q) * 9 / 91.
-int png_quality_for(PngCompression compression) {
-    return compression == PngCompression::Fast ? 80 : -1;
-}
-
-}  // namespace
-
-QByteArray encode_png(const QImage& image, PngCompression compression) {
-    if (compression == PngCompression::Default) {
-        return write_png_rgba(image);  // a photo in well under 1.5 s; Qt's default takes seconds
-    }
-    const QImage rgba = to_working_image(image);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "png");
-    writer.setQuality(png_quality_for(compression));
-    if (!writer.write(rgba)) {
-        throw std::runtime_error(writer.errorString().toStdString());
-    }
-    return bytes;
-}
+// Our own writer in both cases: a photo in about half a second, where Qt's writer, which tries
+// every row filter on every row, takes over a second even at zlib level 1.
+QByteArray encode_png(const QImage& image, PngCompression) { return write_png_rgba(image); }
 
 void write_file_atomically(const QString& path, const QByteArray& bytes) {
     QSaveFile file(path);

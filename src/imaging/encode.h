@@ -7,9 +7,10 @@
 
 namespace vexlora {
 
+// Where the PNG goes; both currently use the same fast writer (png_writer.h).
 enum class PngCompression {
-    Fast,     // zlib level 1: in-memory hand-overs that never reach a disk
-    Default,  // files the user keeps: "Sub" filter, zlib's run-length strategy (png_writer.h)
+    Fast,     // in-memory hand-overs that never reach a disk
+    Default,  // files the user keeps
 };
 
 // PNG with all four channels, 8 bits each. Throws std::runtime_error on failure.
