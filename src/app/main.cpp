@@ -6,6 +6,7 @@
 #include "app/assets.h"
 #include "app/main_window.h"
 #include "app/prompts.h"
+#include "segmentation/isnet_segmenter.h"
 
 int main(int argc, char* argv[]) {
     // Before any library loads: the segmentation component runs its network through ONNX.
@@ -17,6 +18,7 @@ int main(int argc, char* argv[]) {
 
     vexlora::WindowServices services;
     services.prompts = std::make_shared<vexlora::QtPrompts>();
+    services.segmenter = std::make_shared<vexlora::IsNetSegmenter>(vexlora::base_dir());
     vexlora::AdvancedVexlora window(services);
     window.show();
 

@@ -13,7 +13,7 @@ inline constexpr int SEGMENTATION_INPUT_SIZE = 1024;
 inline constexpr const char* SEGMENTATION_MODEL_ENV = "VEXLORA_SEGMENTATION_MODEL";
 
 class IsNetSegmenter final : public ForegroundSegmenter {
-public:
+  public:
     // `program_directory` holds models/isnet.onnx (BASE_DIR); the environment variable
     // VEXLORA_SEGMENTATION_MODEL, when set, names the model file instead.
     explicit IsNetSegmenter(QString program_directory);
@@ -22,7 +22,7 @@ public:
 
     QString model_path() const;
 
-private:
+  private:
     QString program_directory_;
 };
 

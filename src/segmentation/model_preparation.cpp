@@ -216,7 +216,8 @@ void keep_only_main_output(onnx::GraphProto& graph) {
     for (int i = graph.node_size() - 1; i >= 0; --i) {  // nodes are in topological order
         const onnx::NodeProto& node = graph.node(i);
         for (const std::string& output : node.output()) {
-            keep[static_cast<std::size_t>(i)] = keep[static_cast<std::size_t>(i)] || needed.count(output) != 0;
+            keep[static_cast<std::size_t>(i)] =
+                keep[static_cast<std::size_t>(i)] || needed.count(output) != 0;
         }
         if (keep[static_cast<std::size_t>(i)]) {
             needed.insert(node.input().begin(), node.input().end());

@@ -13,10 +13,10 @@ constexpr const char* MODEL_OUTPUT_LAYER = "output";
 const char* const SETUP_HINT = "run `make run` (or `scripts/fetch-model <bin-dir>`) to set it up";
 
 std::runtime_error model_error(const QString& path, const QString& reason) {
-    return std::runtime_error(QStringLiteral("The segmentation model %1 %2; %3.")
-                                  .arg(QDir::toNativeSeparators(path), reason,
-                                       QString::fromLatin1(SETUP_HINT))
-                                  .toStdString());
+    return std::runtime_error(
+        QStringLiteral("The segmentation model %1 %2; %3.")
+            .arg(QDir::toNativeSeparators(path), reason, QString::fromLatin1(SETUP_HINT))
+            .toStdString());
 }
 
 }  // namespace
@@ -40,8 +40,9 @@ void NetworkCache::load(const QString& path) {
         net_ = std::move(net);
         loaded_path_ = path;
     } catch (const cv::Exception& error) {
-        throw model_error(path, QStringLiteral("could not be loaded (%1)")
-                                    .arg(QString::fromStdString(error.err)));
+        throw model_error(
+            path,
+            QStringLiteral("could not be loaded (%1)").arg(QString::fromStdString(error.err)));
     }
 }
 

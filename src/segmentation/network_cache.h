@@ -10,7 +10,7 @@
 namespace vexlora {
 
 class NetworkCache {
-public:
+  public:
     static NetworkCache& instance();
 
     // Loads the model at `path` unless it is already loaded, then runs one forward pass and
@@ -19,7 +19,7 @@ public:
     // the next call (the user may have run the set-up meanwhile).
     cv::Mat forward(const QString& path, const cv::Mat& input);
 
-private:
+  private:
     NetworkCache() = default;
     void load(const QString& path);
 

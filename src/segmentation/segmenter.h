@@ -7,7 +7,7 @@
 namespace vexlora {
 
 class ForegroundSegmenter {
-public:
+  public:
     virtual ~ForegroundSegmenter();
 
     // Input: encoded image bytes (PNG, RGBA). Output: PNG bytes of the same width and height, the

@@ -173,7 +173,8 @@ TEST(ModelPreparation, RefusesAFileThatIsNotAModel) {
     QTemporaryDir dir;
     const std::string path = dir.filePath("junk.onnx").toStdString();
     std::ofstream(path) << "not a model";
-    EXPECT_THROW(prepare_model_file(path, dir.filePath("out.onnx").toStdString()), std::runtime_error);
+    EXPECT_THROW(prepare_model_file(path, dir.filePath("out.onnx").toStdString()),
+                 std::runtime_error);
 }
 
 }  // namespace
