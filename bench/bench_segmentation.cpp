@@ -1,0 +1,164 @@
+// The cut-out of a 12-megapixel photo with the real model: wall time and the share of the work
+// around the forward pass, the GUI thread's longest gap while it runs on the busy runner, the
+// extra time of "Blur Background" at radius 35, and the process's peak memory.
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTimer>
+#include <QWidget>
+#include <algorithm>
+#include <opencv2/imgproc.hpp>
+
+#include "app/busy_runner.h"
+#include "imaging/decode.h"
+#include "imaging/encode.h"
+#include "segmentation/isnet_segmenter.h"
+#include "segmentation/network_cache.h"
+#include "support/bench_photo.h"
+#include "tools/background.h"
+
+namespace vexlora {
+namespace {
+
+IsNetSegmenter& real_segmenter() {
+    static IsNetSegmenter segmenter(QCoreApplication::applicationDirPath());
+    return segmenter;
+}
+
+double peak_memory_mb() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss / 1024.0;  // kilobytes on Linux
+}
+
+const QByteArray& photo_png() {
+    static const QByteArray bytes = encode_png(bench::bench_photo(), PngCompression::Fast);
+    return bytes;
+}
+
+// The network alone, on a tensor of the right shape: the part the pipeline is measured against.
+double forward_seconds() {
+    const int shape[] = {1, 3, SEGMENTATION_INPUT_SIZE, SEGMENTATION_INPUT_SIZE};
+    cv::Mat tensor(4, shape, CV_32F, cv::Scalar(0.1));
+    QElapsedTimer timer;
+    timer.start();
+    NetworkCache::instance().forward(real_segmenter().model_path(), tensor);
+    return timer.nsecsElapsed() / 1e9;
+}
+
+void BM_CutOut4000x3000(benchmark::State& state) {
+    forward_seconds();  // the model is loaded once per process, before the measurement
+    double forward = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        forward += forward_seconds();
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(cut_out(real_segmenter(), bench::bench_photo()));
+    }
+    state.counters["forward_s"] = forward / state.iterations();
+    state.counters["peak_MB"] = peak_memory_mb();
+}
+
+// The component's own share around the forward pass: decode, resizes, tensor, mask, encode.
+void BM_ComponentAroundForward(benchmark::State& state) {
+    forward_seconds();
+    double total = 0;
+    double forward = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        forward += forward_seconds();
+        state.ResumeTiming();
+        QElapsedTimer timer;
+        timer.start();
+        benchmark::DoNotOptimize(real_segmenter().cut_out_foreground(photo_png()));
+        total += timer.nsecsElapsed() / 1e9;
+    }
+    state.counters["component_s"] = total / state.iterations();
+    state.counters["forward_s"] = forward / state.iterations();
+    state.counters["around_pct"] = 100.0 * (total - forward) / total;
+}
+
+void BM_GuiGapDuringCutOut(benchmark::State& state) {
+    forward_seconds();
+    QWidget window;
+    window.show();
+    BusyRunner runner(&window);
+    qint64 longest_ms = 0;
+    for (auto _ : state) {
+        QElapsedTimer since_tick;
+        QTimer ticks;
+        ticks.setInterval(5);
+        QObject::connect(&ticks, &QTimer::timeout,
+                         [&] { longest_ms = std::max(longest_ms, since_tick.restart()); });
+        since_tick.start();
+        ticks.start();
+        runner.run_void(QStringLiteral("Removing background"), [] {
+            benchmark::DoNotOptimize(cut_out(real_segmenter(), bench::bench_photo()));
+        });
+        longest_ms = std::max(longest_ms, since_tick.elapsed());
+    }
+    state.counters["longest_gap_ms"] = static_cast<double>(longest_ms);
+}
+
+// A component that answers at once with a real-looking cut-out, so the difference between the
+// blur and the plain removal is the blur's own work (blur, compositing).
+class PreparedSegmenter : public ForegroundSegmenter {
+  public:
+    QByteArray result;
+    QByteArray cut_out_foreground(const QByteArray&) override { return result; }
+};
+
+PreparedSegmenter& prepared() {
+    static PreparedSegmenter segmenter = [] {
+        PreparedSegmenter s;
+        QImage foreground = bench::bench_photo().copy();
+        cv::Mat alpha(foreground.height(), foreground.width(), CV_8U, cv::Scalar(0));
+        cv::ellipse(alpha, cv::Point(2000, 1500), cv::Size(1200, 1000), 0, 0, 360, cv::Scalar(255),
+                    -1);
+        cv::GaussianBlur(alpha, alpha, cv::Size(31, 31), 0);
+        for (int y = 0; y < foreground.height(); ++y) {
+            uchar* row = foreground.scanLine(y);
+            const uchar* a = alpha.ptr<uchar>(y);
+            for (int x = 0; x < foreground.width(); ++x) {
+                row[4 * x + 3] = a[x];
+            }
+        }
+        s.result = encode_png(foreground, PngCompression::Fast);
+        return s;
+    }();
+    return segmenter;
+}
+
+void BM_RemoveWithPreparedCutOut(benchmark::State& state) {
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(background_removed(prepared(), bench::bench_photo()));
+    }
+}
+
+void BM_BlurRadius35WithPreparedCutOut(benchmark::State& state) {
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(background_blurred(prepared(), bench::bench_photo(), 35));
+    }
+}
+
+// The cut-out first, so its peak memory is not raised by the others.
+BENCHMARK(BM_CutOut4000x3000)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_ComponentAroundForward)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_GuiGapDuringCutOut)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_RemoveWithPreparedCutOut)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_BlurRadius35WithPreparedCutOut)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
+}  // namespace vexlora
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM",
+            qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
