@@ -12,8 +12,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include "app/busy_runner.h"
-#include "imaging/decode.h"
-#include "imaging/encode.h"
+#include "imaging/png_handover.h"
 #include "segmentation/isnet_segmenter.h"
 #include "segmentation/network_cache.h"
 #include "support/bench_photo.h"
@@ -34,7 +33,7 @@ double peak_memory_mb() {
 }
 
 const QByteArray& photo_png() {
-    static const QByteArray bytes = encode_png(bench::bench_photo(), PngCompression::Fast);
+    static const QByteArray bytes = encode_png_handover(bench::bench_photo());
     return bytes;
 }
 
@@ -125,7 +124,7 @@ PreparedSegmenter& prepared() {
                 row[4 * x + 3] = a[x];
             }
         }
-        s.result = encode_png(foreground, PngCompression::Fast);
+        s.result = encode_png_handover(foreground);
         return s;
     }();
     return segmenter;
@@ -143,10 +142,25 @@ void BM_BlurRadius35WithPreparedCutOut(benchmark::State& state) {
     }
 }
 
+// The hand-over's parts, to see where the time around the forward pass goes.
+void BM_HandOverEncode(benchmark::State& state) {
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(encode_png_handover(bench::bench_photo()));
+    }
+}
+
+void BM_HandOverDecode(benchmark::State& state) {
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(decode_png_handover(photo_png()));
+    }
+}
+
 // The cut-out first, so its peak memory is not raised by the others.
 BENCHMARK(BM_CutOut4000x3000)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_ComponentAroundForward)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_GuiGapDuringCutOut)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_HandOverEncode)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_HandOverDecode)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_RemoveWithPreparedCutOut)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_BlurRadius35WithPreparedCutOut)->Unit(benchmark::kMillisecond)->Iterations(3);
 

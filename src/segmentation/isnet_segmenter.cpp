@@ -5,8 +5,7 @@
 #include <opencv2/imgproc.hpp>
 #include <stdexcept>
 
-#include "imaging/decode.h"
-#include "imaging/encode.h"
+#include "imaging/png_handover.h"
 #include "imaging/working_image.h"
 #include "segmentation/network_cache.h"
 
@@ -64,7 +63,7 @@ QString IsNetSegmenter::model_path() const {
 }
 
 QByteArray IsNetSegmenter::cut_out_foreground(const QByteArray& encoded) {
-    QImage picture = decode_image_bytes(encoded);
+    QImage picture = decode_png_handover(encoded);
     const cv::Mat tensor = input_tensor(picture);
     const cv::Mat output = NetworkCache::instance().forward(model_path(), tensor);
     const cv::Mat mask = mask_from_output(output, cv::Size(picture.width(), picture.height()));
@@ -72,7 +71,7 @@ QByteArray IsNetSegmenter::cut_out_foreground(const QByteArray& encoded) {
     cv::Mat pixels = mat_view(picture);
     const int alpha_channel[] = {0, 3};
     cv::mixChannels(&mask, 1, &pixels, 1, alpha_channel, 1);
-    return encode_png(picture, PngCompression::Fast);
+    return encode_png_handover(picture);
 }
 
 }  // namespace vexlora

@@ -4,8 +4,8 @@
 
 #include "imaging/composite_over.h"
 #include "imaging/decode.h"
-#include "imaging/encode.h"
 #include "imaging/gaussian_blur.h"
+#include "imaging/png_handover.h"
 #include "imaging/resample.h"
 #include "imaging/working_image.h"
 #include "segmentation/segmenter.h"
@@ -24,11 +24,10 @@ QImage stretched_to(const QImage& picture, const QSize& size) {
 
 QImage cut_out(ForegroundSegmenter& segmenter, const QImage& image) {
     const QImage rgba = to_working_image(image);
-    const QByteArray returned =
-        segmenter.cut_out_foreground(encode_png(rgba, PngCompression::Fast));
+    const QByteArray returned = segmenter.cut_out_foreground(encode_png_handover(rgba));
     QImage foreground;
     try {
-        foreground = decode_image_bytes(returned);
+        foreground = decode_png_handover(returned);
     } catch (const std::exception& error) {
         throw std::runtime_error(std::string("The segmentation result is not a picture: ") +
                                  error.what());
