@@ -3,6 +3,7 @@
 // extra time of "Blur Background" at radius 35, and the process's peak memory.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
+#include <time.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -37,14 +38,38 @@ const QByteArray& photo_png() {
     return bytes;
 }
 
+// Process CPU time as well as wall time: on a shared machine the wall time of one run swings
+// with the other load, while the CPU time of the work stays steady.
+struct Times {
+    double wall = 0;
+    double cpu = 0;
+};
+
+double process_cpu_seconds() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return now.tv_sec + now.tv_nsec / 1e9;
+}
+
+template <typename F>
+Times measure(F&& work) {
+    QElapsedTimer timer;
+    const double cpu = process_cpu_seconds();
+    timer.start();
+    work();
+    return Times{timer.nsecsElapsed() / 1e9, process_cpu_seconds() - cpu};
+}
+
 // The network alone, on a tensor of the right shape: the part the pipeline is measured against.
-double forward_seconds() {
+Times forward_times() {
     const int shape[] = {1, 3, SEGMENTATION_INPUT_SIZE, SEGMENTATION_INPUT_SIZE};
     cv::Mat tensor(4, shape, CV_32F, cv::Scalar(0.1));
-    QElapsedTimer timer;
-    timer.start();
-    NetworkCache::instance().forward(real_segmenter().model_path(), tensor);
-    return timer.nsecsElapsed() / 1e9;
+    return measure(
+        [&] { NetworkCache::instance().forward(real_segmenter().model_path(), tensor); });
+}
+
+double forward_seconds() {
+    return forward_times().wall;
 }
 
 void BM_CutOut4000x3000(benchmark::State& state) {
@@ -63,20 +88,21 @@ void BM_CutOut4000x3000(benchmark::State& state) {
 // The component's own share around the forward pass: decode, resizes, tensor, mask, encode.
 void BM_ComponentAroundForward(benchmark::State& state) {
     forward_seconds();
-    double total = 0;
-    double forward = 0;
+    Times total;
+    Times forward;
     for (auto _ : state) {
-        state.PauseTiming();
-        forward += forward_seconds();
-        state.ResumeTiming();
-        QElapsedTimer timer;
-        timer.start();
-        benchmark::DoNotOptimize(real_segmenter().cut_out_foreground(photo_png()));
-        total += timer.nsecsElapsed() / 1e9;
+        const Times f = forward_times();
+        const Times t = measure(
+            [] { benchmark::DoNotOptimize(real_segmenter().cut_out_foreground(photo_png())); });
+        forward.wall += f.wall;
+        forward.cpu += f.cpu;
+        total.wall += t.wall;
+        total.cpu += t.cpu;
     }
-    state.counters["component_s"] = total / state.iterations();
-    state.counters["forward_s"] = forward / state.iterations();
-    state.counters["around_pct"] = 100.0 * (total - forward) / total;
+    state.counters["component_s"] = total.wall / state.iterations();
+    state.counters["forward_s"] = forward.wall / state.iterations();
+    state.counters["around_pct_wall"] = 100.0 * (total.wall - forward.wall) / total.wall;
+    state.counters["around_pct_cpu"] = 100.0 * (total.cpu - forward.cpu) / total.cpu;
 }
 
 void BM_GuiGapDuringCutOut(benchmark::State& state) {
@@ -157,7 +183,7 @@ void BM_HandOverDecode(benchmark::State& state) {
 
 // The cut-out first, so its peak memory is not raised by the others.
 BENCHMARK(BM_CutOut4000x3000)->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(BM_ComponentAroundForward)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_ComponentAroundForward)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_GuiGapDuringCutOut)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_HandOverEncode)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_HandOverDecode)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -172,6 +198,8 @@ int main(int argc, char** argv) {
             qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
+    vexlora::photo_png();  // the synthetic photo and the prepared cut-out are made before timing
+    vexlora::prepared();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

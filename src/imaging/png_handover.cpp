@@ -2,6 +2,11 @@
 
 #include <zlib.h>
 
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
+
+#include <cstdint>
 #include <cstring>
 #include <optional>
 #include <stdexcept>
@@ -12,6 +17,23 @@
 
 namespace vexlora {
 namespace {
+
+// A fresh 48 MB buffer costs a page fault per 4 KB page, about 0.2 s here: as long as the
+// hand-over's own work. Transparent huge pages cut that several-fold. Only a hint.
+void advise_huge_pages(void* data, qint64 size) {
+#ifdef __linux__
+    constexpr std::uintptr_t HUGE_PAGE = std::uintptr_t(2) << 20;
+    const auto first = reinterpret_cast<std::uintptr_t>(data);
+    const std::uintptr_t start = (first + HUGE_PAGE - 1) & ~(HUGE_PAGE - 1);
+    const std::uintptr_t end = (first + static_cast<std::uintptr_t>(size)) & ~(HUGE_PAGE - 1);
+    if (end > start) {
+        madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
+    }
+#else
+    (void)data;
+    (void)size;
+#endif
+}
 
 const uchar PNG_SIGNATURE[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
 constexpr qint64 STORED_BLOCK = 65535;
@@ -211,6 +233,7 @@ void unfilter(uchar filter, uchar* row, const uchar* previous, int size, int bpp
 QImage decode_plain(const PlainPng& png) {
     check_allocation_limit(png.width, png.height);
     QImage image = allocate_working_image(png.width, png.height);
+    advise_huge_pages(image.bits(), image.sizeInBytes());
     Inflater inflater(png);
     const int row_size = png.width * png.channels;
     std::vector<uchar> rows(png.channels == 3 ? 2 * static_cast<size_t>(row_size) : 0);
@@ -252,6 +275,7 @@ QByteArray encode_png_handover(const QImage& image) {
     }
     QByteArray bytes;
     bytes.resize(8 + 25 + 12 + zlib_size + 12);
+    advise_huge_pages(bytes.data(), bytes.size());
     auto* out = reinterpret_cast<uchar*>(bytes.data());
     std::memcpy(out, PNG_SIGNATURE, 8);
     out += 8;
