@@ -74,6 +74,7 @@ double forward_seconds() {
 
 void BM_CutOut4000x3000(benchmark::State& state) {
     forward_seconds();  // the model is loaded once per process, before the measurement
+    bench::bench_photo();
     double forward = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -88,6 +89,7 @@ void BM_CutOut4000x3000(benchmark::State& state) {
 // The component's own share around the forward pass: decode, resizes, tensor, mask, encode.
 void BM_ComponentAroundForward(benchmark::State& state) {
     forward_seconds();
+    photo_png();
     Times total;
     Times forward;
     for (auto _ : state) {
@@ -157,12 +159,14 @@ PreparedSegmenter& prepared() {
 }
 
 void BM_RemoveWithPreparedCutOut(benchmark::State& state) {
+    prepared();  // made before timing; not before the cut-out, whose peak memory it would raise
     for (auto _ : state) {
         benchmark::DoNotOptimize(background_removed(prepared(), bench::bench_photo()));
     }
 }
 
 void BM_BlurRadius35WithPreparedCutOut(benchmark::State& state) {
+    prepared();
     for (auto _ : state) {
         benchmark::DoNotOptimize(background_blurred(prepared(), bench::bench_photo(), 35));
     }
@@ -170,12 +174,14 @@ void BM_BlurRadius35WithPreparedCutOut(benchmark::State& state) {
 
 // The hand-over's parts, to see where the time around the forward pass goes.
 void BM_HandOverEncode(benchmark::State& state) {
+    photo_png();
     for (auto _ : state) {
         benchmark::DoNotOptimize(encode_png_handover(bench::bench_photo()));
     }
 }
 
 void BM_HandOverDecode(benchmark::State& state) {
+    photo_png();
     for (auto _ : state) {
         benchmark::DoNotOptimize(decode_png_handover(photo_png()));
     }
@@ -198,8 +204,6 @@ int main(int argc, char** argv) {
             qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    vexlora::photo_png();  // the synthetic photo and the prepared cut-out are made before timing
-    vexlora::prepared();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;
