@@ -165,10 +165,12 @@ void BM_RemoveWithPreparedCutOut(benchmark::State& state) {
     }
 }
 
-void BM_BlurRadius35WithPreparedCutOut(benchmark::State& state) {
+// Radius 0 is the compositing alone; 35 adds the Gaussian blur.
+void BM_BlurWithPreparedCutOut(benchmark::State& state) {
     prepared();
+    const int radius = static_cast<int>(state.range(0));
     for (auto _ : state) {
-        benchmark::DoNotOptimize(background_blurred(prepared(), bench::bench_photo(), 35));
+        benchmark::DoNotOptimize(background_blurred(prepared(), bench::bench_photo(), radius));
     }
 }
 
@@ -194,7 +196,7 @@ BENCHMARK(BM_GuiGapDuringCutOut)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_HandOverEncode)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_HandOverDecode)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_RemoveWithPreparedCutOut)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_BlurRadius35WithPreparedCutOut)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_BlurWithPreparedCutOut)->Arg(0)->Arg(35)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 }  // namespace vexlora

@@ -3,6 +3,7 @@
 #include <opencv2/core.hpp>
 #include <stdexcept>
 
+#include "imaging/huge_pages.h"
 #include "imaging/working_image.h"
 
 namespace vexlora {
@@ -22,8 +23,9 @@ void composite_row(const uchar* fg, const uchar* bg, uchar* out, int width) {
         const float af = fa / 255.0f;
         const float back_weight = (bg[3] / 255.0f) * (1.0f - af);
         const float alpha = af + back_weight;
+        const float scale = 1.0f / alpha;
         for (int c = 0; c < 3; ++c) {
-            out[c] = cv::saturate_cast<uchar>((fg[c] * af + bg[c] * back_weight) / alpha);
+            out[c] = cv::saturate_cast<uchar>((fg[c] * af + bg[c] * back_weight) * scale);
         }
         out[3] = cv::saturate_cast<uchar>(alpha * 255.0f);
     }
@@ -38,6 +40,7 @@ QImage composite_over(const QImage& foreground, const QImage& background) {
     const QImage fg = to_working_image(foreground);
     const QImage bg = to_working_image(background);
     QImage result = allocate_working_image(fg.width(), fg.height());
+    advise_huge_pages(result.bits(), result.sizeInBytes());
     const cv::Mat fg_view = const_mat_view(fg);
     const cv::Mat bg_view = const_mat_view(bg);
     cv::Mat out_view = mat_view(result);

@@ -2,10 +2,6 @@
 
 #include <zlib.h>
 
-#ifdef __linux__
-#include <sys/mman.h>
-#endif
-
 #include <cstdint>
 #include <cstring>
 #include <optional>
@@ -13,27 +9,11 @@
 #include <vector>
 
 #include "imaging/decode.h"
+#include "imaging/huge_pages.h"
 #include "imaging/working_image.h"
 
 namespace vexlora {
 namespace {
-
-// A fresh 48 MB buffer costs a page fault per 4 KB page, about 0.2 s here: as long as the
-// hand-over's own work. Transparent huge pages cut that several-fold. Only a hint.
-void advise_huge_pages(void* data, qint64 size) {
-#ifdef __linux__
-    constexpr std::uintptr_t HUGE_PAGE = std::uintptr_t(2) << 20;
-    const auto first = reinterpret_cast<std::uintptr_t>(data);
-    const std::uintptr_t start = (first + HUGE_PAGE - 1) & ~(HUGE_PAGE - 1);
-    const std::uintptr_t end = (first + static_cast<std::uintptr_t>(size)) & ~(HUGE_PAGE - 1);
-    if (end > start) {
-        madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
-    }
-#else
-    (void)data;
-    (void)size;
-#endif
-}
 
 const uchar PNG_SIGNATURE[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
 constexpr qint64 STORED_BLOCK = 65535;
