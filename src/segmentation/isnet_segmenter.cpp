@@ -1,7 +1,6 @@
 #include "segmentation/isnet_segmenter.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <opencv2/imgproc.hpp>
 #include <stdexcept>
 
