@@ -1,6 +1,7 @@
 find_package(Qt6 REQUIRED COMPONENTS Core Gui Widgets Concurrent Test)
 find_package(nlohmann_json REQUIRED)
 find_package(Threads REQUIRED)
+find_package(ZLIB REQUIRED)
 
 # Debian ships OpenCV's modules without its CMake package unless the full
 # libopencv-dev is installed, so the three modules we use are found by hand.

@@ -7,6 +7,7 @@
 #include "app/main_window.h"
 #include "app/prompts.h"
 #include "review/rating_dialog.h"
+#include "segmentation/isnet_segmenter.h"
 
 int main(int argc, char* argv[]) {
     // Before any library loads: the segmentation component runs its network through ONNX.
@@ -18,6 +19,7 @@ int main(int argc, char* argv[]) {
 
     vexlora::WindowServices services;
     services.prompts = std::make_shared<vexlora::QtPrompts>();
+    services.segmenter = std::make_shared<vexlora::IsNetSegmenter>(vexlora::base_dir());
     // The settings folder is fixed now; it is created only at the first close.
     const auto review = vexlora::default_review_environment(QString::fromLatin1(vexlora::APP_NAME));
     services.close_prompt = [prompts = services.prompts, review](QWidget* parent) {

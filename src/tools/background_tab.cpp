@@ -1,8 +1,147 @@
-// Placeholder until this tool's tab lands: the tab strip skips it.
+// The "Background Editor" tab: remove, replace, recolour or blur the background of the edited
+// image. Every action is one edit operation whose cut-out runs on the busy runner's worker.
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <memory>
+#include <stdexcept>
+
+#include "app/assets.h"
 #include "app/main_window.h"
+#include "app/prompts.h"
+#include "segmentation/segmenter.h"
+#include "tools/background.h"
 
 namespace vexlora {
+namespace {
 
-void AdvancedVexlora::build_background_tab() {}
+const char* const BLUR_BUSY_STYLE =
+    "background-color: #0040AA; color: #DDDDDD; border-radius: 4px; padding: 8px 14px;";
+const char* const BLUR_DIALOG_STYLE = "QDialog { background-color: #181824; color: #FFFFFF; }";
+
+struct BlurStrength {
+    const char* label;
+    int radius;
+};
+constexpr BlurStrength BLUR_STRENGTHS[] = {
+    {"No Blur (0)", 0}, {"Low Blur (1)", 5}, {"Medium Blur (2)", 15}, {"Strong Blur (3)", 35}};
+
+ForegroundSegmenter& checked(const std::shared_ptr<ForegroundSegmenter>& segmenter) {
+    if (!segmenter) {
+        throw std::runtime_error("No segmentation component is available.");
+    }
+    return *segmenter;
+}
+
+}  // namespace
+
+void AdvancedVexlora::build_background_tab() {
+    QWidget* page = nullptr;
+    QVBoxLayout* layout = make_tab_page(page, QStringLiteral("Background Tools"), 8);
+    auto* row = new QHBoxLayout;
+    row->addWidget(make_button(QStringLiteral("Remove Background"), ICON_REMOVE_BG,
+                               [this] { remove_background(); }));
+    row->addWidget(make_button(QStringLiteral("Replace Background Image"), ICON_REPLACE_BG,
+                               [this] { replace_background(); }));
+    row->addWidget(make_button(QStringLiteral("Change Background with Color"), ICON_COLOR_BG,
+                               [this] { change_background_color(); }));
+    blur_button = make_button(QStringLiteral("Blur Background"), ICON_BLUR_BG,
+                              [this] { blur_background_dialog(); });
+    row->addWidget(blur_button);
+    row->addStretch();
+    layout->addLayout(row);
+    layout->addStretch();
+    add_tab(page, ICON_BACKGROUND, QStringLiteral("Background Editor"));
+}
+
+void AdvancedVexlora::remove_background() {
+    if (!ensure_image_loaded()) {
+        return;
+    }
+    const auto segmenter = services_.segmenter;  // the worker holds its own reference
+    apply_edit(QStringLiteral("Removing background"), QStringLiteral("Background removal failed"),
+               [segmenter](const QImage& edited) {
+                   return background_removed(checked(segmenter), edited);
+               });
+}
+
+void AdvancedVexlora::replace_background() {
+    if (!ensure_image_loaded()) {
+        return;
+    }
+    const QString path =
+        prompts().open_file(this, QStringLiteral("Select Background Image"), QString(),
+                            QStringLiteral("Images (*.png *.jpg *.jpeg *.bmp)"));
+    if (path.isEmpty()) {
+        return;
+    }
+    const auto segmenter = services_.segmenter;  // the worker holds its own reference
+    apply_edit(QStringLiteral("Replacing background"), QStringLiteral("Replace background failed"),
+               [segmenter, path](const QImage& edited) {
+                   return background_replaced(checked(segmenter), edited, path);
+               });
+}
+
+void AdvancedVexlora::change_background_color() {
+    if (!ensure_image_loaded()) {
+        return;
+    }
+    const std::optional<QColor> color = prompts().choose_color(this);
+    if (!color || !color->isValid()) {
+        return;
+    }
+    const auto segmenter = services_.segmenter;  // the worker holds its own reference
+    const QColor chosen = *color;
+    apply_edit(QStringLiteral("Changing background color"),
+               QStringLiteral("Change background color failed"),
+               [segmenter, chosen](const QImage& edited) {
+                   return background_colored(checked(segmenter), edited, chosen);
+               });
+}
+
+void AdvancedVexlora::blur_background_dialog() {
+    if (!ensure_image_loaded()) {
+        return;
+    }
+    if (blur_button) {
+        blur_button->setEnabled(false);
+        blur_button->setStyleSheet(QString::fromLatin1(BLUR_BUSY_STYLE));
+    }
+    QDialog dialog(this);
+    dialog.setWindowTitle(QStringLiteral("Blur Background"));
+    dialog.setModal(true);
+    dialog.setStyleSheet(QString::fromLatin1(BLUR_DIALOG_STYLE));
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* label = new QLabel(QStringLiteral("Choose blur strength for the background:"));
+    label->setStyleSheet(QStringLiteral("color: #CCCCCC;"));
+    layout->addWidget(label);
+    for (const BlurStrength& strength : BLUR_STRENGTHS) {
+        auto* button = new QPushButton(QString::fromLatin1(strength.label));
+        const int radius = strength.radius;
+        connect(button, &QPushButton::clicked, &dialog, [this, &dialog, radius] {
+            apply_blur_background(radius);
+            dialog.accept();
+        });
+        layout->addWidget(button);
+    }
+    prompts().run_dialog(dialog);
+    if (blur_button) {
+        blur_button->setEnabled(true);
+        blur_button->setStyleSheet(QString());
+    }
+}
+
+void AdvancedVexlora::apply_blur_background(int radius) {
+    if (!ensure_image_loaded()) {
+        return;
+    }
+    const auto segmenter = services_.segmenter;  // the worker holds its own reference
+    apply_edit(QStringLiteral("Blurring background"), QStringLiteral("Blur background failed"),
+               [segmenter, radius](const QImage& edited) {
+                   return background_blurred(checked(segmenter), edited, radius);
+               });
+}
 
 }  // namespace vexlora

@@ -1,0 +1,82 @@
+// The background tools as batch steps; they share one segmentation component per process.
+#include <QCoreApplication>
+#include <QRegularExpression>
+#include <memory>
+
+#include "batch/registry.h"
+#include "segmentation/isnet_segmenter.h"
+#include "tools/background.h"
+
+namespace vexlora::batch {
+namespace {
+
+// The model lies beside the program, as for the editor (BASE_DIR/models/isnet.onnx).
+ForegroundSegmenter& segmenter() {
+    static IsNetSegmenter instance(QCoreApplication::applicationDirPath());
+    return instance;
+}
+
+QColor parse_color(const QString& value) {
+    static const QRegularExpression pattern(QStringLiteral("^#[0-9A-Fa-f]{6}$"));
+    if (!pattern.match(value.trimmed()).hasMatch()) {
+        throw UsageError(QStringLiteral("background-color: '%1' is not a colour #RRGGBB")
+                             .arg(value)
+                             .toStdString());
+    }
+    return QColor(value.trimmed());
+}
+
+int parse_radius(const QString& value) {
+    bool ok = false;
+    const int radius = value.trimmed().toInt(&ok);
+    if (!ok || radius < 0) {
+        throw UsageError(
+            QStringLiteral("blur-background: '%1' is not a whole number of pixels (0 or more)")
+                .arg(value)
+                .toStdString());
+    }
+    return radius;
+}
+
+const Registration background_steps({
+    StepDefinition{QStringLiteral("remove-background"), QString(),
+                   QStringLiteral("make the background transparent"),
+                   QStringLiteral("Background removal failed"),
+                   [](const QString&) -> StepAction {
+                       return [](const QImage& image) {
+                           return background_removed(segmenter(), image);
+                       };
+                   }},
+    StepDefinition{QStringLiteral("replace-background"), QStringLiteral("FILE"),
+                   QStringLiteral("put the subject on the picture FILE, stretched to fit"),
+                   QStringLiteral("Replace background failed"),
+                   [](const QString& value) -> StepAction {
+                       if (value.isEmpty()) {
+                           throw UsageError("replace-background needs a file name");
+                       }
+                       return [value](const QImage& image) {
+                           return background_replaced(segmenter(), image, value);
+                       };
+                   }},
+    StepDefinition{QStringLiteral("background-color"), QStringLiteral("#RRGGBB"),
+                   QStringLiteral("put the subject on a solid colour"),
+                   QStringLiteral("Change background color failed"),
+                   [](const QString& value) -> StepAction {
+                       const QColor color = parse_color(value);
+                       return [color](const QImage& image) {
+                           return background_colored(segmenter(), image, color);
+                       };
+                   }},
+    StepDefinition{QStringLiteral("blur-background"), QStringLiteral("RADIUS"),
+                   QStringLiteral("blur the background with a Gaussian of RADIUS pixels"),
+                   QStringLiteral("Blur background failed"),
+                   [](const QString& value) -> StepAction {
+                       const int radius = parse_radius(value);
+                       return [radius](const QImage& image) {
+                           return background_blurred(segmenter(), image, radius);
+                       };
+                   }},
+});
+
+}  // namespace
+}  // namespace vexlora::batch

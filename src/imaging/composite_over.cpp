@@ -1,0 +1,56 @@
+#include "imaging/composite_over.h"
+
+#include <opencv2/core.hpp>
+#include <stdexcept>
+
+#include "imaging/huge_pages.h"
+#include "imaging/working_image.h"
+
+namespace vexlora {
+namespace {
+
+// Our own kernel: OpenCV has no straight-alpha "over"; rows are split across the cores.
+void composite_row(const uchar* fg, const uchar* bg, uchar* out, int width) {
+    for (int x = 0; x < width; ++x, fg += 4, bg += 4, out += 4) {
+        const int fa = fg[3];
+        if (fa == 0) {
+            out[0] = bg[0];
+            out[1] = bg[1];
+            out[2] = bg[2];
+            out[3] = bg[3];
+            continue;
+        }
+        const float af = fa / 255.0f;
+        const float back_weight = (bg[3] / 255.0f) * (1.0f - af);
+        const float alpha = af + back_weight;
+        const float scale = 1.0f / alpha;
+        for (int c = 0; c < 3; ++c) {
+            out[c] = cv::saturate_cast<uchar>((fg[c] * af + bg[c] * back_weight) * scale);
+        }
+        out[3] = cv::saturate_cast<uchar>(alpha * 255.0f);
+    }
+}
+
+}  // namespace
+
+QImage composite_over(const QImage& foreground, const QImage& background) {
+    if (foreground.size() != background.size()) {
+        throw std::invalid_argument("The foreground and the background differ in size.");
+    }
+    const QImage fg = to_working_image(foreground);
+    const QImage bg = to_working_image(background);
+    QImage result = allocate_working_image(fg.width(), fg.height());
+    advise_huge_pages(result.bits(), result.sizeInBytes());
+    const cv::Mat fg_view = const_mat_view(fg);
+    const cv::Mat bg_view = const_mat_view(bg);
+    cv::Mat out_view = mat_view(result);
+    cv::parallel_for_(cv::Range(0, fg.height()), [&](const cv::Range& rows) {
+        for (int y = rows.start; y < rows.end; ++y) {
+            composite_row(fg_view.ptr<uchar>(y), bg_view.ptr<uchar>(y), out_view.ptr<uchar>(y),
+                          fg.width());
+        }
+    });
+    return result;
+}
+
+}  // namespace vexlora

@@ -1,0 +1,25 @@
+#pragma once
+// Rewrites the published half-precision segmentation network into the float form that OpenCV's
+// DNN loads: it refuses FLOAT16 tensors and needs the nodes in topological order.
+
+#include <string>
+
+namespace onnx {
+class ModelProto;
+}
+
+namespace vexlora {
+
+// The graph output the component reads; every other output is dropped with the nodes that only
+// it needed.
+inline constexpr const char* MODEL_OUTPUT_NAME = "output";
+
+// In place: FLOAT16 initializers, Constant tensors and tensor attributes become FLOAT; Cast nodes
+// to half precision are removed as pass-through; only `output` is kept; nodes are sorted
+// topologically. Throws std::runtime_error when the graph has no `output` or has a cycle.
+void prepare_model(onnx::ModelProto& model);
+
+// Reads, prepares and writes; throws std::runtime_error with a readable description.
+void prepare_model_file(const std::string& input_path, const std::string& output_path);
+
+}  // namespace vexlora

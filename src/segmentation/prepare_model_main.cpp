@@ -1,0 +1,21 @@
+// vexlora-prepare-model INPUT OUTPUT: converts the published half-precision segmentation network
+// into the float, topologically ordered form that OpenCV's DNN loads (run by scripts/fetch-model).
+
+#include <exception>
+#include <iostream>
+
+#include "segmentation/model_preparation.h"
+
+int main(int argc, char* argv[]) {
+    if (argc != 3) {
+        std::cerr << "usage: vexlora-prepare-model INPUT.onnx OUTPUT.onnx\n";
+        return 2;
+    }
+    try {
+        vexlora::prepare_model_file(argv[1], argv[2]);
+    } catch (const std::exception& error) {
+        std::cerr << "vexlora-prepare-model: " << error.what() << '\n';
+        return 1;
+    }
+    return 0;
+}

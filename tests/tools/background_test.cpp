@@ -1,0 +1,256 @@
+// The "Background Editor" actions through the window, with a fake segmentation component whose
+// alpha is known: the left half of the picture is the subject, the right half the background.
+#include <gtest/gtest.h>
+
+#include <QDialog>
+#include <QDir>
+#include <QLabel>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+#include <atomic>
+
+#include "app/main_window.h"
+#include "imaging/decode.h"
+#include "imaging/encode.h"
+#include "segmentation/isnet_segmenter.h"
+#include "support/fake_prompts.h"
+#include "support/fixtures.h"
+
+namespace vexlora {
+namespace {
+
+enum class FakeResult { LeftHalfSubject, WrongSize, NotAPicture, Fails };
+
+class FakeSegmenter : public ForegroundSegmenter {
+  public:
+    FakeResult result = FakeResult::LeftHalfSubject;
+    std::atomic<int> calls{0};
+
+    QByteArray cut_out_foreground(const QByteArray& encoded) override {
+        ++calls;
+        QImage image = decode_image_bytes(encoded);
+        switch (result) {
+            case FakeResult::WrongSize:
+                return encode_png(image.copy(0, 0, image.width() - 1, image.height()),
+                                  PngCompression::Fast);
+            case FakeResult::NotAPicture:
+                return QByteArray("not a picture");
+            case FakeResult::Fails:
+                throw std::runtime_error("the network gave up");
+            case FakeResult::LeftHalfSubject:
+                break;
+        }
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                QColor c = image.pixelColor(x, y);
+                c.setAlpha(x < image.width() / 2 ? 255 : 0);
+                image.setPixelColor(x, y, c);
+            }
+        }
+        return encode_png(image, PngCompression::Fast);
+    }
+};
+
+constexpr int W = 8;
+constexpr int H = 4;
+
+QColor photo_pixel(int x, int y) {
+    return QColor(20 + 25 * x, 40 + 30 * y, 200 - 20 * x, 255);
+}
+
+class BackgroundTools : public ::testing::Test {
+  protected:
+    std::shared_ptr<test::FakePrompts> prompts = std::make_shared<test::FakePrompts>();
+    std::shared_ptr<FakeSegmenter> segmenter = std::make_shared<FakeSegmenter>();
+    QTemporaryDir dir;
+    std::unique_ptr<AdvancedVexlora> window;
+
+    void SetUp() override { open_window(segmenter); }
+
+    void open_window(std::shared_ptr<ForegroundSegmenter> component) {
+        WindowServices services;
+        services.prompts = prompts;
+        services.segmenter = std::move(component);
+        window = std::make_unique<AdvancedVexlora>(services);
+        const QString path =
+            test::write_image(dir, QStringLiteral("photo.png"), test::generated(W, H, photo_pixel));
+        ASSERT_TRUE(window->load_input_image(path));
+    }
+
+    const QImage& edited() { return window->document().edited_image; }
+
+    void expect_nothing_recorded() {
+        EXPECT_TRUE(window->document().history.empty());
+        EXPECT_FALSE(window->document().dirty);
+        EXPECT_TRUE(prompts->messages.empty());
+        EXPECT_EQ(segmenter->calls, 0);
+    }
+
+    // The subject half keeps the photo; the background half must be `background(x, y)`.
+    void expect_subject_over(const std::function<QColor(int, int)>& background) {
+        ASSERT_TRUE(prompts->messages.empty()) << prompts->last()->text.toStdString();
+        ASSERT_EQ(edited().size(), QSize(W, H));
+        for (int y = 0; y < H; ++y) {
+            for (int x = 0; x < W; ++x) {
+                const QColor expected = x < W / 2 ? photo_pixel(x, y) : background(x, y);
+                EXPECT_EQ(test::pixel(edited(), x, y), expected) << x << "," << y;
+            }
+        }
+        EXPECT_EQ(window->document().history.size(), 1u);
+        EXPECT_TRUE(window->document().dirty);
+    }
+};
+
+TEST_F(BackgroundTools, TabHoldsItsFourButtons) {
+    int index = -1;
+    for (int i = 0; i < window->tabs->count(); ++i) {
+        if (window->tabs->tabText(i) == QStringLiteral("Background Editor")) {
+            index = i;
+        }
+    }
+    ASSERT_GE(index, 0);
+    QStringList texts;
+    for (QPushButton* button : window->tabs->widget(index)->findChildren<QPushButton*>()) {
+        texts << button->text();
+    }
+    EXPECT_EQ(texts, (QStringList{"Remove Background", "Replace Background Image",
+                                  "Change Background with Color", "Blur Background"}));
+    EXPECT_EQ(window->blur_button->text(), QStringLiteral("Blur Background"));
+}
+
+TEST_F(BackgroundTools, RemoveBackgroundGivesTheCutOutAndRunsAgainOnIt) {
+    window->remove_background();
+    expect_subject_over([](int x, int y) {
+        QColor c = photo_pixel(x, y);
+        c.setAlpha(0);
+        return c;
+    });
+    window->remove_background();
+    EXPECT_EQ(segmenter->calls, 2);
+    EXPECT_EQ(window->document().history.size(), 2u);
+}
+
+TEST_F(BackgroundTools, ReplaceBackgroundStretchesThePictureBehindTheSubject) {
+    const QColor green(0, 160, 60);
+    prompts->file_answers.push_back(
+        test::write_image(dir, QStringLiteral("back.png"), test::solid(3, 5, green)));
+    window->replace_background();
+    ASSERT_EQ(prompts->file_captions.size(), 1u);
+    EXPECT_EQ(prompts->file_captions.at(0), QStringLiteral("Select Background Image"));
+    expect_subject_over([&](int, int) { return green; });
+}
+
+TEST_F(BackgroundTools, ChangeBackgroundColorPutsTheSubjectOnTheColour) {
+    prompts->color_answers.push_back(QColor(10, 20, 30));
+    window->change_background_color();
+    expect_subject_over([](int, int) { return QColor(10, 20, 30, 255); });
+}
+
+TEST_F(BackgroundTools, CancelledDialogsRecordNothing) {
+    prompts->file_answers.push_back(QString());
+    window->replace_background();
+    prompts->color_answers.push_back(std::nullopt);
+    window->change_background_color();
+    window->blur_background_dialog();  // FakePrompts closes a dialog without a handler
+    expect_nothing_recorded();
+    EXPECT_TRUE(window->blur_button->isEnabled());
+    EXPECT_TRUE(window->blur_button->styleSheet().isEmpty());
+}
+
+// Clicks the dialog button `label`; checks what the dialog and the blur button look like meanwhile.
+std::function<int(QDialog&)> click_strength(AdvancedVexlora& window, const QString& label,
+                                            bool& checked) {
+    return [&window, label, &checked](QDialog& dialog) {
+        EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Blur Background"));
+        EXPECT_TRUE(dialog.isModal());
+        EXPECT_EQ(dialog.findChild<QLabel*>()->text(),
+                  QStringLiteral("Choose blur strength for the background:"));
+        QTest::qWait(250);  // past the click feedback: the busy style must stay
+        EXPECT_FALSE(window.blur_button->isEnabled());
+        EXPECT_EQ(window.blur_button->styleSheet(),
+                  QStringLiteral("background-color: #0040AA; color: #DDDDDD; border-radius: 4px; "
+                                 "padding: 8px 14px;"));
+        for (QPushButton* button : dialog.findChildren<QPushButton*>()) {
+            if (button->text() == label) {
+                button->click();
+            }
+        }
+        checked = true;
+        return dialog.result();
+    };
+}
+
+TEST_F(BackgroundTools, NoBlurStillRunsAndKeepsAnOpaquePictureUnchanged) {
+    bool checked = false;
+    prompts->dialog_handler = click_strength(*window, QStringLiteral("No Blur (0)"), checked);
+    window->blur_button->click();
+    ASSERT_TRUE(checked);
+    expect_subject_over(photo_pixel);
+    EXPECT_TRUE(window->blur_button->isEnabled());
+    EXPECT_TRUE(window->blur_button->styleSheet().isEmpty());
+}
+
+TEST_F(BackgroundTools, BlurBlursOnlyBehindTheSubject) {
+    bool checked = false;
+    prompts->dialog_handler = click_strength(*window, QStringLiteral("Medium Blur (2)"), checked);
+    window->blur_button->click();
+    ASSERT_TRUE(checked);
+    ASSERT_TRUE(prompts->messages.empty());
+    EXPECT_EQ(segmenter->calls, 1);
+    EXPECT_EQ(test::pixel(edited(), 1, 1), photo_pixel(1, 1));
+    EXPECT_NE(test::pixel(edited(), W - 1, 0), photo_pixel(W - 1, 0));
+    EXPECT_TRUE(window->blur_button->isEnabled());
+    EXPECT_TRUE(window->blur_button->styleSheet().isEmpty());
+}
+
+struct RefusalCase {
+    FakeResult result;
+    const char* reason;
+};
+
+TEST_F(BackgroundTools, BadComponentResultsAreRefusedAndTheEditKept) {
+    for (const RefusalCase& c : {RefusalCase{FakeResult::WrongSize, "7 × 4"},
+                                 RefusalCase{FakeResult::NotAPicture, "not a picture"},
+                                 RefusalCase{FakeResult::Fails, "the network gave up"}}) {
+        prompts->messages.clear();
+        segmenter->result = c.result;
+        const QImage before = edited();
+        window->remove_background();
+        ASSERT_NE(prompts->last(), nullptr);
+        EXPECT_EQ(prompts->last()->kind, QStringLiteral("critical"));
+        EXPECT_EQ(prompts->last()->title, QStringLiteral("Error"));
+        EXPECT_TRUE(
+            prompts->last()->text.startsWith(QStringLiteral("Background removal failed:\n")));
+        EXPECT_TRUE(prompts->last()->text.contains(QString::fromUtf8(c.reason)))
+            << prompts->last()->text.toStdString();
+        EXPECT_EQ(edited(), before);
+    }
+    EXPECT_EQ(window->document().history.size(), 3u);  // each snapshot stays
+}
+
+TEST_F(BackgroundTools, ABackgroundFileThatIsNotAPictureIsRefused) {
+    prompts->file_answers.push_back(test::write_bytes(dir, QStringLiteral("back.png"), "junk"));
+    const QImage before = edited();
+    window->replace_background();
+    ASSERT_NE(prompts->last(), nullptr);
+    EXPECT_TRUE(prompts->last()->text.startsWith(QStringLiteral("Replace background failed:\n")));
+    EXPECT_EQ(edited(), before);
+}
+
+TEST_F(BackgroundTools, MissingModelNamesThePathAndTheSetUpCommand) {
+    qunsetenv(SEGMENTATION_MODEL_ENV);
+    open_window(std::make_shared<IsNetSegmenter>(dir.path()));
+    prompts->color_answers.push_back(QColor(Qt::white));
+    window->change_background_color();
+    ASSERT_NE(prompts->last(), nullptr);
+    const QString text = prompts->last()->text;
+    EXPECT_TRUE(text.startsWith(QStringLiteral("Change background color failed:\n")));
+    EXPECT_TRUE(text.contains(QDir::toNativeSeparators(dir.filePath("models/isnet.onnx"))))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("scripts/fetch-model")));
+    EXPECT_TRUE(window->isEnabled());
+}
+
+}  // namespace
+}  // namespace vexlora
