@@ -64,7 +64,8 @@ void check_allocation_limit(qint64 width, qint64 height) {
 QImage decode_image_file(const QString& path) {
     const QFileInfo info(path);
     if (info.isDir()) {
-        throw std::runtime_error(QStringLiteral("%1 is a folder, not a picture.").arg(path).toStdString());
+        throw std::runtime_error(
+            QStringLiteral("%1 is a folder, not a picture.").arg(path).toStdString());
     }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
