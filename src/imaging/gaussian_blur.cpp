@@ -77,7 +77,7 @@ void filter_sequence(const Deriche& f, uint8_t* data, qsizetype step, int count,
         for (int l = 0; l < lanes; ++l) {
             const Real x = in[l];
             const Real y = f.n[0] * x + f.n[1] * x1[l] + f.n[2] * x2[l] + f.n[3] * x3[l] -
-                            f.d[0] * y1[l] - f.d[1] * y2[l] - f.d[2] * y3[l] - f.d[3] * y4[l];
+                           f.d[0] * y1[l] - f.d[1] * y2[l] - f.d[2] * y3[l] - f.d[3] * y4[l];
             out[l] = y;
             x3[l] = x2[l], x2[l] = x1[l], x1[l] = x;
             y4[l] = y3[l], y3[l] = y2[l], y2[l] = y1[l], y1[l] = y;
@@ -94,7 +94,7 @@ void filter_sequence(const Deriche& f, uint8_t* data, qsizetype step, int count,
         const Real* causal = buffer + static_cast<size_t>(k) * lanes;
         for (int l = 0; l < lanes; ++l) {
             const Real y = f.m[0] * x1[l] + f.m[1] * x2[l] + f.m[2] * x3[l] + f.m[3] * x4[l] -
-                            f.d[0] * y1[l] - f.d[1] * y2[l] - f.d[2] * y3[l] - f.d[3] * y4[l];
+                           f.d[0] * y1[l] - f.d[1] * y2[l] - f.d[2] * y3[l] - f.d[3] * y4[l];
             const Real x = io[l];
             const Real value = (causal[l] + y) * f.scale + 0.5;
             io[l] = static_cast<uint8_t>(std::min(255.0, std::max(0.0, value)));

@@ -1,6 +1,7 @@
 #include "imaging/tone_chain.h"
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "imaging/levels.h"
@@ -23,55 +24,103 @@ struct Kernel {
     BlendTable colour;
     BlendTable sharpness;
 
-    // Tables, then the colour blend, of source row y into dst (alpha left out).
+    bool before_identity;
+    bool after_identity;
+
+    // Tables, then the colour blend, of source row y into dst (alpha lanes left undefined).
     void colour_row(int y, uint8_t* dst) const {
         const uint8_t* in = in_bits + y * in_stride;
-        const ChannelLut& lr = chain.before.channel[0];
-        const ChannelLut& lg = chain.before.channel[1];
-        const ChannelLut& lb = chain.before.channel[2];
-        for (int x = 0; x < width; ++x) {
-            const int r = lr[in[4 * x]], g = lg[in[4 * x + 1]], b = lb[in[4 * x + 2]];
-            if (colour_active) {
-                const int grey = luma_level(r, g, b);
-                dst[4 * x] = colour(grey, r);
-                dst[4 * x + 1] = colour(grey, g);
-                dst[4 * x + 2] = colour(grey, b);
-            } else {
-                dst[4 * x] = static_cast<uint8_t>(r);
-                dst[4 * x + 1] = static_cast<uint8_t>(g);
-                dst[4 * x + 2] = static_cast<uint8_t>(b);
+        if (before_identity) {
+            std::memcpy(dst, in, static_cast<size_t>(4) * width);
+        } else {
+            const ChannelLut& lr = chain.before.channel[0];
+            const ChannelLut& lg = chain.before.channel[1];
+            const ChannelLut& lb = chain.before.channel[2];
+            for (int x = 0; x < width; ++x) {
+                dst[4 * x] = lr[in[4 * x]];
+                dst[4 * x + 1] = lg[in[4 * x + 1]];
+                dst[4 * x + 2] = lb[in[4 * x + 2]];
             }
+        }
+        if (!colour_active) {
+            return;
+        }
+        if (!colour.has_fixed()) {
+            for (int x = 0; x < width; ++x) {
+                uint8_t* p = dst + 4 * x;
+                const int grey = luma_level(p[0], p[1], p[2]);
+                p[0] = colour(grey, p[0]);
+                p[1] = colour(grey, p[1]);
+                p[2] = colour(grey, p[2]);
+            }
+            return;
+        }
+        // The same products as the table, by arithmetic the compiler can vectorise.
+        const int32_t f = colour.fixed();
+        for (int x = 0; x < width; ++x) {
+            uint8_t* p = dst + 4 * x;
+            const int r = p[0], g = p[1], b = p[2];
+            const int grey = luma_level(r, g, b);
+            p[0] = clamp_level(grey + fixed_product(f, r - grey));
+            p[1] = clamp_level(grey + fixed_product(f, g - grey));
+            p[2] = clamp_level(grey + fixed_product(f, b - grey));
         }
     }
 
+    // The final tables and alpha 255, in place.
     void finish(uint8_t* out) const {
-        for (int x = 0; x < width; ++x) {
-            for (int c = 0; c < 3; ++c) {
-                out[4 * x + c] = chain.after.channel[c][out[4 * x + c]];
+        if (!after_identity) {
+            const ChannelLut& lr = chain.after.channel[0];
+            const ChannelLut& lg = chain.after.channel[1];
+            const ChannelLut& lb = chain.after.channel[2];
+            for (int x = 0; x < width; ++x) {
+                out[4 * x] = lr[out[4 * x]];
+                out[4 * x + 1] = lg[out[4 * x + 1]];
+                out[4 * x + 2] = lb[out[4 * x + 2]];
             }
+        }
+        for (int x = 0; x < width; ++x) {
             out[4 * x + 3] = 255;
         }
     }
 
-    // The smoothing S / 13 of 1 1 1 / 1 5 1 / 1 1 1 (edge pixels repeated), rounded, then the
-    // sharpness blend and the final tables, for the middle row `cur`.
+    // One value of the sharpness blend: the smoothing S / 13 of 1 1 1 / 1 5 1 / 1 1 1, rounded
+    // to the nearest level (S + 6) / 13, then the blend of the centre with it.
+    static int sharpen_value(int column_sum, int centre, int32_t f) {
+        const int smooth = (column_sum + 4 * centre + 6) / 13;
+        return clamp_level(smooth + fixed_product(f, centre - smooth));
+    }
+
+    // The sharpness blend for the middle row `cur` (edge pixels repeated), then finish().
     void sharpen_row(const uint8_t* prev, const uint8_t* cur, const uint8_t* next,
                      uint16_t* columns, uint8_t* out) const {
         const int n = 4 * width;
         for (int i = 0; i < n; ++i) {
             columns[i] = static_cast<uint16_t>(prev[i] + cur[i] + next[i]);
         }
-        for (int x = 0; x < width; ++x) {
-            const int left = 4 * std::max(x - 1, 0);
-            const int right = 4 * std::min(x + 1, width - 1);
-            for (int c = 0; c < 3; ++c) {
-                const int i = 4 * x + c;
-                const int sum = columns[left + c] + columns[i] + columns[right + c] + 4 * cur[i];
-                const int smooth = (sum + 6) / 13;
-                out[i] = chain.after.channel[c][sharpness(smooth, cur[i])];
+        const auto at_edge = [&](int i) {
+            const int x = i / 4, c = i % 4;
+            const int left = 4 * std::max(x - 1, 0) + c, right = 4 * std::min(x + 1, width - 1) + c;
+            const int sum = columns[left] + columns[i] + columns[right];
+            const int smooth = (sum + 4 * cur[i] + 6) / 13;
+            out[i] = sharpness(smooth, cur[i]);
+        };
+        if (!sharpness.has_fixed() || width < 3) {
+            for (int i = 0; i < n; ++i) {
+                at_edge(i);
             }
-            out[4 * x + 3] = 255;
+        } else {
+            const int32_t f = sharpness.fixed();
+            for (int i = 0; i < 4; ++i) {
+                at_edge(i);
+                at_edge(n - 4 + i);
+            }
+            for (int i = 4; i < n - 4; ++i) {
+                out[i] = static_cast<uint8_t>(
+                    sharpen_value(columns[i - 4] + columns[i] + columns[i + 4], cur[i], f));
+            }
         }
+        finish(out);
     }
 
     void run_stripe(int first, int end) const {
@@ -97,6 +146,11 @@ struct Kernel {
     }
 };
 
+bool is_identity(const RgbLuts& luts) {
+    return vexlora::is_identity(luts.channel[0]) && vexlora::is_identity(luts.channel[1]) &&
+           vexlora::is_identity(luts.channel[2]);
+}
+
 }  // namespace
 
 void render_tone_chain(const QImage& image, const ToneChain& chain, QImage& target) {
@@ -115,7 +169,9 @@ void render_tone_chain(const QImage& image, const ToneChain& chain, QImage& targ
                         chain.colour != 1.0,
                         chain.sharpness != 1.0,
                         BlendTable(chain.colour),
-                        BlendTable(chain.sharpness)};
+                        BlendTable(chain.sharpness),
+                        is_identity(chain.before),
+                        is_identity(chain.after)};
     parallel_rows(source.height(),
                   [&kernel](int first, int end) { kernel.run_stripe(first, end); });
 }
