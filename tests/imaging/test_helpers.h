@@ -2,10 +2,12 @@
 // Pictures and comparisons shared by the image-operation tests.
 
 #include <QImage>
+#include <algorithm>
 #include <cstdlib>
 #include <random>
 
 #include "imaging/working_image.h"
+#include "support/fixtures.h"
 
 namespace vexlora::test {
 
