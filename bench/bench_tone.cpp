@@ -3,6 +3,8 @@
 
 #include "app/previews.h"
 #include "bench_common.h"
+#include "imaging/histogram.h"
+#include "imaging/tone_chain.h"
 #include "tools/filters.h"
 
 namespace vexlora::bench {
@@ -41,6 +43,44 @@ void BM_ToneStep_OnlyContrastMoved(benchmark::State& state) {
     slider_steps(state, ToneSettings{}, &ToneSettings::filter_contrast);
 }
 
+// The one-pass kernel's stages alone, into a kept buffer.
+void chain_stage(benchmark::State& state, const ToneChain& chain) {
+    const QImage& photo = bench_photo();
+    QImage target;
+    render_tone_chain(photo, chain, target);
+    FaultCounter faults(state);
+    for (auto _ : state) {
+        render_tone_chain(photo, chain, target);
+    }
+}
+
+void BM_Kernel_Tables(benchmark::State& state) {
+    ToneChain chain;
+    chain.before = same_luts(factor_lut(1.2));
+    chain_stage(state, chain);
+}
+void BM_Kernel_Colour(benchmark::State& state) {
+    ToneChain chain;
+    chain.colour = 1.3;
+    chain_stage(state, chain);
+}
+void BM_Kernel_Sharpness(benchmark::State& state) {
+    ToneChain chain;
+    chain.sharpness = 1.4;
+    chain_stage(state, chain);
+}
+void BM_Kernel_Warmth(benchmark::State& state) {
+    ToneChain chain;
+    chain.after = filters::warmth_tables(0.3);
+    chain_stage(state, chain);
+}
+void BM_Histograms(benchmark::State& state) {
+    FaultCounter faults(state);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(rgb_histograms(bench_photo()));
+    }
+}
+
 void BM_PreviewOnly(benchmark::State& state) {
     const QImage& photo = bench_photo();
     for (auto _ : state) {
@@ -53,6 +93,11 @@ BENCHMARK(BM_ToneStep_AllSlidersMoved)->Unit(benchmark::kMillisecond)->MinTime(2
 BENCHMARK(BM_ToneStep_OnlyBrightnessMoved)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(BM_ToneStep_OnlyContrastMoved)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(BM_ToneStep_OnlySharpnessMoved)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_Kernel_Tables)->Unit(benchmark::kMillisecond)->MinTime(1);
+BENCHMARK(BM_Kernel_Colour)->Unit(benchmark::kMillisecond)->MinTime(1);
+BENCHMARK(BM_Kernel_Sharpness)->Unit(benchmark::kMillisecond)->MinTime(1);
+BENCHMARK(BM_Kernel_Warmth)->Unit(benchmark::kMillisecond)->MinTime(1);
+BENCHMARK(BM_Histograms)->Unit(benchmark::kMillisecond)->MinTime(1);
 BENCHMARK(BM_PreviewOnly)->Unit(benchmark::kMillisecond)->MinTime(1);
 
 }  // namespace

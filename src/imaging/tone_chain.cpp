@@ -1,5 +1,6 @@
 #include "imaging/tone_chain.h"
 
+#include <QtGlobal>
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -10,6 +11,60 @@
 
 namespace vexlora {
 namespace {
+
+// The loops below are plain arithmetic for the compiler to vectorise; on x86-64 Linux with GCC
+// each also gets an AVX2 clone, picked at load time (the baseline build has only SSE2).
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && defined(__linux__)
+#define VEXLORA_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define VEXLORA_VECTOR_CLONES
+#endif
+
+// A pixel as one little-endian word: R in the low byte (the byte order of RGBA8888).
+static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN, "the packed loops assume little-endian words");
+
+// The colour blend with a fixed-point factor: the same products as its table.
+VEXLORA_VECTOR_CLONES
+void colour_blend_row(uint8_t* row, int width, int32_t f) {
+    auto* pixels = reinterpret_cast<uint32_t*>(row);
+    for (int x = 0; x < width; ++x) {
+        const uint32_t p = pixels[x];
+        const int r = p & 255, g = (p >> 8) & 255, b = (p >> 16) & 255;
+        const int grey = static_cast<int>((299u * r + 587u * g + 114u * b + 500u) / 1000u);
+        const int nr = std::clamp(grey + fixed_product(f, r - grey), 0, 255);
+        const int ng = std::clamp(grey + fixed_product(f, g - grey), 0, 255);
+        const int nb = std::clamp(grey + fixed_product(f, b - grey), 0, 255);
+        pixels[x] = static_cast<uint32_t>(nr | (ng << 8) | (nb << 16)) | (p & 0xFF000000u);
+    }
+}
+
+VEXLORA_VECTOR_CLONES
+void column_sums(const uint8_t* prev, const uint8_t* cur, const uint8_t* next, uint16_t* columns,
+                 int n) {
+    for (int i = 0; i < n; ++i) {
+        columns[i] = static_cast<uint16_t>(prev[i] + cur[i] + next[i]);
+    }
+}
+
+// The smoothing S / 13 of 1 1 1 / 1 5 1 / 1 1 1, rounded to the nearest level as (S + 6) / 13,
+// then the blend of the centre with it, for every value but the first and last pixel's.
+VEXLORA_VECTOR_CLONES
+void sharpen_interior(const uint16_t* columns, const uint8_t* cur, uint8_t* out, int n, int32_t f) {
+    for (int i = 4; i < n - 4; ++i) {
+        const unsigned sum = columns[i - 4] + columns[i] + columns[i + 4] + 4u * cur[i];
+        const int smooth = static_cast<int>((sum + 6u) / 13u);
+        out[i] =
+            static_cast<uint8_t>(std::clamp(smooth + fixed_product(f, cur[i] - smooth), 0, 255));
+    }
+}
+
+VEXLORA_VECTOR_CLONES
+void set_opaque_row(uint8_t* row, int width) {
+    auto* pixels = reinterpret_cast<uint32_t*>(row);
+    for (int x = 0; x < width; ++x) {
+        pixels[x] |= 0xFF000000u;
+    }
+}
 
 struct Kernel {
     const uint8_t* in_bits;
@@ -25,7 +80,7 @@ struct Kernel {
     BlendTable sharpness;
 
     bool before_identity;
-    bool after_identity;
+    bool after_channel_identity[3];
 
     // Tables, then the colour blend, of source row y into dst (alpha lanes left undefined).
     void colour_row(int y, uint8_t* dst) const {
@@ -55,49 +110,27 @@ struct Kernel {
             }
             return;
         }
-        // The same products as the table, by arithmetic the compiler can vectorise.
-        const int32_t f = colour.fixed();
-        for (int x = 0; x < width; ++x) {
-            uint8_t* p = dst + 4 * x;
-            const int r = p[0], g = p[1], b = p[2];
-            const int grey = luma_level(r, g, b);
-            p[0] = clamp_level(grey + fixed_product(f, r - grey));
-            p[1] = clamp_level(grey + fixed_product(f, g - grey));
-            p[2] = clamp_level(grey + fixed_product(f, b - grey));
-        }
+        colour_blend_row(dst, width, colour.fixed());
     }
 
-    // The final tables and alpha 255, in place.
+    // The final tables (channels whose table is the identity skipped) and alpha 255, in place.
     void finish(uint8_t* out) const {
-        if (!after_identity) {
-            const ChannelLut& lr = chain.after.channel[0];
-            const ChannelLut& lg = chain.after.channel[1];
-            const ChannelLut& lb = chain.after.channel[2];
-            for (int x = 0; x < width; ++x) {
-                out[4 * x] = lr[out[4 * x]];
-                out[4 * x + 1] = lg[out[4 * x + 1]];
-                out[4 * x + 2] = lb[out[4 * x + 2]];
+        for (int c = 0; c < 3; ++c) {
+            if (!after_channel_identity[c]) {
+                const ChannelLut& lut = chain.after.channel[c];
+                for (int x = 0; x < width; ++x) {
+                    out[4 * x + c] = lut[out[4 * x + c]];
+                }
             }
         }
-        for (int x = 0; x < width; ++x) {
-            out[4 * x + 3] = 255;
-        }
-    }
-
-    // One value of the sharpness blend: the smoothing S / 13 of 1 1 1 / 1 5 1 / 1 1 1, rounded
-    // to the nearest level (S + 6) / 13, then the blend of the centre with it.
-    static int sharpen_value(int column_sum, int centre, int32_t f) {
-        const int smooth = (column_sum + 4 * centre + 6) / 13;
-        return clamp_level(smooth + fixed_product(f, centre - smooth));
+        set_opaque_row(out, width);
     }
 
     // The sharpness blend for the middle row `cur` (edge pixels repeated), then finish().
     void sharpen_row(const uint8_t* prev, const uint8_t* cur, const uint8_t* next,
                      uint16_t* columns, uint8_t* out) const {
         const int n = 4 * width;
-        for (int i = 0; i < n; ++i) {
-            columns[i] = static_cast<uint16_t>(prev[i] + cur[i] + next[i]);
-        }
+        column_sums(prev, cur, next, columns, n);
         const auto at_edge = [&](int i) {
             const int x = i / 4, c = i % 4;
             const int left = 4 * std::max(x - 1, 0) + c, right = 4 * std::min(x + 1, width - 1) + c;
@@ -115,10 +148,7 @@ struct Kernel {
                 at_edge(i);
                 at_edge(n - 4 + i);
             }
-            for (int i = 4; i < n - 4; ++i) {
-                out[i] = static_cast<uint8_t>(
-                    sharpen_value(columns[i - 4] + columns[i] + columns[i + 4], cur[i], f));
-            }
+            sharpen_interior(columns, cur, out, n, f);
         }
         finish(out);
     }
@@ -159,19 +189,21 @@ void render_tone_chain(const QImage& image, const ToneChain& chain, QImage& targ
         !target.isDetached() || target.constBits() == source.constBits()) {
         target = allocate_working_image(source.width(), source.height());
     }
-    const Kernel kernel{source.constBits(),
-                        source.bytesPerLine(),
-                        target.bits(),
-                        target.bytesPerLine(),
-                        source.width(),
-                        source.height(),
-                        chain,
-                        chain.colour != 1.0,
-                        chain.sharpness != 1.0,
-                        BlendTable(chain.colour),
-                        BlendTable(chain.sharpness),
-                        is_identity(chain.before),
-                        is_identity(chain.after)};
+    const Kernel kernel{
+        source.constBits(),
+        source.bytesPerLine(),
+        target.bits(),
+        target.bytesPerLine(),
+        source.width(),
+        source.height(),
+        chain,
+        chain.colour != 1.0,
+        chain.sharpness != 1.0,
+        BlendTable(chain.colour),
+        BlendTable(chain.sharpness),
+        is_identity(chain.before),
+        {vexlora::is_identity(chain.after.channel[0]), vexlora::is_identity(chain.after.channel[1]),
+         vexlora::is_identity(chain.after.channel[2])}};
     parallel_rows(source.height(),
                   [&kernel](int first, int end) { kernel.run_stripe(first, end); });
 }

@@ -26,13 +26,16 @@ RgbLuts warmth_tables(double t) {
     return luts;
 }
 
-ToneChain tone_chain(const QImage& original, const ToneSettings& settings) {
+ToneChain tone_chain(const QImage& original, const ToneSettings& settings,
+                     const RgbHistograms* histograms) {
     ToneChain chain;
     const RgbLuts brighter = same_luts(factor_lut(settings.filter_brightness));
     check_factor(settings.filter_contrast, "contrast factor");
     // Factor 1 leaves every level where it is, whatever the grey: skip the histogram pass.
     const int grey =
-        settings.filter_contrast == 1.0 ? 0 : mean_luma_level(rgb_histograms(original), brighter);
+        settings.filter_contrast == 1.0
+            ? 0
+            : mean_luma_level(histograms ? *histograms : rgb_histograms(original), brighter);
     chain.before = compose(brighter, same_luts(contrast_lut(settings.filter_contrast, grey)));
     chain.colour = settings.filter_saturation;
     chain.sharpness = settings.filter_sharpness;
@@ -49,10 +52,22 @@ QImage apply_warmth(const QImage& image, double t) {
 }
 
 QImage ToneRenderer::render(const QImage& original, const ToneSettings& settings) {
-    const ToneChain chain = tone_chain(original, settings);
+    const RgbHistograms* histograms =
+        settings.filter_contrast == 1.0 ? nullptr : &histograms_of(original);
+    const ToneChain chain = tone_chain(original, settings, histograms);
     QImage& target = buffers_[0].isDetached() || buffers_[0].isNull() ? buffers_[0] : buffers_[1];
     render_tone_chain(original, chain, target);
     return target;
+}
+
+// cacheKey() changes whenever a picture's pixels change, and the document never changes its
+// original: the key names the picture.
+const RgbHistograms& ToneRenderer::histograms_of(const QImage& original) {
+    if (histogram_key_ != original.cacheKey() || histogram_key_ == 0) {
+        histograms_ = rgb_histograms(original);
+        histogram_key_ = original.cacheKey();
+    }
+    return histograms_;
 }
 
 }  // namespace vexlora::filters

@@ -50,6 +50,10 @@ TEST(ToneRenderer, AlternatesBuffersAndMatchesThePureComputation) {
     EXPECT_NE(first.constBits(), second.constBits());
     EXPECT_EQ(test::max_rgb_difference(first, filters::apply_tone(picture, settings)), 0);
     EXPECT_EQ(test::max_rgb_difference(second, filters::apply_warmth(picture, 0.2)), 0);
+    // Another original: its own histograms give the contrast grey.
+    const QImage other = test::solid(24, 18, QColor(200, 200, 200));
+    const QImage third = renderer.render(other, settings);
+    EXPECT_EQ(test::max_rgb_difference(third, filters::apply_tone(other, settings)), 0);
 }
 
 }  // namespace
