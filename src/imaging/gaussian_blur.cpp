@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "imaging/parallel_rows.h"
+#include "imaging/vector_clones.h"
 #include "imaging/working_image.h"
 
 namespace vexlora {
@@ -62,13 +63,6 @@ struct Deriche {
         scale = static_cast<Real>(1.0 / (causal_rounded + anticausal_rounded));
     }
 };
-
-// On x86-64 Linux with GCC the lane loops also get an AVX2 clone, picked at load time.
-#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && defined(__linux__)
-#define VEXLORA_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
-#else
-#define VEXLORA_VECTOR_CLONES
-#endif
 
 // One step of a recursion over `lanes` independent lanes: out = Σ a·x − Σ d·y.
 VEXLORA_VECTOR_CLONES

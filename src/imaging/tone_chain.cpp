@@ -7,18 +7,11 @@
 
 #include "imaging/levels.h"
 #include "imaging/parallel_rows.h"
+#include "imaging/vector_clones.h"
 #include "imaging/working_image.h"
 
 namespace vexlora {
 namespace {
-
-// The loops below are plain arithmetic for the compiler to vectorise; on x86-64 Linux with GCC
-// each also gets an AVX2 clone, picked at load time (the baseline build has only SSE2).
-#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && defined(__linux__)
-#define VEXLORA_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
-#else
-#define VEXLORA_VECTOR_CLONES
-#endif
 
 // A pixel as one little-endian word: R in the low byte (the byte order of RGBA8888).
 static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN, "the packed loops assume little-endian words");
