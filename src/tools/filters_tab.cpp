@@ -1,8 +1,128 @@
-// Placeholder until this tool's tab lands: the tab strip skips it.
+// The "Image Filters" tab: five tone sliders, a live recomputation from the original picture.
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QSlider>
+#include <QVBoxLayout>
+#include <exception>
+
+#include "app/assets.h"
 #include "app/main_window.h"
+#include "tools/filters.h"
 
 namespace vexlora {
+namespace {
 
-void AdvancedVexlora::build_filters_tab() {}
+QString slider_text(int value) {
+    return QString::number(value / 10.0, 'f', 1);
+}
+
+// Kept for the process: its two buffers make a run of slider steps free of fresh pages.
+filters::ToneRenderer& tone_renderer() {
+    static filters::ToneRenderer renderer;
+    return renderer;
+}
+
+}  // namespace
+
+void AdvancedVexlora::build_filters_tab() {
+    QWidget* page = nullptr;
+    QVBoxLayout* layout = make_tab_page(page, QStringLiteral("Color & Tone Adjustments"), 6);
+    add_slider_row(layout, QStringLiteral("Brightness Adjust"), slider_brightness, 0, 20, 10,
+                   &AdvancedVexlora::on_brightness_change);
+    add_slider_row(layout, QStringLiteral("Contrast Adjust"), slider_contrast, 0, 20, 10,
+                   &AdvancedVexlora::on_contrast_change);
+    add_slider_row(layout, QStringLiteral("Color Vibrance"), slider_saturation, 0, 20, 10,
+                   &AdvancedVexlora::on_saturation_change);
+    add_slider_row(layout, QStringLiteral("Detail Sharpness"), slider_sharpness, 0, 20, 10,
+                   &AdvancedVexlora::on_sharpness_change);
+    add_slider_row(layout, QStringLiteral("Warmth / Cool Tone"), slider_temperature, -10, 10, 0,
+                   &AdvancedVexlora::on_temperature_change);
+    layout->addStretch();
+    add_tab(page, ICON_FILTERS, QStringLiteral("Image Filters"));
+}
+
+void AdvancedVexlora::add_slider_row(QVBoxLayout* layout, const QString& name, QSlider*& field,
+                                     int minimum, int maximum, int start,
+                                     void (AdvancedVexlora::*handler)(int)) {
+    auto* row = new QHBoxLayout;
+    auto* slider = new QSlider(Qt::Horizontal);
+    // Range and start before the connections: building the tab runs no handler.
+    slider->setRange(minimum, maximum);
+    slider->setValue(start);
+    auto* value_label = new QLabel(slider_text(start));
+    row->addWidget(new QLabel(name));
+    row->addWidget(slider);
+    row->addWidget(value_label);
+    layout->addLayout(row);
+    field = slider;
+    const auto update_label = [value_label](int value) {
+        value_label->setText(slider_text(value));
+    };
+    connect(slider, &QSlider::valueChanged, value_label, update_label);
+    connect(slider, &QSlider::valueChanged, this, handler);
+}
+
+void AdvancedVexlora::on_brightness_change(int value) {
+    if (!restoring_filter_defaults_) {
+        document_.tone.filter_brightness = value / 10.0;
+        apply_filters_preview();
+    }
+}
+
+void AdvancedVexlora::on_contrast_change(int value) {
+    if (!restoring_filter_defaults_) {
+        document_.tone.filter_contrast = value / 10.0;
+        apply_filters_preview();
+    }
+}
+
+void AdvancedVexlora::on_saturation_change(int value) {
+    if (!restoring_filter_defaults_) {
+        document_.tone.filter_saturation = value / 10.0;
+        apply_filters_preview();
+    }
+}
+
+void AdvancedVexlora::on_sharpness_change(int value) {
+    if (!restoring_filter_defaults_) {
+        document_.tone.filter_sharpness = value / 10.0;
+        apply_filters_preview();
+    }
+}
+
+void AdvancedVexlora::on_temperature_change(int value) {
+    if (!restoring_filter_defaults_) {
+        document_.tone.filter_temperature = value / 10.0;
+        apply_filters_preview();
+    }
+}
+
+// The reduced edit operation, on the GUI thread. It computes before recording the snapshot, so
+// a failure (e.g. memory) leaves the document exactly as it was; there is no failure box.
+void AdvancedVexlora::apply_filters_preview() {
+    if (!ensure_image_loaded()) {
+        return;
+    }
+    const QImage previous = document_.edited_image;
+    const bool was_dirty = document_.dirty;
+    try {
+        const QImage result = tone_renderer().render(document_.original_image, document_.tone);
+        if (document_.push_undo_for_slider_change()) {
+            update_buttons_state();
+        }
+        document_.replace_edited(result);
+        update_edited_preview();
+        mark_dirty();
+    } catch (const std::exception&) {
+        document_.edited_image = previous;
+        document_.dirty = was_dirty;
+        try {
+            update_edited_preview();
+        } catch (const std::exception&) {
+            // The preview keeps its last picture; the window stays usable.
+        }
+    }
+}
 
 }  // namespace vexlora

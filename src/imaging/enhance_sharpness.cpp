@@ -1,0 +1,41 @@
+#include "imaging/enhance_sharpness.h"
+
+#include <opencv2/imgproc.hpp>
+
+#include "imaging/levels.h"
+#include "imaging/parallel_rows.h"
+#include "imaging/result_image.h"
+#include "imaging/working_image.h"
+
+namespace vexlora {
+
+// OpenCV's filter2D gives the smoothing exactly (13 is odd, so S / 13 is never a tie and its
+// float rounding lands on the nearest level); the blend is ours.
+QImage enhance_sharpness(const QImage& image, double factor) {
+    const BlendTable blend(factor);
+    const QImage source = to_working_image(image);
+    QImage result = allocate_result_image(source.width(), source.height());
+    const cv::Mat kernel = (cv::Mat_<float>(3, 3) << 1, 1, 1, 1, 5, 1, 1, 1, 1) / 13.0f;
+    const cv::Mat in = const_mat_view(source);
+    cv::Mat out = mat_view(result);
+    // Stripes of one picture: filter2D reads the rows beyond a stripe from the parent matrix,
+    // so the stripes join seamlessly and only the picture's own edges are extrapolated.
+    parallel_rows(source.height(), [&](int first, int end) {
+        cv::Mat smoothed = out.rowRange(first, end);
+        cv::filter2D(in.rowRange(first, end), smoothed, -1, kernel, cv::Point(-1, -1), 0,
+                     cv::BORDER_REPLICATE);
+        for (int y = first; y < end; ++y) {
+            const uint8_t* x_row = in.ptr<uint8_t>(y);
+            uint8_t* row = out.ptr<uint8_t>(y);
+            for (int i = 0; i < 4 * in.cols; i += 4) {
+                row[i] = blend(row[i], x_row[i]);
+                row[i + 1] = blend(row[i + 1], x_row[i + 1]);
+                row[i + 2] = blend(row[i + 2], x_row[i + 2]);
+                row[i + 3] = 255;
+            }
+        }
+    });
+    return result;
+}
+
+}  // namespace vexlora

@@ -1,0 +1,53 @@
+#include "imaging/histogram.h"
+
+#include <mutex>
+
+#include "imaging/parallel_rows.h"
+#include "imaging/working_image.h"
+
+namespace vexlora {
+
+RgbHistograms rgb_histograms(const QImage& image) {
+    const QImage source = to_working_image(image);
+    RgbHistograms total;
+    total.pixels = static_cast<uint64_t>(source.width()) * static_cast<uint64_t>(source.height());
+    std::mutex merge;
+    const int width = source.width();
+    parallel_rows(source.height(), [&](int first, int end) {
+        // Four partial tables per channel break the dependency between equal neighbours.
+        std::array<std::array<uint32_t, 256>, 12> part{};
+        for (int y = first; y < end; ++y) {
+            const uint8_t* in = source.constScanLine(y);
+            for (int x = 0; x < width; ++x) {
+                const int lane = (x & 3) * 3;
+                ++part[lane][in[4 * x]];
+                ++part[lane + 1][in[4 * x + 1]];
+                ++part[lane + 2][in[4 * x + 2]];
+            }
+        }
+        std::lock_guard<std::mutex> lock(merge);
+        for (int lane = 0; lane < 12; ++lane) {
+            for (int i = 0; i < 256; ++i) {
+                total.channel[lane % 3][i] += part[lane][i];
+            }
+        }
+    });
+    return total;
+}
+
+int mean_luma_level(const RgbHistograms& histograms, const RgbLuts& applied) {
+    if (histograms.pixels == 0) {
+        return 0;
+    }
+    static constexpr uint64_t WEIGHTS[3] = {299, 587, 114};
+    uint64_t sum = 0;  // sum over pixels of 299 R + 587 G + 114 B: at most 2.6e14 for 1 GiB
+    for (int c = 0; c < 3; ++c) {
+        for (int i = 0; i < 256; ++i) {
+            sum += WEIGHTS[c] * histograms.channel[c][i] * applied.channel[c][i];
+        }
+    }
+    const uint64_t denominator = 1000 * histograms.pixels;
+    return static_cast<int>((2 * sum + denominator) / (2 * denominator));
+}
+
+}  // namespace vexlora

@@ -1,0 +1,25 @@
+#pragma once
+// The factor enhancements and tables as one pass over the picture: per-channel tables, the
+// colour blend, the sharpness blend, per-channel tables again. The result equals running the
+// separate operations in that order (same rounding), at the cost of one read and one write.
+
+#include <QImage>
+
+#include "imaging/channel_lut.h"
+
+namespace vexlora {
+
+struct ToneChain {
+    RgbLuts before = identity_luts();  // e.g. auto-contrast, brightness and contrast, composed
+    double colour = 1.0;               // colour factor (1: unchanged)
+    double sharpness = 1.0;            // sharpness factor (1: unchanged)
+    RgbLuts after = identity_luts();   // e.g. the warmth tables
+};
+
+// Renders into `target`, reusing its pixels when it is an unshared working image of the
+// source's size (no fresh pages on a hot path); otherwise allocates. Alpha 255.
+void render_tone_chain(const QImage& source, const ToneChain& chain, QImage& target);
+
+QImage apply_tone_chain(const QImage& source, const ToneChain& chain);
+
+}  // namespace vexlora

@@ -1,0 +1,43 @@
+#pragma once
+// The tone sliders' computation: brightness, contrast, colour and sharpness by their factors,
+// then the warmth tables, recomputed from the original picture. Pure; RGB only, alpha 255.
+
+#include <QImage>
+
+#include "document/tone_settings.h"
+#include "imaging/channel_lut.h"
+#include "imaging/histogram.h"
+#include "imaging/tone_chain.h"
+
+namespace vexlora::filters {
+
+constexpr double WARMTH_SHIFT = 20.0;  // levels at warmth ±1
+
+// The 256-entry tables of red, green (identity) and blue for warmth t in −1..1, entries
+// rounded to the nearest level (halves up).
+RgbLuts warmth_tables(double t);
+
+// The whole slider computation as one pass over the picture. The original's histograms (for
+// the contrast grey) are computed when not given.
+ToneChain tone_chain(const QImage& original, const ToneSettings& settings,
+                     const RgbHistograms* histograms = nullptr);
+
+QImage apply_tone(const QImage& original, const ToneSettings& settings);
+QImage apply_warmth(const QImage& image, double t);
+
+// The slider's hot path: renders into one of two kept buffers, so that a run of slider steps
+// touches no fresh pages. A buffer still shared (by the document, a snapshot) is never written.
+// The original's histograms are kept while the original stays the same picture.
+class ToneRenderer {
+  public:
+    QImage render(const QImage& original, const ToneSettings& settings);
+
+  private:
+    const RgbHistograms& histograms_of(const QImage& original);
+
+    QImage buffers_[2];
+    qint64 histogram_key_ = 0;
+    RgbHistograms histograms_;
+};
+
+}  // namespace vexlora::filters

@@ -1,0 +1,105 @@
+#include <gtest/gtest.h>
+
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include "../imaging/test_helpers.h"
+#include "imaging/decode.h"
+#include "tools/enhancement.h"
+#include "tools/filters.h"
+
+namespace vexlora {
+namespace {
+
+struct BatchRun {
+    int exit_code;
+    QString errors;
+};
+
+BatchRun run_batch(const QStringList& arguments) {
+    QProcess process;
+    process.start(QStringLiteral(VEXLORA_BIN_DIR "/vexlora-batch"), arguments);
+    process.waitForFinished(60000);
+    return BatchRun{process.exitCode(), QString::fromUtf8(process.readAllStandardError())};
+}
+
+class ToneSteps : public ::testing::Test {
+  protected:
+    QTemporaryDir dir;
+    QImage picture = test::noisy_picture(40, 30);
+    QString input = test::write_image(dir, QStringLiteral("in.png"), picture);
+    QString output = dir.filePath(QStringLiteral("out.png"));
+};
+
+TEST_F(ToneSteps, EachStepGivesTheEditorsResult) {
+    struct Case {
+        QStringList steps;
+        QImage expected;
+    };
+    const Case cases[] = {
+        {{"brightness=0"}, test::solid(40, 30, QColor(0, 0, 0))},
+        {{"warmth=-1"}, filters::apply_warmth(picture, -1)},
+        {{"tone=1.2,0.8,1.5,1.7,0.4"},
+         filters::apply_tone(picture, ToneSettings{1.2, 0.8, 1.5, 1.7, 0.4})},
+        {{"auto-enhance"}, enhancement::auto_enhance(picture)},
+        {{"denoise"}, enhancement::denoise(picture)},
+        {{"white-balance"}, enhancement::auto_white_balance(picture)},
+        {{"smart-sharpen", "color=0"},
+         filters::apply_tone(enhancement::smart_sharpen(picture), ToneSettings{1, 1, 0, 1, 0})},
+        {{"contrast=1", "sharpness=1"}, test::noisy_picture(40, 30)},
+    };
+    for (const Case& c : cases) {
+        const BatchRun run = run_batch(QStringList{input, output} << c.steps);
+        ASSERT_EQ(run.exit_code, 0) << c.steps.join(' ').toStdString() << run.errors.toStdString();
+        const QImage result = decode_image_file(output);
+        EXPECT_EQ(test::max_rgb_difference(result, c.expected), 0)
+            << c.steps.join(' ').toStdString();
+        EXPECT_TRUE(test::all_opaque(result)) << c.steps.join(' ').toStdString();
+    }
+}
+
+TEST_F(ToneSteps, TimePrintsOneLinePerStep) {
+    const BatchRun run = run_batch({"--time", input, output, "brightness=1.5", "denoise"});
+    ASSERT_EQ(run.exit_code, 0);
+    const QStringList lines = run.errors.trimmed().split('\n');
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_TRUE(lines[0].startsWith("brightness=1.5 "));
+    EXPECT_TRUE(lines[1].startsWith("denoise "));
+}
+
+TEST_F(ToneSteps, BadInputExitsWithAMessageAndWritesNothing) {
+    struct Case {
+        QStringList arguments;
+        int exit_code;
+    };
+    const QString missing = dir.filePath("missing.png");
+    const QString unwritable = dir.filePath("no/such/folder/out.png");
+    const Case cases[] = {
+        {{input, output, "brightness=abc"}, 2}, {{input, output, "tone=1,2"}, 2},
+        {{input, output, "warmth=2"}, 2},       {{input, output, "sharpen"}, 2},
+        {{input, output, "denoise=3"}, 2},      {{input, output, "color=nan"}, 2},
+        {{missing, output, "denoise"}, 1},      {{input, unwritable, "denoise"}, 1},
+    };
+    for (const Case& c : cases) {
+        const BatchRun run = run_batch(c.arguments);
+        EXPECT_EQ(run.exit_code, c.exit_code) << c.arguments.join(' ').toStdString();
+        EXPECT_FALSE(run.errors.trimmed().isEmpty());
+        EXPECT_FALSE(QFileInfo::exists(output)) << c.arguments.join(' ').toStdString();
+    }
+}
+
+TEST(ToneStepsHelp, DocumentsEveryStep) {
+    QProcess process;
+    process.start(QStringLiteral(VEXLORA_BIN_DIR "/vexlora-batch"), {"--help"});
+    process.waitForFinished(60000);
+    const QString help = QString::fromUtf8(process.readAllStandardOutput());
+    for (const char* step :
+         {"brightness=F", "contrast=F", "color=F", "sharpness=F", "warmth=T", "tone=B,C,S,SH,T",
+          "auto-enhance", "denoise", "white-balance", "smart-sharpen"}) {
+        EXPECT_TRUE(help.contains(QString::fromLatin1(step))) << step;
+    }
+}
+
+}  // namespace
+}  // namespace vexlora

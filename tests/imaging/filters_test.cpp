@@ -1,0 +1,101 @@
+#include <gtest/gtest.h>
+
+#include <opencv2/imgproc.hpp>
+
+#include "imaging/auto_contrast.h"
+#include "imaging/gaussian_blur.h"
+#include "imaging/median_3x3.h"
+#include "imaging/unsharp_mask.h"
+#include "support/fixtures.h"
+#include "test_helpers.h"
+
+namespace vexlora {
+namespace {
+
+TEST(AutoContrast, SingleColourIsUnchanged) {
+    const QImage result = auto_contrast(test::solid(10, 10, QColor(90, 140, 3, 0)), 1.0);
+    EXPECT_EQ(test::pixel(result, 5, 5), QColor(90, 140, 3, 255));
+}
+
+TEST(AutoContrast, StretchesTheRangeAndCutsOutliers) {
+    // Red runs 50..149 over 100 columns; with 1 % cut, one pixel leaves each end: 51..148.
+    const QImage ramp = test::generated(100, 1, [](int x, int) { return QColor(50 + x, 0, 0); });
+    const QImage plain = auto_contrast(ramp, 0.0);
+    EXPECT_EQ(test::channel(plain, 0, 0, 0), 0);
+    EXPECT_EQ(test::channel(plain, 99, 0, 0), 255);
+    EXPECT_EQ(test::channel(plain, 50, 0, 0), 129);  // 50 × 255 / 99 = 128.8
+    const QImage cut = auto_contrast(ramp, 1.0);
+    EXPECT_EQ(test::channel(cut, 1, 0, 0), 0);
+    EXPECT_EQ(test::channel(cut, 0, 0, 0), 0);  // below lo: clamped
+    EXPECT_EQ(test::channel(cut, 98, 0, 0), 255);
+    EXPECT_EQ(test::channel(cut, 50, 0, 0), 129);  // 49 × 255 / 97 = 128.8
+}
+
+TEST(AutoContrast, RefusesAnImpossibleCutoff) {
+    EXPECT_THROW(auto_contrast(test::solid(2, 2, Qt::red), 60.0), std::invalid_argument);
+}
+
+TEST(Median, RemovesASpeckAndKeepsAnEdge) {
+    QImage picture = test::generated(
+        9, 9, [](int x, int) { return x < 4 ? QColor(0, 0, 0) : QColor(200, 200, 200); });
+    picture.setPixelColor(1, 4, QColor(255, 255, 255, 10));
+    const QImage result = median_3x3(picture);
+    EXPECT_EQ(test::pixel(result, 1, 4), QColor(0, 0, 0, 255));
+    EXPECT_EQ(test::pixel(result, 3, 4), QColor(0, 0, 0, 255));
+    EXPECT_EQ(test::pixel(result, 4, 4), QColor(200, 200, 200, 255));
+    EXPECT_TRUE(test::all_opaque(result));
+}
+
+TEST(UnsharpMask, UniformStaysAndEdgesSteepen) {
+    const QImage flat = unsharp_mask(test::solid(12, 12, QColor(100, 100, 100, 3)), 2, 150, 3);
+    EXPECT_EQ(test::pixel(flat, 6, 6), QColor(100, 100, 100, 255));
+    const QImage edge = test::generated(
+        40, 8, [](int x, int) { return x < 20 ? QColor(80, 80, 80) : QColor(160, 160, 160); });
+    const QImage sharp = unsharp_mask(edge, 2, 150, 3);
+    EXPECT_LT(test::channel(sharp, 19, 4, 0), 80);   // the dark side gets darker
+    EXPECT_GT(test::channel(sharp, 20, 4, 0), 160);  // the bright side brighter
+    EXPECT_EQ(test::channel(sharp, 2, 4, 0), 80);    // far from the edge: below the threshold
+}
+
+TEST(UnsharpMask, DifferenceAtTheThresholdKeepsTheValue) {
+    const QImage edge = test::generated(
+        40, 8, [](int x, int) { return x < 20 ? QColor(80, 80, 80) : QColor(90, 90, 90); });
+    EXPECT_EQ(test::max_rgb_difference(unsharp_mask(edge, 2, 150, 255), edge), 0);
+}
+
+TEST(GaussianBlur, UniformPictureStaysUniform) {
+    const QImage blurred = gaussian_blur(test::solid(50, 30, QColor(10, 128, 250, 77)), 35);
+    EXPECT_EQ(test::pixel(blurred, 0, 0), QColor(10, 128, 250, 77));
+    EXPECT_EQ(test::pixel(blurred, 49, 29), QColor(10, 128, 250, 77));
+}
+
+// The recursive filter against a sampled kernel of ±5 σ in double precision.
+TEST(GaussianBlur, MatchesASampledGaussianWithinALevel) {
+    const QImage picture = test::noisy_picture(360, 240);
+    for (double sigma : {1.5, 3.0, 7.5, 20.0, 35.0}) {
+        const QImage blurred = gaussian_blur(picture, sigma);
+        cv::Mat wide;
+        cv::Mat source;
+        const_mat_view(picture).convertTo(source, CV_64F);
+        const int size = 2 * int(std::ceil(5 * sigma)) + 1;
+        cv::GaussianBlur(source, wide, cv::Size(size, size), sigma, sigma, cv::BORDER_REPLICATE);
+        cv::Mat expected;
+        wide.convertTo(expected, CV_8U);
+        double worst = 0;
+        cv::Mat got(blurred.height(), blurred.width(), CV_8UC4,
+                    const_cast<uchar*>(blurred.constBits()), blurred.bytesPerLine());
+        cv::Mat difference;
+        cv::absdiff(got, expected, difference);
+        cv::minMaxLoc(difference.reshape(1), nullptr, &worst);
+        EXPECT_LE(worst, 1.0) << "sigma " << sigma;
+    }
+}
+
+TEST(GaussianBlur, ZeroIsACopyAndNonFiniteIsRefused) {
+    const QImage picture = test::noisy_picture(8, 8);
+    EXPECT_EQ(gaussian_blur(picture, 0), picture);
+    EXPECT_THROW(gaussian_blur(picture, INFINITY), std::invalid_argument);
+}
+
+}  // namespace
+}  // namespace vexlora

@@ -1,0 +1,70 @@
+#include <gtest/gtest.h>
+
+#include "imaging/auto_contrast.h"
+#include "imaging/channel_lut.h"
+#include "imaging/enhance_brightness.h"
+#include "imaging/enhance_color.h"
+#include "imaging/enhance_contrast.h"
+#include "imaging/enhance_sharpness.h"
+#include "imaging/histogram.h"
+#include "imaging/tone_chain.h"
+#include "support/fixtures.h"
+#include "test_helpers.h"
+
+namespace vexlora {
+namespace {
+
+struct Factors {
+    double brightness, contrast, colour, sharpness;
+};
+
+// The one pass must give exactly what the separate operations give in order.
+TEST(ToneChain, EqualsTheOperationsInOrder) {
+    const QImage picture = test::noisy_picture(61, 45);
+    const RgbHistograms histograms = rgb_histograms(picture);
+    for (const Factors& f :
+         {Factors{1, 1, 1, 1}, Factors{0, 0, 0, 0}, Factors{2, 2, 2, 2},
+          Factors{1.05, 1.1, 1.08, 1.1}, Factors{0.3, 1.7, 0.6, 1.9}, Factors{1, 1, 1, 0}}) {
+        const QImage expected = enhance_sharpness(
+            enhance_color(enhance_contrast(enhance_brightness(picture, f.brightness), f.contrast),
+                          f.colour),
+            f.sharpness);
+        ToneChain chain;
+        const RgbLuts bright = same_luts(factor_lut(f.brightness));
+        const int grey = mean_luma_level(histograms, bright);
+        chain.before = compose(bright, same_luts(contrast_lut(f.contrast, grey)));
+        chain.colour = f.colour;
+        chain.sharpness = f.sharpness;
+        const QImage got = apply_tone_chain(picture, chain);
+        EXPECT_EQ(test::max_rgb_difference(got, expected), 0) << f.brightness << ' ' << f.sharpness;
+        EXPECT_TRUE(test::all_opaque(got));
+    }
+}
+
+TEST(ToneChain, ReusesAnUnsharedTargetAndNeverWritesIntoASharedOne) {
+    const QImage picture = test::noisy_picture(20, 10);
+    ToneChain chain;
+    chain.before = same_luts(factor_lut(0.5));
+    QImage target;
+    render_tone_chain(picture, chain, target);
+    const uchar* first = target.constBits();
+    render_tone_chain(picture, chain, target);
+    EXPECT_EQ(target.constBits(), first);
+    const QImage kept = target;  // shared now, e.g. by the document
+    render_tone_chain(picture, ToneChain{}, target);
+    EXPECT_NE(target.constBits(), kept.constBits());
+    EXPECT_EQ(test::max_rgb_difference(kept, enhance_brightness(picture, 0.5)), 0);
+}
+
+TEST(Histogram, MeanLumaThroughTables) {
+    const QImage picture =
+        test::generated(2, 1, [](int x, int) { return x ? QColor(255, 0, 0) : QColor(0, 0, 255); });
+    const RgbHistograms h = rgb_histograms(picture);
+    EXPECT_EQ(h.pixels, 2u);
+    EXPECT_EQ(h.channel[0][255], 1u);
+    // (299 × 255 + 114 × 255) / 2000 = 52.66
+    EXPECT_EQ(mean_luma_level(h, identity_luts()), 53);
+}
+
+}  // namespace
+}  // namespace vexlora

@@ -1,0 +1,73 @@
+#include <gtest/gtest.h>
+
+#include "../imaging/test_helpers.h"
+#include "imaging/auto_contrast.h"
+#include "imaging/enhance_brightness.h"
+#include "imaging/enhance_color.h"
+#include "imaging/enhance_contrast.h"
+#include "imaging/enhance_sharpness.h"
+#include "imaging/unsharp_mask.h"
+#include "tools/enhancement.h"
+
+namespace vexlora {
+namespace {
+
+QImage four_factors(const QImage& image) {
+    return enhance_sharpness(
+        enhance_color(enhance_contrast(enhance_brightness(image, 1.05), 1.1), 1.08), 1.1);
+}
+
+TEST(AutoEnhance, IsAutoContrastThenTheFourFactors) {
+    const QImage picture = test::noisy_picture(50, 40);
+    EXPECT_EQ(test::max_rgb_difference(enhancement::auto_enhance(picture),
+                                       four_factors(auto_contrast(picture, 1.0))),
+              0);
+}
+
+TEST(AutoEnhance, SingleColourStillGetsTheFactors) {
+    const QImage picture = test::solid(6, 6, QColor(100, 150, 200, 0));
+    const QImage result = enhancement::auto_enhance(picture);
+    EXPECT_EQ(test::max_rgb_difference(result, four_factors(picture)), 0);
+    EXPECT_NE(test::pixel(result, 2, 2), QColor(100, 150, 200, 255));
+    EXPECT_TRUE(test::all_opaque(result));
+}
+
+TEST(WhiteBalance, UniformGrey64Becomes128) {
+    const QImage result = enhancement::auto_white_balance(test::solid(5, 5, QColor(64, 64, 64)));
+    EXPECT_EQ(test::pixel(result, 2, 2), QColor(128, 128, 128));
+}
+
+TEST(WhiteBalance, AnEmptyBlueChannelStaysAndTheOthersBalance) {
+    // Red mean 32 (factor 4); green mean 130 (factor 0.9846): 9.8 → 9, 246.2 → 246.
+    const QImage picture = test::generated(
+        2, 1, [](int x, int) { return x ? QColor(16, 250, 0, 9) : QColor(48, 10, 0, 9); });
+    const QImage result = enhancement::auto_white_balance(picture);
+    EXPECT_EQ(test::pixel(result, 0, 0), QColor(192, 9, 0, 255));
+    EXPECT_EQ(test::pixel(result, 1, 0), QColor(64, 246, 0, 255));
+}
+
+TEST(WhiteBalance, BalanceChannelTruncatesAndLeavesEmptyChannels) {
+    Histogram histogram{};
+    EXPECT_EQ(enhancement::balance_channel(histogram), identity_lut());
+    histogram[0] = 5;
+    EXPECT_EQ(enhancement::balance_channel(histogram), identity_lut());
+    histogram[0] = 0;
+    histogram[3] = 1;  // mean 3: factor 42.67
+    const ChannelLut lut = enhancement::balance_channel(histogram);
+    EXPECT_EQ(lut[1], 42);
+    EXPECT_EQ(lut[5], 213);
+    EXPECT_EQ(lut[6], 255);
+}
+
+TEST(Denoise, TransparentAreaShowsItsStoredColour) {
+    const QImage result = enhancement::denoise(test::solid(5, 5, QColor(1, 2, 3, 0)));
+    EXPECT_EQ(test::pixel(result, 4, 4), QColor(1, 2, 3, 255));
+}
+
+TEST(SmartSharpen, IsTheUnsharpMask2_150_3) {
+    const QImage picture = test::noisy_picture(30, 30);
+    EXPECT_EQ(enhancement::smart_sharpen(picture), unsharp_mask(picture, 2, 150, 3));
+}
+
+}  // namespace
+}  // namespace vexlora
