@@ -4,7 +4,6 @@
 
 #include "imaging/levels.h"
 #include "imaging/parallel_rows.h"
-#include "imaging/result_image.h"
 #include "imaging/working_image.h"
 
 namespace vexlora {
@@ -57,7 +56,7 @@ ChannelLut factor_lut(double factor) {
 // Our own loop rather than cv::LUT: one pass that also sets alpha, on both cores.
 QImage apply_luts(const QImage& image, const RgbLuts& luts) {
     const QImage source = to_working_image(image);
-    QImage result = allocate_result_image(source.width(), source.height());
+    QImage result = allocate_working_image(source.width(), source.height());
     const int width = source.width();
     const uint8_t* in_bits = source.constBits();
     uint8_t* out_bits = result.bits();

@@ -40,7 +40,6 @@ QImage composite_over(const QImage& foreground, const QImage& background) {
     const QImage fg = to_working_image(foreground);
     const QImage bg = to_working_image(background);
     QImage result = allocate_working_image(fg.width(), fg.height());
-    advise_huge_pages(result.bits(), result.sizeInBytes());
     const cv::Mat fg_view = const_mat_view(fg);
     const cv::Mat bg_view = const_mat_view(bg);
     cv::Mat out_view = mat_view(result);

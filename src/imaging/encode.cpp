@@ -10,7 +10,9 @@ namespace vexlora {
 
 // Our own writer in both cases: a photo in about half a second, where Qt's writer, which tries
 // every row filter on every row, takes over a second even at zlib level 1.
-QByteArray encode_png(const QImage& image, PngCompression) { return write_png_rgba(image); }
+QByteArray encode_png(const QImage& image, PngCompression) {
+    return write_png_rgba(image);
+}
 
 void write_file_atomically(const QString& path, const QByteArray& bytes) {
     QSaveFile file(path);

@@ -2,7 +2,6 @@
 
 #include "imaging/levels.h"
 #include "imaging/parallel_rows.h"
-#include "imaging/result_image.h"
 #include "imaging/working_image.h"
 
 namespace vexlora {
@@ -11,7 +10,7 @@ namespace vexlora {
 QImage enhance_color(const QImage& image, double factor) {
     const BlendTable blend(factor);
     const QImage source = to_working_image(image);
-    QImage result = allocate_result_image(source.width(), source.height());
+    QImage result = allocate_working_image(source.width(), source.height());
     const int width = source.width();
     uint8_t* out_bits = result.bits();
     const qsizetype out_stride = result.bytesPerLine();

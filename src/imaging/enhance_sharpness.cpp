@@ -4,7 +4,6 @@
 
 #include "imaging/levels.h"
 #include "imaging/parallel_rows.h"
-#include "imaging/result_image.h"
 #include "imaging/working_image.h"
 
 namespace vexlora {
@@ -14,7 +13,7 @@ namespace vexlora {
 QImage enhance_sharpness(const QImage& image, double factor) {
     const BlendTable blend(factor);
     const QImage source = to_working_image(image);
-    QImage result = allocate_result_image(source.width(), source.height());
+    QImage result = allocate_working_image(source.width(), source.height());
     const cv::Mat kernel = (cv::Mat_<float>(3, 3) << 1, 1, 1, 1, 5, 1, 1, 1, 1) / 13.0f;
     const cv::Mat in = const_mat_view(source);
     cv::Mat out = mat_view(result);

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "imaging/parallel_rows.h"
-#include "imaging/result_image.h"
 #include "imaging/vector_clones.h"
 #include "imaging/working_image.h"
 
@@ -199,7 +198,7 @@ QImage gaussian_blur(const QImage& image, double sigma) {
     if (sigma <= 0) {
         return source;
     }
-    QImage result = allocate_result_image(source.width(), source.height());
+    QImage result = allocate_working_image(source.width(), source.height());
     if (sigma < RECURSIVE_FROM_SIGMA) {
         cv::Mat destination = mat_view(result);
         cv::GaussianBlur(const_mat_view(source), destination, cv::Size(), sigma, sigma,

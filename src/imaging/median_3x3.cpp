@@ -2,7 +2,6 @@
 
 #include <opencv2/imgproc.hpp>
 
-#include "imaging/result_image.h"
 #include "imaging/rgb_only.h"
 #include "imaging/working_image.h"
 
@@ -11,7 +10,7 @@ namespace vexlora {
 // OpenCV's 3 × 3 median is the definition exactly (it repeats the edge pixels).
 QImage median_3x3(const QImage& image) {
     const QImage source = to_working_image(image);
-    QImage result = allocate_result_image(source.width(), source.height());
+    QImage result = allocate_working_image(source.width(), source.height());
     cv::Mat out = mat_view(result);
     cv::medianBlur(const_mat_view(source), out, 3);
     make_opaque(result);

@@ -213,7 +213,6 @@ void unfilter(uchar filter, uchar* row, const uchar* previous, int size, int bpp
 QImage decode_plain(const PlainPng& png) {
     check_allocation_limit(png.width, png.height);
     QImage image = allocate_working_image(png.width, png.height);
-    advise_huge_pages(image.bits(), image.sizeInBytes());
     Inflater inflater(png);
     const int row_size = png.width * png.channels;
     std::vector<uchar> rows(png.channels == 3 ? 2 * static_cast<size_t>(row_size) : 0);

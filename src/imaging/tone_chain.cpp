@@ -7,7 +7,6 @@
 
 #include "imaging/levels.h"
 #include "imaging/parallel_rows.h"
-#include "imaging/result_image.h"
 #include "imaging/vector_clones.h"
 #include "imaging/working_image.h"
 
@@ -181,7 +180,7 @@ void render_tone_chain(const QImage& image, const ToneChain& chain, QImage& targ
     const QImage source = to_working_image(image);
     if (target.isNull() || target.size() != source.size() || target.format() != WORKING_FORMAT ||
         !target.isDetached() || target.constBits() == source.constBits()) {
-        target = allocate_result_image(source.width(), source.height());
+        target = allocate_working_image(source.width(), source.height());
     }
     const Kernel kernel{
         source.constBits(),

@@ -8,7 +8,6 @@
 
 #include "imaging/levels.h"
 #include "imaging/parallel_rows.h"
-#include "imaging/result_image.h"
 #include "imaging/vector_clones.h"
 #include "imaging/working_image.h"
 
@@ -44,7 +43,7 @@ QImage unsharp_mask(const QImage& image, double radius, int percent, int thresho
     }
     const BlendTable blend(1.0 + percent / 100.0);
     const QImage source = to_working_image(image);
-    QImage result = allocate_result_image(source.width(), source.height());
+    QImage result = allocate_working_image(source.width(), source.height());
     const cv::Mat in = const_mat_view(source);
     cv::Mat out = mat_view(result);
     // Stripes read their neighbours beyond the stripe from the parent matrix: seamless.

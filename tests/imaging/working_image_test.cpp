@@ -1,15 +1,14 @@
 #include <gtest/gtest.h>
 
-#include "imaging/result_image.h"
 #include "imaging/working_image.h"
 
 namespace vexlora {
 namespace {
 
-// Large results may live in memory of our own: they must behave as any working image.
-TEST(ResultImage, LargeAndSmallBehaveAsWorkingImages) {
+// Large images live in memory of our own: they must behave as any working image.
+TEST(WorkingImage, LargeAndSmallBehaveAsWorkingImages) {
     for (const QSize size : {QSize(3, 2), QSize(2100, 1100)}) {
-        QImage image = allocate_result_image(size.width(), size.height());
+        QImage image = allocate_working_image(size.width(), size.height());
         ASSERT_EQ(image.size(), size);
         EXPECT_EQ(image.format(), WORKING_FORMAT);
         EXPECT_EQ(image.bytesPerLine(), 4 * size.width());
