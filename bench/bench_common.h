@@ -65,7 +65,7 @@ inline void run_reference(const char* source_file, const char* operations) {
     QString photo = qEnvironmentVariable("VEXLORA_BENCH_PHOTO");
     if (photo.isEmpty()) {
         photo = QDir::temp().filePath(QStringLiteral("vexlora_bench_photo.png"));
-        write_file_atomically(photo, encode_png(bench_photo(), PngCompression::Fast));
+        write_file_atomically(photo, encode_png(bench_photo()));
     }
     QProcess process;
     process.setProcessChannelMode(QProcess::MergedChannels);

@@ -12,7 +12,7 @@ void encode_save_png(benchmark::State& state) {
     const QImage& photo = vexlora::bench::bench_photo();
     size_t bytes = 0;
     for (auto _ : state) {
-        bytes = size_t(vexlora::encode_png(photo, vexlora::PngCompression::Default).size());
+        bytes = size_t(vexlora::encode_png(photo).size());
     }
     state.counters["megabytes"] = double(bytes) / 1e6;
 }
@@ -22,9 +22,8 @@ void write_save_png(benchmark::State& state) {
     const QImage& photo = vexlora::bench::bench_photo();
     QTemporaryDir folder;
     for (auto _ : state) {
-        vexlora::write_file_atomically(
-            folder.filePath("photo_edited_1.png"),
-            vexlora::encode_png(photo, vexlora::PngCompression::Default));
+        vexlora::write_file_atomically(folder.filePath("photo_edited_1.png"),
+                                       vexlora::encode_png(photo));
     }
 }
 BENCHMARK(write_save_png)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -20,7 +20,7 @@ void AdvancedVexlora::save_edited_image() {
     QString path;
     try {
         path = busy_runner().run<QString>(QStringLiteral("Saving image"), [image, source] {
-            return write_numbered_copy(source, encode_png(image, PngCompression::Default));
+            return write_numbered_copy(source, encode_png(image));
         });
     } catch (const std::bad_alloc&) {
         prompts().critical(

@@ -8,9 +8,9 @@
 
 namespace vexlora {
 
-// Our own writer in both cases: a photo in about half a second, where Qt's writer, which tries
-// every row filter on every row, takes over a second even at zlib level 1.
-QByteArray encode_png(const QImage& image, PngCompression) {
+// Our own writer: a photo in about half a second, where Qt's writer, which tries every row
+// filter on every row, takes over a second even at zlib level 1.
+QByteArray encode_png(const QImage& image) {
     return write_png_rgba(image);
 }
 

@@ -7,14 +7,9 @@
 
 namespace vexlora {
 
-// Where the PNG goes; both currently use the same fast writer (png_writer.h).
-enum class PngCompression {
-    Fast,     // in-memory hand-overs that never reach a disk
-    Default,  // files the user keeps
-};
-
-// PNG with all four channels, 8 bits each. Throws std::runtime_error on failure.
-QByteArray encode_png(const QImage& image, PngCompression compression);
+// PNG with all four channels, 8 bits each, for files the user keeps (in-memory hand-overs use
+// png_handover.h). Throws std::runtime_error on failure.
+QByteArray encode_png(const QImage& image);
 
 // Writes beside the target, then renames over it: the old file survives any failure.
 // Throws std::runtime_error carrying the system's reason.

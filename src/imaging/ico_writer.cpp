@@ -28,7 +28,7 @@ void append_le(QByteArray& out, T value) {
 
 QByteArray encode_ico(const QImage& image) {
     const QImage rgba = to_working_image(image);
-    const QByteArray png = encode_png(rgba, PngCompression::Default);
+    const QByteArray png = encode_png(rgba);
     QByteArray out;
     out.reserve(DIRECTORY_SIZE + ENTRY_SIZE + png.size());
     append_le<quint16>(out, 0);  // reserved

@@ -60,7 +60,7 @@ QString export_path(const QString& source_path, ExportFormat format) {
 QByteArray export_bytes(const QImage& image, ExportFormat format) {
     switch (format) {
         case ExportFormat::Png:
-            return encode_png(image, PngCompression::Default);
+            return encode_png(image);
         case ExportFormat::Jpeg:
             return encode_jpeg(image);
         case ExportFormat::Bmp:

@@ -38,8 +38,8 @@ TEST(PngHandover, WrittenPngReadsBackExactlyInQtAndInOurReader) {
 
 TEST(PngHandover, ReadsQtsFilteredRgbaAndRgbFiles) {
     const QImage image = varied();
-    EXPECT_EQ(decode_png_handover(encode_png(image, PngCompression::Default)), image);
-    EXPECT_EQ(decode_png_handover(encode_png(image, PngCompression::Fast)), image);
+    EXPECT_EQ(decode_png_handover(encode_png(image)), image);
+    EXPECT_EQ(decode_png_handover(encode_png(image)), image);
     const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
     EXPECT_EQ(decode_png_handover(qt_png(rgb)), decode_image_bytes(qt_png(rgb)));
 }

@@ -41,7 +41,7 @@ TEST(FileEncoders, PngKeepsEveryChannel) {
     const QImage image = sample(301, 7);
     const QImage back = read_back(write_png_rgba(image), "png");
     EXPECT_EQ(back, image);
-    EXPECT_EQ(decode_image_bytes(encode_png(image, PngCompression::Default)), image);
+    EXPECT_EQ(decode_image_bytes(encode_png(image)), image);
 }
 
 TEST(FileEncoders, BmpIs32BitWithAlphaInAV4Header) {

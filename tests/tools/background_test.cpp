@@ -32,8 +32,7 @@ class FakeSegmenter : public ForegroundSegmenter {
         QImage image = decode_image_bytes(encoded);
         switch (result) {
             case FakeResult::WrongSize:
-                return encode_png(image.copy(0, 0, image.width() - 1, image.height()),
-                                  PngCompression::Fast);
+                return encode_png(image.copy(0, 0, image.width() - 1, image.height()));
             case FakeResult::NotAPicture:
                 return QByteArray("not a picture");
             case FakeResult::Fails:
@@ -48,7 +47,7 @@ class FakeSegmenter : public ForegroundSegmenter {
                 image.setPixelColor(x, y, c);
             }
         }
-        return encode_png(image, PngCompression::Fast);
+        return encode_png(image);
     }
 };
 
