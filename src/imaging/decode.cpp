@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <stdexcept>
+#include <utility>
 
 #include "imaging/working_image.h"
 
@@ -35,7 +36,7 @@ QImage read_first_frame(QImageReader& reader, const QByteArray& data) {
     if (image.isNull()) {
         throw std::runtime_error(reader.errorString().toStdString());
     }
-    return to_working_image(image);
+    return to_working_image(std::move(image));
 }
 
 }  // namespace

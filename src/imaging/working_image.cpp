@@ -49,6 +49,20 @@ QImage allocate_on_huge_pages(int width, int height) {
 
 }  // namespace
 
+QImage to_working_image(QImage&& image) {
+    if (image.isNull()) {
+        throw std::invalid_argument("The picture is empty.");
+    }
+    if (image.format() == WORKING_FORMAT) {
+        return std::move(image);
+    }
+    QImage converted = std::move(image).convertToFormat(WORKING_FORMAT);
+    if (converted.isNull()) {
+        throw std::bad_alloc();
+    }
+    return converted;
+}
+
 QImage allocate_working_image(int width, int height) {
     const bool large =
         width > 0 && height > 0 &&

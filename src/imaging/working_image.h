@@ -10,6 +10,9 @@ constexpr QImage::Format WORKING_FORMAT = QImage::Format_RGBA8888;
 
 // Converts any decoded picture to the working form; throws on failure (e.g. out of memory).
 QImage to_working_image(const QImage& image);
+// The same for a picture nobody else holds: converted in place where Qt can (a fresh
+// 12-megapixel buffer costs about 100 ms in page faults alone).
+QImage to_working_image(QImage&& image);
 
 // A new, uninitialised working image; throws std::bad_alloc when it cannot be allocated.
 QImage allocate_working_image(int width, int height);
