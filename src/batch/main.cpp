@@ -157,7 +157,14 @@ int run(const QStringList& arguments) {
         }
         image = run_steps(plan, image);
         const OutputFormat& format = output_formats().at(plan.format.value_or("png"));
-        write_file_atomically(plan.output, format.encode(image, plan.options));
+        const QByteArray bytes = format.encode(image, plan.options);
+        try {
+            write_file_atomically(plan.output, bytes);
+        } catch (const std::exception& error) {
+            throw std::runtime_error(QStringLiteral("Could not write %1:\n%2")
+                                         .arg(plan.output, error.what())
+                                         .toStdString());
+        }
     } catch (const std::exception& error) {
         err() << error.what() << '\n';
         return 1;
