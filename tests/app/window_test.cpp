@@ -9,6 +9,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include "app/assets.h"
 #include "app/busy_runner.h"
 #include "app/click_feedback.h"
 #include "app/main_window.h"
@@ -257,6 +258,39 @@ TEST(BusyRunner, RethrowsTheWorkersFailureOnTheCallingThread) {
     BusyRunner runner(&window);
     EXPECT_THROW(runner.run<int>("Working", []() -> int { throw std::runtime_error("boom"); }),
                  std::runtime_error);
+}
+
+}  // namespace
+}  // namespace vexlora
+
+namespace vexlora {
+namespace {
+
+// Assets are looked up beside the program at run time; each is optional.
+TEST(Assets, PresentIconsAreUsedAndMissingOrBrokenOnesAreSkipped) {
+    QTemporaryDir dir;
+    test::write_image(dir, ICON_BROWSE, test::solid(30, 30, Qt::blue));
+    test::write_image(dir, VEXLORA_ICON_PATH, test::solid(160, 80, Qt::green));
+    test::write_bytes(dir, LOGO_PATH, "not a picture");
+    const QString previous = base_dir();
+    set_base_dir(dir.path());
+    WindowServices services;
+    services.prompts = std::make_shared<test::FakePrompts>();
+    AdvancedVexlora window(services);
+    set_base_dir(previous);
+
+    EXPECT_FALSE(window.browse_button->icon().isNull());
+    EXPECT_EQ(window.browse_button->iconSize(), QSize(30, 30));
+    EXPECT_TRUE(window.undo_button->icon().isNull());
+    std::vector<QSize> header_pictures;
+    for (QLabel* label : window.findChildren<QLabel*>()) {
+        if (!label->pixmap().isNull() && label != window.preview_original_label &&
+            label != window.preview_edited_label) {
+            header_pictures.push_back(label->pixmap().size());
+        }
+    }
+    // The app picture fits 80 × 80 keeping its shape; the broken logo leaves its label empty.
+    EXPECT_EQ(header_pictures, (std::vector<QSize>{QSize(80, 40)}));
 }
 
 }  // namespace
