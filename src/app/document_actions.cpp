@@ -107,17 +107,27 @@ bool AdvancedVexlora::apply_edit(const QString& operation, const QString& failur
     push_undo();
     const QImage input = document_.edited_image;
     QImage result;
-    try {
-        result = busy_runner().run<QImage>(
-            operation, [&compute, &input] { return to_working_image(compute(input)); });
-    } catch (const std::exception& error) {
-        prompts().critical(this, QStringLiteral("Error"),
-                           QStringLiteral("%1:\n%2").arg(failure_heading, describe(error)));
+    const bool done = run_guarded(operation, failure_heading, [&compute, &input, &result] {
+        result = to_working_image(compute(input));
+    });
+    if (!done) {
         return false;
     }
     document_.replace_edited(result);
     update_edited_preview();
     mark_dirty();
+    return true;
+}
+
+bool AdvancedVexlora::run_guarded(const QString& operation, const QString& failure_heading,
+                                  const std::function<void()>& work) {
+    try {
+        busy_runner().run_void(operation, work);
+    } catch (const std::exception& error) {
+        prompts().critical(this, QStringLiteral("Error"),
+                           QStringLiteral("%1:\n%2").arg(failure_heading, describe(error)));
+        return false;
+    }
     return true;
 }
 

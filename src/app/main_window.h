@@ -95,6 +95,10 @@ class AdvancedVexlora : public QMainWindow {
     using EditComputation = std::function<QImage(const QImage& edited)>;
     bool apply_edit(const QString& operation, const QString& failure_heading,
                     const EditComputation& compute);
+    // The failure guard alone: runs work on the busy runner; on failure shows
+    // "{failure_heading}:\n{error}" in a critical box titled "Error" and returns false.
+    bool run_guarded(const QString& operation, const QString& failure_heading,
+                     const std::function<void()>& work);
 
     // Saving
     void save_edited_image();

@@ -4,28 +4,15 @@
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QVBoxLayout>
-#include <exception>
-#include <new>
+#include <stdexcept>
 
 #include "app/assets.h"
-#include "app/busy_runner.h"
 #include "app/main_window.h"
 #include "app/prompts.h"
 #include "imaging/encode.h"
 #include "tools/export.h"
 
 namespace vexlora {
-namespace {
-
-QString describe(const std::exception& error) {
-    if (dynamic_cast<const std::bad_alloc*>(&error)) {
-        return QStringLiteral("Not enough memory for this picture.");
-    }
-    return QString::fromUtf8(error.what());
-}
-
-}  // namespace
-
 void AdvancedVexlora::build_format_tab() {
     QWidget* page = nullptr;
     QVBoxLayout* layout = make_tab_page(page, QStringLiteral("Image Format Change"), 8);
@@ -66,13 +53,11 @@ void AdvancedVexlora::export_format() {
     const QString path =
         export_path(document().current_image_path, format.value_or(ExportFormat::Png));
     const QImage image = document().edited_image;
-    try {
-        busy_runner().run_void(QStringLiteral("Exporting image"), [&] {
+    const bool exported =
+        run_guarded(QStringLiteral("Exporting image"), QStringLiteral("Export failed"), [&] {
             write_file_atomically(path, export_bytes(image, format.value_or(ExportFormat::Png)));
         });
-    } catch (const std::exception& error) {
-        prompts().critical(this, QStringLiteral("Error"),
-                           QStringLiteral("Export failed:\n%1").arg(describe(error)));
+    if (!exported) {
         return;
     }
     prompts().information(
@@ -92,20 +77,19 @@ void AdvancedVexlora::generate_icon() {
     }
     const QString path = icon_path(document().current_image_path);
     const QImage image = document().edited_image;
-    try {
-        const std::optional<int> size = icon_size_of_item(item);
-        if (!size) {
-            throw std::invalid_argument(
-                QStringLiteral("'%1' is not an icon size.").arg(item).toStdString());
-        }
-        busy_runner().run_void(QStringLiteral("Creating icon"),
-                               [&] { write_file_atomically(path, icon_bytes(image, *size)); });
+    const bool created =
+        run_guarded(QStringLiteral("Creating icon"), QStringLiteral("Iconify failed"), [&] {
+            const std::optional<int> size = icon_size_of_item(item);
+            if (!size) {
+                throw std::invalid_argument(
+                    QStringLiteral("'%1' is not an icon size.").arg(item).toStdString());
+            }
+            write_file_atomically(path, icon_bytes(image, *size));
+        });
+    if (created) {
         prompts().information(
             this, QStringLiteral("Icon Created"),
             QStringLiteral("Icon saved as:\n%1").arg(QDir::toNativeSeparators(path)));
-    } catch (const std::exception& error) {
-        prompts().critical(this, QStringLiteral("Error"),
-                           QStringLiteral("Iconify failed:\n%1").arg(describe(error)));
     }
 }
 
