@@ -2,6 +2,8 @@
 // missing (the real model's cut-out is covered by the segmentation tests).
 #include <gtest/gtest.h>
 
+#include "batch/batch_runner.h"
+
 #include <QProcess>
 #include <QProcessEnvironment>
 
@@ -10,23 +12,16 @@
 namespace vexlora {
 namespace {
 
-struct BatchRun {
-    int exit_code;
-    QString errors;
-};
+using test::BatchRun;
 
+// The steps on a small picture, with the model pointed at a file that does not exist.
 BatchRun run_batch(const QStringList& steps) {
     QTemporaryDir dir;
-    QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("VEXLORA_SEGMENTATION_MODEL"), dir.filePath("missing.onnx"));
-    process.setProcessEnvironment(environment);
     const QString input =
         test::write_image(dir, QStringLiteral("in.png"), test::solid(6, 4, Qt::red));
-    process.start(QStringLiteral(VEXLORA_BIN_DIR "/vexlora-batch"),
-                  QStringList{input, dir.filePath("out.png")} + steps);
-    EXPECT_TRUE(process.waitForFinished(60000));
-    return BatchRun{process.exitCode(), QString::fromUtf8(process.readAllStandardError())};
+    return test::run_batch(QStringList{input, dir.filePath("out.png")} + steps, environment);
 }
 
 TEST(BatchBackgroundSteps, RefuseMalformedValues) {

@@ -1,6 +1,8 @@
 // vexlora-batch's resize steps and output formats write the editor's exact bytes.
 #include <gtest/gtest.h>
 
+#include "batch/batch_runner.h"
+
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -13,17 +15,8 @@
 namespace vexlora {
 namespace {
 
-struct BatchRun {
-    int exit_code;
-    QString error;
-};
-
-BatchRun run_batch(const QStringList& arguments) {
-    QProcess process;
-    process.start(QStringLiteral(VEXLORA_BIN_DIR "/vexlora-batch"), arguments);
-    process.waitForFinished(60000);
-    return {process.exitCode(), QString::fromUtf8(process.readAllStandardError())};
-}
+using test::BatchRun;
+using test::run_batch;
 
 QByteArray read_all(const QString& path) {
     QFile file(path);
@@ -74,13 +67,13 @@ TEST_F(BatchFiles, BadSizesAreRefusedWithTheEditorsMessages) {
     const QString out = dir.filePath("out.png");
     const BatchRun format = run_batch({in, out, "resize=800x600px"});
     EXPECT_EQ(format.exit_code, 2);
-    EXPECT_TRUE(format.error.contains("Invalid format. Use WidthxHeight, e.g., 1920x1080."));
+    EXPECT_TRUE(format.errors.contains("Invalid format. Use WidthxHeight, e.g., 1920x1080."));
     const BatchRun zero = run_batch({in, out, "resize=800x0"});
     EXPECT_EQ(zero.exit_code, 2);
-    EXPECT_TRUE(zero.error.contains("Width and height must be positive."));
+    EXPECT_TRUE(zero.errors.contains("Width and height must be positive."));
     const BatchRun huge = run_batch({in, out, "resize=99999999999999999999x2"});
     EXPECT_EQ(huge.exit_code, 1);
-    EXPECT_TRUE(huge.error.contains("Resize failed:\n")) << huge.error.toStdString();
+    EXPECT_TRUE(huge.errors.contains("Resize failed:\n")) << huge.errors.toStdString();
     EXPECT_NE(run_batch({"--format", "ico", in, out}).exit_code, 0);
     EXPECT_NE(run_batch({"--format", "ico", "--icon-size", "20", in, out}).exit_code, 0);
     EXPECT_FALSE(QFile::exists(out));

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "batch/batch_runner.h"
+
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -12,17 +14,8 @@
 namespace vexlora {
 namespace {
 
-struct BatchRun {
-    int exit_code;
-    QString errors;
-};
-
-BatchRun run_batch(const QStringList& arguments) {
-    QProcess process;
-    process.start(QStringLiteral(VEXLORA_BIN_DIR "/vexlora-batch"), arguments);
-    process.waitForFinished(60000);
-    return BatchRun{process.exitCode(), QString::fromUtf8(process.readAllStandardError())};
-}
+using test::BatchRun;
+using test::run_batch;
 
 class ToneSteps : public ::testing::Test {
   protected:
