@@ -222,6 +222,14 @@ void AdvancedVexlora::add_tab(QWidget* page, const char* asset, const QString& t
     tabs->addTab(page, asset_icon(asset), title);
 }
 
+void AdvancedVexlora::finish_row_tab(QWidget* page, QVBoxLayout* layout, QHBoxLayout* row,
+                                     const char* asset, const QString& title) {
+    row->addStretch();
+    layout->addLayout(row);
+    layout->addStretch();
+    add_tab(page, asset, title);
+}
+
 void AdvancedVexlora::closeEvent(QCloseEvent* event) {
     if (busy_runner_->is_busy()) {
         event->ignore();  // the computation's result must land before the window goes

@@ -10,6 +10,7 @@
 #include "document/image_document.h"
 
 class QComboBox;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -72,6 +73,10 @@ class AdvancedVexlora : public QMainWindow {
     // A tool tab page: vertical layout with the given spacing and the 11-point bold title.
     QVBoxLayout* make_tab_page(QWidget*& page, const QString& title, int spacing);
     void add_tab(QWidget* page, const char* asset, const QString& title);
+    // Ends a tab of the usual form (a row of controls, then a stretch beside and below it) and
+    // adds it with its icon and title.
+    void finish_row_tab(QWidget* page, QVBoxLayout* layout, QHBoxLayout* row, const char* asset,
+                        const QString& title);
 
     // Input and previews
     void browse_input();

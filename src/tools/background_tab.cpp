@@ -50,10 +50,7 @@ void AdvancedVexlora::build_background_tab() {
     blur_button = make_button(QStringLiteral("Blur Background"), ICON_BLUR_BG,
                               [this] { blur_background_dialog(); });
     row->addWidget(blur_button);
-    row->addStretch();
-    layout->addLayout(row);
-    layout->addStretch();
-    add_tab(page, ICON_BACKGROUND, QStringLiteral("Background Editor"));
+    finish_row_tab(page, layout, row, ICON_BACKGROUND, QStringLiteral("Background Editor"));
 }
 
 void AdvancedVexlora::remove_background() {

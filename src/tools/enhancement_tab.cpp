@@ -22,10 +22,7 @@ void AdvancedVexlora::build_enhancement_tab() {
                                [this] { auto_white_balance(); }));
     row->addWidget(
         make_button(QStringLiteral("Smart Sharpen"), ICON_SHARPEN, [this] { smart_sharpen(); }));
-    row->addStretch();
-    layout->addLayout(row);
-    layout->addStretch();
-    add_tab(page, ICON_ENHANCE_MAIN, QStringLiteral("Image Enhancement"));
+    finish_row_tab(page, layout, row, ICON_ENHANCE_MAIN, QStringLiteral("Image Enhancement"));
 }
 
 void AdvancedVexlora::auto_enhance() {

@@ -23,10 +23,7 @@ void AdvancedVexlora::build_format_tab() {
     row->addWidget(format_combo);
     row->addWidget(
         make_button(QStringLiteral("Export Image"), ICON_FORMAT, [this] { export_format(); }));
-    row->addStretch();
-    layout->addLayout(row);
-    layout->addStretch();
-    add_tab(page, ICON_FORMAT, QStringLiteral("Image Format Change"));
+    finish_row_tab(page, layout, row, ICON_FORMAT, QStringLiteral("Image Format Change"));
 }
 
 void AdvancedVexlora::build_iconify_tab() {
@@ -39,10 +36,7 @@ void AdvancedVexlora::build_iconify_tab() {
     row->addWidget(iconify_combo);
     row->addWidget(make_button(QStringLiteral("Generate Icon (.ico)"), ICON_ICONIFY,
                                [this] { generate_icon(); }));
-    row->addStretch();
-    layout->addLayout(row);
-    layout->addStretch();
-    add_tab(page, ICON_ICONIFY, QStringLiteral("Iconify"));
+    finish_row_tab(page, layout, row, ICON_ICONIFY, QStringLiteral("Iconify"));
 }
 
 void AdvancedVexlora::export_format() {

@@ -21,10 +21,7 @@ void AdvancedVexlora::build_resize_tab() {
     row->addWidget(resize_input);
     row->addWidget(
         make_button(QStringLiteral("Apply Resize"), ICON_RESIZE, [this] { resize_manual(); }));
-    row->addStretch();
-    layout->addLayout(row);
-    layout->addStretch();
-    add_tab(page, ICON_RESIZE, QStringLiteral("Resize Image"));
+    finish_row_tab(page, layout, row, ICON_RESIZE, QStringLiteral("Resize Image"));
 }
 
 void AdvancedVexlora::build_social_tab() {
@@ -38,10 +35,7 @@ void AdvancedVexlora::build_social_tab() {
     row->addWidget(preset_combo);
     row->addWidget(
         make_button(QStringLiteral("Apply Preset Size"), ICON_SOCIAL, [this] { apply_preset(); }));
-    row->addStretch();
-    layout->addLayout(row);
-    layout->addStretch();
-    add_tab(page, ICON_SOCIAL, QStringLiteral("Social Media Presets"));
+    finish_row_tab(page, layout, row, ICON_SOCIAL, QStringLiteral("Social Media Presets"));
 }
 
 void AdvancedVexlora::resize_manual() {
