@@ -121,7 +121,7 @@ void BM_GuiGapDuringCutOut(benchmark::State& state) {
                          [&] { longest_ms = std::max(longest_ms, since_tick.restart()); });
         since_tick.start();
         ticks.start();
-        runner.run_void(QStringLiteral("Removing background"), [] {
+        runner.run(QStringLiteral("Removing background"), [] {
             benchmark::DoNotOptimize(cut_out(real_segmenter(), bench::bench_photo()));
         });
         longest_ms = std::max(longest_ms, since_tick.elapsed());

@@ -37,7 +37,7 @@ bool is_user_input(QEvent::Type type) {
 
 BusyRunner::BusyRunner(QWidget* window) : QObject(nullptr), window_(window) {}
 
-void BusyRunner::run_void(const QString& operation, const std::function<void()>& work) {
+void BusyRunner::run(const QString& operation, const std::function<void()>& work) {
     std::exception_ptr failure;
     QFutureWatcher<void> watcher;
     QEventLoop loop;

@@ -7,7 +7,6 @@
 #include <QString>
 #include <exception>
 #include <functional>
-#include <optional>
 
 class QWidget;
 
@@ -20,16 +19,9 @@ class BusyRunner : public QObject {
 
     explicit BusyRunner(QWidget* window);
 
-    // Runs work on a worker thread and returns its result on the calling (GUI) thread;
+    // Runs work on a worker thread and returns on the calling (GUI) thread once it is done;
     // an exception thrown by work is rethrown here.
-    template <typename T>
-    T run(const QString& operation, std::function<T()> work) {
-        std::optional<T> result;
-        run_void(operation, [&] { result.emplace(work()); });
-        return std::move(*result);
-    }
-
-    void run_void(const QString& operation, const std::function<void()>& work);
+    void run(const QString& operation, const std::function<void()>& work);
 
     bool is_busy() const { return busy_; }
 

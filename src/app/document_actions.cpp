@@ -122,7 +122,7 @@ bool AdvancedVexlora::apply_edit(const QString& operation, const QString& failur
 bool AdvancedVexlora::run_guarded(const QString& operation, const QString& failure_heading,
                                   const std::function<void()>& work) {
     try {
-        busy_runner().run_void(operation, work);
+        busy_runner().run(operation, work);
     } catch (const std::exception& error) {
         prompts().critical(this, QStringLiteral("Error"),
                            QStringLiteral("%1:\n%2").arg(failure_heading, describe(error)));

@@ -244,9 +244,10 @@ TEST(BusyRunner, KeepsTheEventLoopRunningWhileWorkRuns) {
     QTimer timer;
     QObject::connect(&timer, &QTimer::timeout, [&ticks] { ++ticks; });
     timer.start(10);
-    const int result = runner.run<int>("Working", [] {
+    int result = 0;
+    runner.run("Working", [&result] {
         QThread::msleep(300);
-        return 42;
+        result = 42;
     });
     EXPECT_EQ(result, 42);
     EXPECT_GE(ticks, 5);
@@ -256,7 +257,7 @@ TEST(BusyRunner, KeepsTheEventLoopRunningWhileWorkRuns) {
 TEST(BusyRunner, RethrowsTheWorkersFailureOnTheCallingThread) {
     QWidget window;
     BusyRunner runner(&window);
-    EXPECT_THROW(runner.run<int>("Working", []() -> int { throw std::runtime_error("boom"); }),
+    EXPECT_THROW(runner.run("Working", [] { throw std::runtime_error("boom"); }),
                  std::runtime_error);
 }
 
