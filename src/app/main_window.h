@@ -118,6 +118,7 @@ class AdvancedVexlora : public QMainWindow {
     void on_sharpness_change(int value);
     void on_temperature_change(int value);
     void apply_filters_preview();
+    void change_tone_setting(double ToneSettings::*setting, int position);
 
     // "Image Enhancement"
     void build_enhancement_tab();

@@ -63,39 +63,32 @@ void AdvancedVexlora::add_slider_row(QVBoxLayout* layout, const QString& name, Q
     connect(slider, &QSlider::valueChanged, this, handler);
 }
 
-void AdvancedVexlora::on_brightness_change(int value) {
+// A slider position v stands for v / 10; while defaults are restored the handlers stay silent.
+void AdvancedVexlora::change_tone_setting(double ToneSettings::*setting, int position) {
     if (!restoring_filter_defaults_) {
-        document_.tone.filter_brightness = value / 10.0;
+        document_.tone.*setting = position / 10.0;
         apply_filters_preview();
     }
+}
+
+void AdvancedVexlora::on_brightness_change(int value) {
+    change_tone_setting(&ToneSettings::filter_brightness, value);
 }
 
 void AdvancedVexlora::on_contrast_change(int value) {
-    if (!restoring_filter_defaults_) {
-        document_.tone.filter_contrast = value / 10.0;
-        apply_filters_preview();
-    }
+    change_tone_setting(&ToneSettings::filter_contrast, value);
 }
 
 void AdvancedVexlora::on_saturation_change(int value) {
-    if (!restoring_filter_defaults_) {
-        document_.tone.filter_saturation = value / 10.0;
-        apply_filters_preview();
-    }
+    change_tone_setting(&ToneSettings::filter_saturation, value);
 }
 
 void AdvancedVexlora::on_sharpness_change(int value) {
-    if (!restoring_filter_defaults_) {
-        document_.tone.filter_sharpness = value / 10.0;
-        apply_filters_preview();
-    }
+    change_tone_setting(&ToneSettings::filter_sharpness, value);
 }
 
 void AdvancedVexlora::on_temperature_change(int value) {
-    if (!restoring_filter_defaults_) {
-        document_.tone.filter_temperature = value / 10.0;
-        apply_filters_preview();
-    }
+    change_tone_setting(&ToneSettings::filter_temperature, value);
 }
 
 // The reduced edit operation, on the GUI thread. It computes before recording the snapshot, so
