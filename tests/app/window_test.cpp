@@ -5,6 +5,7 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -190,6 +191,9 @@ TEST_F(WindowTest, OperationsWithoutAPictureWarn) {
 
 TEST_F(WindowTest, ShortcutsActLikeAClickAndDoNothingWhenDisabled) {
     window->show();
+    window->activateWindow();  // window shortcuts reach only the active window
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    window->tabs->setFocus();  // not a text field, which would take Ctrl+Z for itself
     QTest::keyClick(window.get(), Qt::Key_Z, Qt::ControlModifier);  // disabled: nothing
     ASSERT_TRUE(window->load_input_image(photo("a.png")));
     edit_to(QColor(1, 2, 3));
@@ -205,8 +209,10 @@ TEST(ClickFeedback, RestoresTheStyleFromBeforeTheFirstOfOverlappingFlashes) {
     EXPECT_EQ(button.styleSheet(), QLatin1String(FLASH_STYLE));
     QTest::qWait(100);
     flash_button(&button);  // within 180 ms: the remembered style stays "color: red;"
-    QTest::qWait(120);
-    EXPECT_EQ(button.styleSheet(), QLatin1String(FLASH_STYLE)) << "restarted timer still running";
+    const auto* timer = button.findChild<QTimer*>();
+    ASSERT_NE(timer, nullptr);
+    EXPECT_GT(timer->remainingTime(), 100) << "the second click restarts the 180 ms";
+    EXPECT_EQ(button.styleSheet(), QLatin1String(FLASH_STYLE));
     QTRY_COMPARE_WITH_TIMEOUT(button.styleSheet(), QString("color: red;"), 1000);
 }
 
