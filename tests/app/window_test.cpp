@@ -213,7 +213,8 @@ TEST(ClickFeedback, RestoresTheStyleFromBeforeTheFirstOfOverlappingFlashes) {
     ASSERT_NE(timer, nullptr);
     EXPECT_GT(timer->remainingTime(), 100) << "the second click restarts the 180 ms";
     EXPECT_EQ(button.styleSheet(), QLatin1String(FLASH_STYLE));
-    QTRY_COMPARE_WITH_TIMEOUT(button.styleSheet(), QString("color: red;"), 1000);
+    EXPECT_TRUE(QTest::qWaitFor([&button] { return button.styleSheet() == "color: red;"; }, 1000))
+        << button.styleSheet().toStdString();
 }
 
 TEST(ClickFeedback, LeavesAStyleThatTheActionSetMeanwhile) {
