@@ -1,5 +1,6 @@
 #include "app/assets.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 
@@ -49,16 +50,12 @@ void set_base_dir(const QString& directory) {
     base_dir_storage() = directory;
 }
 
-QString locate_program_directory(const char* argv0) {
-#ifdef Q_OS_LINUX
-    const QFileInfo self(QStringLiteral("/proc/self/exe"));
-    if (self.exists()) {
-        return QFileInfo(self.canonicalFilePath()).absolutePath();
-    }
-#endif
-    const QFileInfo program(QString::fromLocal8Bit(argv0 ? argv0 : ""));
-    const QString resolved = program.canonicalFilePath();
-    return QFileInfo(resolved.isEmpty() ? program.absoluteFilePath() : resolved).absolutePath();
+QString locate_program_directory() {
+    // Qt asks the system for the running executable (not argv[0], which may be a bare name or
+    // lose characters outside the code page); links are resolved as BASE_DIR requires.
+    const QString directory = QCoreApplication::applicationDirPath();
+    const QString resolved = QDir(directory).canonicalPath();
+    return resolved.isEmpty() ? directory : resolved;
 }
 
 QString asset_path(const char* file_name) {

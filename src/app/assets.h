@@ -36,8 +36,8 @@ extern const char* const ICON_ICONIFY;
 // BASE_DIR: the absolute, link-resolved directory holding the program. Set once at start-up.
 const QString& base_dir();
 void set_base_dir(const QString& directory);
-// Finds the program directory from the running executable (argv[0] as a fallback).
-QString locate_program_directory(const char* argv0);
+// The running executable's folder, links resolved. Needs the application object.
+QString locate_program_directory();
 
 // The asset's absolute path if the file exists, else an empty string.
 QString asset_path(const char* file_name);

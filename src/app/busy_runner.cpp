@@ -6,6 +6,8 @@
 #include <QFutureWatcher>
 #include <QProgressDialog>
 #include <QTimer>
+#include <QWidget>
+#include <QWindow>
 #include <QtConcurrent/QtConcurrentRun>
 
 namespace vexlora {
@@ -33,6 +35,17 @@ bool is_user_input(QEvent::Type type) {
     }
 }
 
+// Whether the event goes to the progress dialog or one of its controls (or to its window).
+bool belongs_to(const QObject* watched, const QWidget* dialog) {
+    if (const auto* widget = qobject_cast<const QWidget*>(watched)) {
+        return widget->window() == dialog;
+    }
+    if (const auto* window = qobject_cast<const QWindow*>(watched)) {
+        return window == dialog->windowHandle();
+    }
+    return false;
+}
+
 }  // namespace
 
 BusyRunner::BusyRunner(QWidget* window) : QObject(nullptr), window_(window) {}
@@ -57,6 +70,7 @@ void BusyRunner::run(const QString& operation, const std::function<void()>& work
     });
 
     busy_ = true;
+    progress_ = &progress;
     qApp->installEventFilter(this);
     watcher.setFuture(QtConcurrent::run([&work, &failure] {
         try {
@@ -66,11 +80,14 @@ void BusyRunner::run(const QString& operation, const std::function<void()>& work
         }
     }));
     show_later.start(DIALOG_DELAY_MS);
+    // User input is delivered meanwhile, so the filter can discard it: excluding it from the
+    // loop would only hold it back until the work is done, and then carry it out.
     if (!watcher.isFinished()) {
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
+        loop.exec();
     }
     watcher.waitForFinished();
     qApp->removeEventFilter(this);
+    progress_ = nullptr;
     busy_ = false;
     progress.hide();
     if (failure) {
@@ -79,7 +96,9 @@ void BusyRunner::run(const QString& operation, const std::function<void()>& work
 }
 
 bool BusyRunner::eventFilter(QObject* watched, QEvent* event) {
-    if (busy_ && is_user_input(event->type())) {
+    // As under any modal dialog, input meant for the window is dropped; only the progress
+    // dialog's own controls act.
+    if (busy_ && is_user_input(event->type()) && !(progress_ && belongs_to(watched, progress_))) {
         return true;
     }
     return QObject::eventFilter(watched, event);

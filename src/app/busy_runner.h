@@ -1,7 +1,8 @@
 #pragma once
 // Runs a long computation on a worker thread while the window keeps painting. The caller waits
-// in a local event loop, so the edit operation's code stays in its natural order; user input is
-// held back meanwhile, and a modal progress dialog names the operation once it takes a while.
+// in a local event loop, so the edit operation's code stays in its natural order; user input to
+// the window is discarded meanwhile, and a modal progress dialog names the operation once it
+// takes a while.
 
 #include <QObject>
 #include <QString>
@@ -30,6 +31,7 @@ class BusyRunner : public QObject {
 
   private:
     QWidget* window_;
+    QWidget* progress_ = nullptr;  // the running operation's dialog, whose controls still act
     bool busy_ = false;
 };
 

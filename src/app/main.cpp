@@ -12,9 +12,9 @@
 int main(int argc, char* argv[]) {
     // Before any library loads: the segmentation component runs its network through ONNX.
     qputenv("U2NET_BACKEND", "onnx");
-    vexlora::set_base_dir(vexlora::locate_program_directory(argc > 0 ? argv[0] : nullptr));
 
     QApplication app(argc, argv);
+    vexlora::set_base_dir(vexlora::locate_program_directory());
     QApplication::setApplicationName(QString::fromLatin1(vexlora::APP_NAME));
 
     vexlora::WindowServices services;

@@ -43,7 +43,8 @@ bool ImageDocument::undo_last_change() {
         return false;
     }
     edited_image = history.pop();
-    dirty = !history.empty();
+    // At the bottom of the history the picture is unedited only if no snapshot was dropped.
+    dirty = !history.empty() || history.dropped_any();
     return true;
 }
 

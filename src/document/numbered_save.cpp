@@ -4,15 +4,18 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryFile>
+#include <cerrno>
 #include <limits>
 #include <stdexcept>
+
+#include "imaging/encode.h"
 
 namespace vexlora {
 namespace {
 
 const QString EDITED = QStringLiteral("_edited_");
 const QString PNG = QStringLiteral(".png");
-constexpr int MAX_PUBLISH_ATTEMPTS = 1000;
+constexpr int MAX_PUBLISH_ATTEMPTS = 100;
 
 // Reads a run of ASCII digits; saturates instead of overflowing. -1 when not all digits.
 qint64 read_number(QStringView digits) {
@@ -37,6 +40,43 @@ qint64 read_number(QStringView digits) {
 QStringList folder_entries(const QString& folder) {
     return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
                                   QDir::NoDotAndDotDot);
+}
+
+// One above the highest number in use; refused where that cannot be counted.
+qint64 number_after(qint64 highest) {
+    if (highest == std::numeric_limits<qint64>::max()) {
+        throw std::runtime_error("The numbers of the earlier saves are too large to count on.");
+    }
+    return highest + 1;
+}
+
+// The permissions a file created now beside `probe_path` gets (read and write for all, less the
+// umask on POSIX), as exports written through QSaveFile get them. Qt does not expose the umask,
+// so a short-lived probe file asks the file system itself.
+QFileDevice::Permissions new_file_permissions(const QString& probe_path) {
+    const auto all_read_write = QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                QFileDevice::ReadUser | QFileDevice::WriteUser |
+                                QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                                QFileDevice::ReadOther | QFileDevice::WriteOther;
+    QFile probe(probe_path);
+    if (!probe.open(QIODevice::WriteOnly | QIODevice::NewOnly, all_read_write)) {
+        return QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser |
+               QFileDevice::WriteUser | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+    }
+    const QFileDevice::Permissions permissions = probe.permissions();
+    probe.remove();
+    return permissions;
+}
+
+// The bytes in a fresh temporary file beside the copy, on the disk, with the copy's final
+// permissions. Throws naming `shown_path` with the system's reason.
+void fill_temporary(QTemporaryFile& temporary, const QString& shown_path, const QByteArray& bytes) {
+    errno = 0;
+    if (!temporary.open()) {
+        throw std::runtime_error(file_error_message(shown_path, temporary, errno));
+    }
+    temporary.setPermissions(new_file_permissions(temporary.fileName() + QStringLiteral(".mode")));
+    write_and_sync(temporary, shown_path, bytes);
 }
 
 }  // namespace
@@ -82,41 +122,34 @@ QString numbered_save_name(const QString& stem, qint64 number) {
 
 QString next_numbered_save_name(const QStringList& names, const QString& stem,
                                 Qt::CaseSensitivity sensitivity) {
-    const qint64 highest = highest_saved_number(names, stem, sensitivity);
-    if (highest == std::numeric_limits<qint64>::max()) {
-        throw std::runtime_error("The numbers of the earlier saves are too large to count on.");
-    }
-    return numbered_save_name(stem, highest + 1);
+    return numbered_save_name(stem, number_after(highest_saved_number(names, stem, sensitivity)));
 }
 
 QString write_numbered_copy(const QString& source_path, const QByteArray& bytes) {
     const QFileInfo source(source_path);
-    const QString folder = source.absolutePath();
+    const QDir folder(source.absolutePath());
     const QString stem = source_stem(source_path);
+    const QString temporary_template = folder.filePath(QStringLiteral(".vexlora-save-XXXXXX"));
 
-    QTemporaryFile temporary(QDir(folder).filePath(QStringLiteral(".vexlora-save-XXXXXX")));
-    if (!temporary.open()) {
-        throw std::runtime_error(temporary.errorString().toStdString());
-    }
-    if (temporary.write(bytes) != bytes.size() || !temporary.flush()) {
-        throw std::runtime_error(temporary.errorString().toStdString());
-    }
-    temporary.close();
-
-    // QFile::rename never replaces an existing file; a name taken meanwhile means: count on.
+    // The rename never replaces an existing file; a name taken meanwhile means: count on. Each
+    // attempt renames through the temporary file itself, which closes its handle first (a
+    // handle still open makes the rename fail on Windows).
     qint64 floor = 0;
     for (int attempt = 0; attempt < MAX_PUBLISH_ATTEMPTS; ++attempt) {
-        const QStringList names = folder_entries(folder);
-        const qint64 number =
-            std::max(highest_saved_number(names, stem, file_name_case_sensitivity()), floor) + 1;
-        const QString target = QDir(folder).filePath(numbered_save_name(stem, number));
-        QFile file(temporary.fileName());
-        if (file.rename(target)) {
+        const qint64 highest =
+            highest_saved_number(folder_entries(folder.path()), stem, file_name_case_sensitivity());
+        const qint64 number = number_after(std::max(highest, floor));
+        const QString target = folder.filePath(numbered_save_name(stem, number));
+
+        QTemporaryFile temporary(temporary_template);
+        fill_temporary(temporary, target, bytes);
+        errno = 0;
+        if (temporary.rename(target)) {
             temporary.setAutoRemove(false);
             return target;
         }
         if (!QFileInfo::exists(target)) {
-            throw std::runtime_error(file.errorString().toStdString());
+            throw std::runtime_error(file_error_message(target, temporary, errno));
         }
         floor = number;
     }

@@ -26,6 +26,7 @@ void UndoHistory::push(const QImage& snapshot) {
     while (snapshots_.size() > 1 && bytes_ > budget_bytes_) {
         bytes_ -= image_bytes(snapshots_.front());
         snapshots_.pop_front();
+        dropped_any_ = true;
     }
 }
 
@@ -39,6 +40,7 @@ QImage UndoHistory::pop() {
 void UndoHistory::clear() {
     snapshots_.clear();
     bytes_ = 0;
+    dropped_any_ = false;
 }
 
 }  // namespace vexlora

@@ -20,6 +20,9 @@ class UndoHistory {
     void clear();
 
     bool empty() const { return snapshots_.empty(); }
+    // Whether the budget has dropped a snapshot since the last clear: the oldest one kept is
+    // then an edited picture, not the one the history started from.
+    bool dropped_any() const { return dropped_any_; }
     std::size_t size() const { return snapshots_.size(); }
     std::size_t bytes() const { return bytes_; }
     const QImage& at(std::size_t index) const { return snapshots_.at(index); }
@@ -28,6 +31,7 @@ class UndoHistory {
     std::deque<QImage> snapshots_;
     std::size_t bytes_ = 0;
     std::size_t budget_bytes_;
+    bool dropped_any_ = false;
 };
 
 }  // namespace vexlora

@@ -60,7 +60,23 @@ Settings read_settings_file(const QString& path) {
         throw SettingsError("cannot read " + path.toStdString() + ": " +
                             file.errorString().toStdString());
     }
-    Settings parsed = Settings::parse(bytes.cbegin(), bytes.cend(), nullptr, false);
+    // The writer recurses once per level, so a file nested deeper than any settings need is
+    // refused as it is read; the parser itself does not recurse.
+    bool too_deep = false;
+    const auto depth_guard = [&too_deep](int depth, Settings::parse_event_t event, Settings&) {
+        const bool opens = event == Settings::parse_event_t::object_start ||
+                           event == Settings::parse_event_t::array_start;
+        if (opens && depth >= MAX_SETTINGS_NESTING) {
+            too_deep = true;
+            return false;
+        }
+        return !too_deep;
+    };
+    Settings parsed = Settings::parse(bytes.cbegin(), bytes.cend(), depth_guard, false);
+    if (too_deep) {
+        throw SettingsError(path.toStdString() + " is nested more than " +
+                            std::to_string(MAX_SETTINGS_NESTING) + " levels deep");
+    }
     if (parsed.is_discarded()) {
         throw SettingsError(path.toStdString() + " is not valid JSON");
     }
@@ -97,7 +113,10 @@ Settings load_settings(const QString& settings_dir) {
     const QString path = settings_path(settings_dir);
     if (!QFileInfo::exists(path)) {
         Settings settings = default_settings();
-        save_settings(settings_dir, settings);
+        if (!save_settings(settings_dir, settings)) {
+            // Nothing could remember a showing, so a prompt now would come back at every close.
+            throw SettingsError("cannot write " + path.toStdString());
+        }
         return settings;
     }
     return read_settings_file(path);

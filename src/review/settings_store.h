@@ -22,7 +22,11 @@ struct ReviewEnvironment {
     std::function<QDate()> today;  // the local calendar date
 };
 
-// A settings file that exists but cannot be read or is not a JSON object.
+// How deeply objects and arrays may nest in the file, the outermost object counting as one.
+inline constexpr int MAX_SETTINGS_NESTING = 64;
+
+// A settings file that exists but cannot be read, is not a JSON object or nests deeper than
+// MAX_SETTINGS_NESTING; or a default file that cannot be written.
 class SettingsError : public std::runtime_error {
   public:
     using std::runtime_error::runtime_error;
@@ -36,9 +40,9 @@ ReviewEnvironment default_review_environment(const QString& app_name);
 // {"last_prompt": null, "first_prompt_date": null, "rate_clicks": 0}
 Settings default_settings();
 
-// Creates the folder and the default file when missing (a failed write is ignored, the
-// defaults are returned all the same); otherwise parses the file. Throws SettingsError when
-// the file cannot be read or does not hold a JSON object.
+// Creates the folder and the default file when missing; otherwise parses the file. Throws
+// SettingsError when the default file cannot be written, or the file cannot be read, does not
+// hold a JSON object or nests too deeply.
 Settings load_settings(const QString& settings_dir);
 // Replaces the file's content with the object; false when it cannot be written (the old file
 // is then left whole).

@@ -19,8 +19,11 @@ void AdvancedVexlora::build_resize_tab() {
     resize_input = new QLineEdit;
     resize_input->setPlaceholderText(QStringLiteral("Width x Height (e.g., 1920x1080)"));
     row->addWidget(resize_input);
-    row->addWidget(
-        make_button(QStringLiteral("Apply Resize"), ICON_RESIZE, [this] { resize_manual(); }));
+    QPushButton* apply =
+        make_button(QStringLiteral("Apply Resize"), ICON_RESIZE, [this] { resize_manual(); });
+    row->addWidget(apply);
+    // Return in the field is a click on the button: the same feedback, the same action.
+    connect(resize_input, &QLineEdit::returnPressed, apply, &QPushButton::click);
     finish_row_tab(page, layout, row, ICON_RESIZE, QStringLiteral("Resize Image"));
 }
 

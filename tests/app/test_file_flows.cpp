@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include "app/main_window.h"
 #include "support/fake_prompts.h"
@@ -83,6 +84,21 @@ TEST_F(FileFlows, ResizeAndPresetsAreEditsWithTheirOwnSnapshots) {
     EXPECT_EQ(window.document().history.size(), 2u);
     EXPECT_TRUE(window.save_button->isEnabled());
     EXPECT_TRUE(prompts->messages.empty());
+}
+
+// Return in the size field is a click on "Apply Resize", warnings included.
+TEST_F(FileFlows, ReturnInTheResizeFieldAppliesTheResize) {
+    load();
+    window.resize_input->setText("12x8");
+    QTest::keyClick(window.resize_input, Qt::Key_Return);
+    EXPECT_EQ(window.document().edited_image.size(), QSize(12, 8));
+    EXPECT_EQ(window.document().history.size(), 1u);
+    EXPECT_TRUE(prompts->messages.empty());
+
+    window.resize_input->setText("800x0");
+    QTest::keyClick(window.resize_input, Qt::Key_Enter);
+    expect_last("warning", "Invalid", "Width and height must be positive.");
+    EXPECT_EQ(window.document().history.size(), 1u);
 }
 
 TEST_F(FileFlows, TooLargeSizeFailsNamingTheLimit) {

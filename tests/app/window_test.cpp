@@ -1,14 +1,25 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
+
+#ifdef VEXLORA_HAVE_QPA
+#include <qpa/qwindowsysteminterface.h>
+#endif
 
 #include "app/assets.h"
 #include "app/busy_runner.h"
@@ -244,6 +255,80 @@ TEST(Previews, HighDensityScreensGetMorePixels) {
     EXPECT_EQ(pixmap.deviceIndependentSize().toSize(), QSize(533, 400));
 }
 
+#ifdef VEXLORA_HAVE_QPA
+// Queues a click with the window system, as a real mouse does (QTest delivers at once).
+void queue_click(QWidget* target) {
+    QWindow* handle = target->window()->windowHandle();
+    const QPointF local = target->mapTo(target->window(), target->rect().center());
+    const QPointF global = handle->mapToGlobal(local.toPoint());
+    using System = QWindowSystemInterface;
+    System::handleMouseEvent<System::AsynchronousDelivery>(
+        handle, local, global, Qt::LeftButton, Qt::LeftButton, QEvent::MouseButtonPress);
+    System::handleMouseEvent<System::AsynchronousDelivery>(
+        handle, local, global, Qt::NoButton, Qt::LeftButton, QEvent::MouseButtonRelease);
+}
+
+// Input made while a computation runs is discarded, as under any modal dialog; it is not held
+// back and carried out once the result arrives.
+TEST_F(WindowTest, ClicksDuringAComputationAreDiscardedNotDeferred) {
+    ASSERT_TRUE(window->load_input_image(photo("a.png")));
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    const QColor result(9, 9, 9);
+    QTimer::singleShot(50, window.get(), [this] {
+        ASSERT_TRUE(window->undo_button->isEnabled());  // the snapshot is already recorded
+        queue_click(window->undo_button);
+        queue_click(window->tabs->tabBar());
+    });
+    window->apply_edit("Painting", "Paint failed", [result](const QImage& in) {
+        QThread::msleep(400);
+        return test::solid(in.width(), in.height(), result);
+    });
+    QTest::qWait(100);  // whatever input was held back would arrive now
+
+    EXPECT_EQ(window->document().edited_image.pixelColor(0, 0), result);
+    EXPECT_EQ(window->document().history.size(), 1u);
+    EXPECT_EQ(window->tabs->currentIndex(), 0);
+}
+#endif
+
+TEST_F(WindowTest, ClicksOnTheWindowDuringAComputationDoNothing) {
+    ASSERT_TRUE(window->load_input_image(photo("a.png")));
+    const QColor result(9, 9, 9);
+    QTimer::singleShot(50, window.get(), [this] {
+        QTest::mouseClick(window->undo_button, Qt::LeftButton);
+        QTest::keyClick(window->tabs->tabBar(), Qt::Key_Right);
+    });
+    window->apply_edit("Painting", "Paint failed", [result](const QImage& in) {
+        QThread::msleep(300);
+        return test::solid(in.width(), in.height(), result);
+    });
+    QTest::qWait(50);
+    EXPECT_EQ(window->document().edited_image.pixelColor(0, 0), result);
+    EXPECT_EQ(window->document().history.size(), 1u);
+    EXPECT_EQ(window->tabs->currentIndex(), 0);
+}
+
+// Only the progress dialog's own controls take input while the work runs.
+TEST(BusyRunner, TheProgressDialogsOwnControlsStillAct) {
+    QWidget window;
+    BusyRunner runner(&window);
+    int clicks = 0;
+    QTimer::singleShot(BusyRunner::DIALOG_DELAY_MS + 150, [&clicks] {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            auto* dialog = qobject_cast<QProgressDialog*>(top);
+            if (dialog && dialog->isVisible()) {
+                auto* control = new QPushButton(QStringLiteral("Control"), dialog);
+                control->show();
+                QObject::connect(control, &QPushButton::clicked, [&clicks] { ++clicks; });
+                QTest::mouseClick(control, Qt::LeftButton);
+            }
+        }
+    });
+    runner.run("Working", [] { QThread::msleep(BusyRunner::DIALOG_DELAY_MS + 450); });
+    EXPECT_EQ(clicks, 1);
+}
+
 TEST(BusyRunner, KeepsTheEventLoopRunningWhileWorkRuns) {
     QWidget window;
     BusyRunner runner(&window);
@@ -273,6 +358,14 @@ TEST(BusyRunner, RethrowsTheWorkersFailureOnTheCallingThread) {
 
 namespace vexlora {
 namespace {
+
+TEST(Assets, ProgramDirectoryIsTheRunningProgramsFolder) {
+    const QString directory = locate_program_directory();
+    EXPECT_TRUE(QFileInfo(directory).isAbsolute());
+    EXPECT_EQ(directory, QFileInfo(directory).canonicalFilePath());
+    const QString program = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+    EXPECT_TRUE(QFileInfo::exists(QDir(directory).filePath(program))) << directory.toStdString();
+}
 
 // Assets are looked up beside the program at run time; each is optional.
 TEST(Assets, PresentIconsAreUsedAndMissingOrBrokenOnesAreSkipped) {

@@ -136,6 +136,50 @@ TEST(ImageDocument, ASliderRunSharesOneSnapshotUntilAnotherChange) {
     EXPECT_TRUE(document.push_undo_for_slider_change());
 }
 
+// Undoing to the bottom of a history the budget has trimmed still shows an edited picture, so
+// the document must stay dirty there; without a drop the bottom is the loaded picture.
+TEST(ImageDocument, UndoToTheBottomStaysDirtyOnceTheBudgetDroppedASnapshot) {
+    const auto snapshot_bytes = static_cast<std::size_t>(colour(1).sizeInBytes());
+    struct Case {
+        const char* name;
+        std::size_t budget_snapshots;
+        int edits;
+        int undos;
+        bool saved_first;
+        ButtonStates expected;
+    };
+    const std::vector<Case> cases = {
+        {"no drop, undo all", 4, 3, 3, false, states(false, false, true, true)},
+        {"one dropped, undo all", 2, 3, 2, false, states(true, false, true, true)},
+        {"many dropped, undo all", 1, 5, 1, false, states(true, false, true, true)},
+        {"dropped, saved, undo all", 2, 3, 2, true, states(true, false, true, true)},
+        {"dropped, undo one", 2, 3, 1, false, states(true, true, true, true)},
+    };
+    for (const Case& c : cases) {
+        ImageDocument document = loaded();
+        document.history = UndoHistory(snapshot_bytes * c.budget_snapshots);
+        for (int i = 1; i <= c.edits; ++i) {
+            edit(document, 10 + 10 * i);
+        }
+        if (c.saved_first) {
+            document.mark_saved();
+        }
+        for (int i = 0; i < c.undos; ++i) {
+            document.undo_last_change();
+        }
+        EXPECT_EQ(document.button_states(), c.expected) << c.name;
+    }
+    // A reset or a new picture starts a history with nothing dropped.
+    ImageDocument document = loaded();
+    document.history = UndoHistory(snapshot_bytes);
+    edit(document, 20);
+    edit(document, 30);
+    document.reset_edits();
+    edit(document, 40);
+    document.undo_last_change();
+    EXPECT_FALSE(document.dirty);
+}
+
 TEST(UndoHistory, DropsOldestSnapshotsBeyondTheBudgetButKeepsTheNewest) {
     const QImage snapshot = colour(1);
     const auto size = static_cast<std::size_t>(snapshot.sizeInBytes());

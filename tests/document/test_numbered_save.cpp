@@ -2,9 +2,19 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
+#include <functional>
 
 #include "document/numbered_save.h"
+#include "imaging/encode.h"
+
+#ifdef Q_OS_UNIX
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <csignal>
+#endif
 
 namespace vexlora {
 namespace {
@@ -86,9 +96,110 @@ TEST(NumberedSave, UnwritableFolderReportsTheSystemReason) {
         write_numbered_copy(source, "data");
         FAIL() << "the save should fail";
     } catch (const std::runtime_error& error) {
-        EXPECT_FALSE(QString::fromUtf8(error.what()).isEmpty());
+        const QString message = QString::fromUtf8(error.what());
+        EXPECT_FALSE(message.isEmpty());
+        // The file it was making, and why it could not.
+        EXPECT_TRUE(message.contains(QDir::toNativeSeparators(dir.filePath("plain_file"))))
+            << message.toStdString();
+        EXPECT_FALSE(message.contains("Unknown error")) << message.toStdString();
     }
 }
+
+TEST(NumberedSave, TheHighestCountableNumberIsRefusedNotWrappedAround) {
+    QTemporaryDir dir;
+    QFile(dir.filePath("photo_edited_9223372036854775807.png")).open(QIODevice::WriteOnly);
+    EXPECT_THROW(write_numbered_copy(dir.filePath("photo.jpg"), "data"), std::runtime_error);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+              QStringList{"photo_edited_9223372036854775807.png"});
+}
+
+TEST(WriteErrors, AFullDiskSaysSoAndNamesTheFile) {
+    QFile full(QStringLiteral("/dev/full"));
+    if (!full.exists() || !full.open(QIODevice::WriteOnly)) {
+        GTEST_SKIP() << "no /dev/full here";
+    }
+    try {
+        write_and_sync(full, full.fileName(), QByteArray(100000, 'x'));
+        FAIL() << "writing to /dev/full should fail";
+    } catch (const std::runtime_error& error) {
+        EXPECT_EQ(std::string(error.what()), "/dev/full: No space left on device");
+    }
+}
+
+#ifdef Q_OS_UNIX
+// A file-size limit makes every write past it fail with the system's "File too large".
+class FileSizeLimit {
+  public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &previous_);
+        previous_handler_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = previous_;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &previous_);
+        std::signal(SIGXFSZ, previous_handler_);
+    }
+
+  private:
+    rlimit previous_{};
+    void (*previous_handler_)(int) = SIG_DFL;
+};
+
+// Both sizes matter: a large write goes straight to the file, a small one stays in Qt's buffer
+// until the end, where a short write used to pass for success and leave a truncated file.
+TEST(WriteErrors, WritersGiveTheSystemsReasonAndNameTheFile) {
+    for (const int size : {10000, 200000}) {
+        QTemporaryDir dir;
+        const QByteArray bytes(size, 'x');
+        const std::vector<std::pair<QString, std::function<void()>>> writers = {
+            {dir.filePath("photo_edited_1.png"),
+             [&] { write_numbered_copy(dir.filePath("photo.jpg"), bytes); }},
+            {dir.filePath("photo_exported.png"),
+             [&] { write_file_atomically(dir.filePath("photo_exported.png"), bytes); }},
+        };
+        for (const auto& [path, write] : writers) {
+            std::string message;
+            {
+                FileSizeLimit limit(4096);
+                try {
+                    write();
+                } catch (const std::runtime_error& error) {
+                    message = error.what();
+                }
+            }
+            EXPECT_EQ(message, QDir::toNativeSeparators(path).toStdString() + ": File too large")
+                << size;
+            EXPECT_FALSE(QFileInfo::exists(path)) << size;
+        }
+        // Nothing half-written is left behind either.
+        EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).isEmpty()) << size;
+    }
+}
+
+// Saved copies get what any new file gets (read and write for all, less the umask), as the
+// exports do, not the private mode of a temporary file.
+TEST(NumberedSave, CopiesGetTheUsualPermissionsOfNewFiles) {
+    for (const mode_t mask : {mode_t{022}, mode_t{027}, mode_t{077}, mode_t{002}}) {
+        QTemporaryDir dir;
+        const mode_t previous = umask(mask);
+        const QString copy = write_numbered_copy(dir.filePath("photo.jpg"), "data");
+        const QString exported = dir.filePath("photo_exported.png");
+        write_file_atomically(exported, "data");
+        umask(previous);
+
+        struct stat copy_stat {};
+        struct stat export_stat {};
+        ASSERT_EQ(stat(copy.toLocal8Bit().constData(), &copy_stat), 0);
+        ASSERT_EQ(stat(exported.toLocal8Bit().constData(), &export_stat), 0);
+        EXPECT_EQ(copy_stat.st_mode & 0777, 0666 & ~mask) << std::oct << mask;
+        EXPECT_EQ(copy_stat.st_mode & 0777, export_stat.st_mode & 0777) << std::oct << mask;
+        // No probe or temporary file is left behind.
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
+    }
+}
+#endif
 
 }  // namespace
 }  // namespace vexlora

@@ -148,17 +148,52 @@ TEST(ScheduleFailures, UnreadableFileSkipsThePrompt) {
     EXPECT_TRUE(QFileInfo(f.file()).isDir());
 }
 
-TEST(ScheduleFailures, UnwritableFolderIsIgnored) {
+TEST(ScheduleFailures, FolderThatCannotBeWrittenSkipsThePrompt) {
     ReviewFixture f;
     QFile blocker(f.temp.path() + QStringLiteral("/Local"));  // a file where the folder goes
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
     int shown = 0;
 
-    run_review_schedule(f.environment(), [&] { return ++shown, false; });
+    // Nothing could remember a showing, so asking would come back at every close.
+    for (int close = 0; close < 2; ++close) {
+        run_review_schedule(f.environment(), [&] { return ++shown, false; });
+    }
 
-    EXPECT_EQ(shown, 1);  // nothing to remember it by, but the close goes on
+    EXPECT_EQ(shown, 0);
     EXPECT_TRUE(QFileInfo(blocker.fileName()).isFile());
+}
+
+QByteArray nested_arrays(int levels_inside_the_object) {
+    return "{\"rate_clicks\": 0, \"deep\": " + QByteArray(levels_inside_the_object, '[') +
+           QByteArray(levels_inside_the_object, ']') + "}";
+}
+
+// The rewrite at close walks the object level by level: a file nested too deeply for that is
+// unusable, left as it is, and the window still closes.
+TEST(ScheduleFailures, DeeplyNestedFileIsLeftAloneAndSkipsThePrompt) {
+    struct Case {
+        int levels;  // counting the outermost object
+        bool usable;
+    };
+    const Case cases[] = {{64, true}, {65, false}, {100000, false}};
+    for (const Case& c : cases) {
+        ReviewFixture f;
+        const QByteArray content = nested_arrays(c.levels - 1) + '\n';
+        f.write(content);
+        int shown = 0;
+
+        run_review_schedule(f.environment(), [&] { return ++shown, false; });
+
+        EXPECT_EQ(shown, c.usable ? 1 : 0) << c.levels;
+        if (c.usable) {
+            const Settings written = load_settings(f.dir());
+            EXPECT_EQ(written["deep"],
+                      Settings::parse(nested_arrays(c.levels - 1).toStdString())["deep"]);
+        } else {
+            EXPECT_EQ(f.read().value_or("missing"), content) << c.levels;
+        }
+    }
 }
 
 }  // namespace

@@ -57,8 +57,8 @@ TEST(SettingsStore, SaveFailsQuietlyWhereTheFolderCannotExist) {
     file.close();
 
     EXPECT_FALSE(save_settings(blocker + QStringLiteral("/Vexlora"), default_settings()));
-    // Loading still hands back the defaults, so a close can go on.
-    EXPECT_EQ(load_settings(blocker + QStringLiteral("/Vexlora")), default_settings());
+    // Loading says so, rather than handing back defaults nothing can keep.
+    EXPECT_THROW(load_settings(blocker + QStringLiteral("/Vexlora")), SettingsError);
 }
 
 TEST(SettingsStore, FolderFollowsLocalAppDataElseTheUserDataFolder) {
