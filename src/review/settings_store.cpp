@@ -3,8 +3,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
+
+#include "imaging/encode.h"
 
 namespace vexlora {
 
@@ -124,16 +125,13 @@ Settings load_settings(const QString& settings_dir) {
 
 bool save_settings(const QString& settings_dir, const Settings& settings) {
     const std::string text = serialize_settings(settings);
-    QSaveFile file(settings_path(settings_dir));
-    if (!file.open(QIODevice::WriteOnly)) {
-        return false;
+    try {
+        write_file_atomically(settings_path(settings_dir),
+                              QByteArray(text.data(), static_cast<qsizetype>(text.size())));
+    } catch (const std::runtime_error&) {
+        return false;  // the old file is still whole; the window closes all the same
     }
-    if (file.write(text.data(), static_cast<qint64>(text.size())) !=
-        static_cast<qint64>(text.size())) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return true;
 }
 
 std::string serialize_settings(const Settings& settings) {

@@ -10,10 +10,9 @@
 #include "imaging/encode.h"
 
 #ifdef Q_OS_UNIX
-#include <sys/resource.h>
 #include <sys/stat.h>
 
-#include <csignal>
+#include "support/file_size_limit.h"
 #endif
 
 namespace vexlora {
@@ -127,26 +126,6 @@ TEST(WriteErrors, AFullDiskSaysSoAndNamesTheFile) {
 }
 
 #ifdef Q_OS_UNIX
-// A file-size limit makes every write past it fail with the system's "File too large".
-class FileSizeLimit {
-  public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        getrlimit(RLIMIT_FSIZE, &previous_);
-        previous_handler_ = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = previous_;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &previous_);
-        std::signal(SIGXFSZ, previous_handler_);
-    }
-
-  private:
-    rlimit previous_{};
-    void (*previous_handler_)(int) = SIG_DFL;
-};
-
 // Both sizes matter: a large write goes straight to the file, a small one stays in Qt's buffer
 // until the end, where a short write used to pass for success and leave a truncated file.
 TEST(WriteErrors, WritersGiveTheSystemsReasonAndNameTheFile) {
@@ -162,7 +141,7 @@ TEST(WriteErrors, WritersGiveTheSystemsReasonAndNameTheFile) {
         for (const auto& [path, write] : writers) {
             std::string message;
             {
-                FileSizeLimit limit(4096);
+                test::FileSizeLimit limit(4096);
                 try {
                     write();
                 } catch (const std::runtime_error& error) {

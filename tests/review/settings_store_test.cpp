@@ -7,6 +7,10 @@
 #include "review/settings_store.h"
 #include "review_fixture.h"
 
+#ifdef Q_OS_UNIX
+#include "support/file_size_limit.h"
+#endif
+
 namespace vexlora {
 namespace {
 
@@ -60,6 +64,26 @@ TEST(SettingsStore, SaveFailsQuietlyWhereTheFolderCannotExist) {
     // Loading says so, rather than handing back defaults nothing can keep.
     EXPECT_THROW(load_settings(blocker + QStringLiteral("/Vexlora")), SettingsError);
 }
+
+#ifdef Q_OS_UNIX
+// A write cut short (a full disk) is a failed save that keeps the old file whole, not a
+// truncated file reported as saved.
+TEST(SettingsStore, AShortWriteFailsAndKeepsTheOldFile) {
+    ReviewFixture f;
+    const QByteArray before = R"({"last_prompt": null, "rate_clicks": 2})";
+    f.write(before);
+    Settings settings = default_settings();
+    settings["notes"] = std::string(10000, 'n');
+    bool saved = true;
+    {
+        test::FileSizeLimit limit(4096);
+        saved = save_settings(f.dir(), settings);
+    }
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(f.read().value_or("missing"), before);
+    EXPECT_EQ(QDir(f.dir()).entryList(QDir::Files | QDir::Hidden), QStringList{"settings.json"});
+}
+#endif
 
 TEST(SettingsStore, FolderFollowsLocalAppDataElseTheUserDataFolder) {
     const QByteArray saved = qgetenv("LOCALAPPDATA");
