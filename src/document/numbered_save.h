@@ -26,9 +26,10 @@ QString next_numbered_save_name(const QStringList& names, const QString& stem,
                                 Qt::CaseSensitivity sensitivity);
 
 // Writes the bytes beside the source under the next numbered name and returns the full path.
-// The data is written to a temporary file first and then renamed without replacing: if the
-// name has appeared meanwhile, the number goes up. Throws std::runtime_error carrying the
-// system's reason when the folder cannot be written.
+// The data is written to a temporary file, flushed to the disk, given the permissions any new
+// file gets (as exports have), then renamed without replacing: if the name has appeared
+// meanwhile, the number goes up. Throws std::runtime_error naming the file with the system's
+// reason when it cannot be written, or when the numbers in use leave none to count on.
 QString write_numbered_copy(const QString& source_path, const QByteArray& bytes);
 
 }  // namespace vexlora
