@@ -16,6 +16,7 @@
 #include <QTest>
 #include <QThread>
 #include <QTimer>
+#include <atomic>
 
 #ifdef VEXLORA_HAVE_QPA
 #include <qpa/qwindowsysteminterface.h>
@@ -255,6 +256,18 @@ TEST(Previews, HighDensityScreensGetMorePixels) {
     EXPECT_EQ(pixmap.deviceIndependentSize().toSize(), QSize(533, 400));
 }
 
+// On a worker thread: until the condition holds, or five seconds at most.
+template <typename Condition>
+void wait_for(const Condition& condition) {
+    for (int waited = 0; !condition() && waited < 5000; waited += 10) {
+        QThread::msleep(10);
+    }
+}
+
+void wait_for(const std::atomic<bool>& flag) {
+    wait_for([&flag] { return flag.load(); });
+}
+
 #ifdef VEXLORA_HAVE_QPA
 // Queues a click with the window system, as a real mouse does (QTest delivers at once).
 void queue_click(QWidget* target) {
@@ -275,13 +288,16 @@ TEST_F(WindowTest, ClicksDuringAComputationAreDiscardedNotDeferred) {
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     const QColor result(9, 9, 9);
-    QTimer::singleShot(50, window.get(), [this] {
-        ASSERT_TRUE(window->undo_button->isEnabled());  // the snapshot is already recorded
+    std::atomic<bool> queued{false};
+    QTimer::singleShot(50, window.get(), [this, &queued] {
+        EXPECT_TRUE(window->undo_button->isEnabled());  // the snapshot is already recorded
         queue_click(window->undo_button);
         queue_click(window->tabs->tabBar());
+        queued = true;
     });
-    window->apply_edit("Painting", "Paint failed", [result](const QImage& in) {
-        QThread::msleep(400);
+    window->apply_edit("Painting", "Paint failed", [result, &queued](const QImage& in) {
+        wait_for(queued);
+        QThread::msleep(200);  // time for the waiting window to take the queued input
         return test::solid(in.width(), in.height(), result);
     });
     QTest::qWait(100);  // whatever input was held back would arrive now
@@ -295,12 +311,14 @@ TEST_F(WindowTest, ClicksDuringAComputationAreDiscardedNotDeferred) {
 TEST_F(WindowTest, ClicksOnTheWindowDuringAComputationDoNothing) {
     ASSERT_TRUE(window->load_input_image(photo("a.png")));
     const QColor result(9, 9, 9);
-    QTimer::singleShot(50, window.get(), [this] {
+    std::atomic<bool> clicked{false};
+    QTimer::singleShot(50, window.get(), [this, &clicked] {
         QTest::mouseClick(window->undo_button, Qt::LeftButton);
         QTest::keyClick(window->tabs->tabBar(), Qt::Key_Right);
+        clicked = true;
     });
-    window->apply_edit("Painting", "Paint failed", [result](const QImage& in) {
-        QThread::msleep(300);
+    window->apply_edit("Painting", "Paint failed", [result, &clicked](const QImage& in) {
+        wait_for(clicked);
         return test::solid(in.width(), in.height(), result);
     });
     QTest::qWait(50);
@@ -313,7 +331,7 @@ TEST_F(WindowTest, ClicksOnTheWindowDuringAComputationDoNothing) {
 TEST(BusyRunner, TheProgressDialogsOwnControlsStillAct) {
     QWidget window;
     BusyRunner runner(&window);
-    int clicks = 0;
+    std::atomic<int> clicks{0};
     QTimer::singleShot(BusyRunner::DIALOG_DELAY_MS + 150, [&clicks] {
         for (QWidget* top : QApplication::topLevelWidgets()) {
             auto* dialog = qobject_cast<QProgressDialog*>(top);
@@ -325,7 +343,7 @@ TEST(BusyRunner, TheProgressDialogsOwnControlsStillAct) {
             }
         }
     });
-    runner.run("Working", [] { QThread::msleep(BusyRunner::DIALOG_DELAY_MS + 450); });
+    runner.run("Working", [&clicks] { wait_for([&clicks] { return clicks > 0; }); });
     EXPECT_EQ(clicks, 1);
 }
 
