@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <string>
 
 #include "imaging/resample.h"
 #include "support/fixtures.h"
@@ -78,6 +81,44 @@ TEST(ResizeLanczos, SizesBeyondTheLimitAreRefused) {
     EXPECT_THROW(resize_lanczos(image, 100000, 100000), std::length_error);
     EXPECT_THROW(resize_lanczos(image, 0, 10), std::length_error);
     EXPECT_THROW(resize_lanczos(image, -3, 10), std::length_error);
+}
+
+// Shrinking a photo to one very long row once took gigabytes of scratch (a ring row per
+// vertical tap over the whole output width, a tap table over the whole output height).
+TEST(ResizeLanczos, ScratchStaysSmallForExtremeShapes) {
+    const qint64 limit = qint64(256) << 20;
+    for (const QSize size : {QSize(100000, 1), QSize(50000, 1), QSize(1, 200000000),
+                             QSize(200000000, 1), QSize(1, 1), QSize(16384, 16384)}) {
+        EXPECT_LE(resize_scratch_bytes(QSize(4000, 3000), size.width(), size.height()), limit)
+            << size.width() << "x" << size.height();
+    }
+}
+
+TEST(ResizeLanczos, WorkThatCannotFitIsRefusedNamingTheLimit) {
+    // One output pixel from a 200-megapixel row needs the whole row as floats: 3.2 GB.
+    try {
+        resize_scratch_bytes(QSize(200000000, 1), 1, 1);
+        FAIL() << "accepted";
+    } catch (const std::length_error& error) {
+        EXPECT_NE(std::string(error.what()).find("1024 MB"), std::string::npos) << error.what();
+    }
+}
+
+TEST(ResizeLanczos, ColumnRunsJoinWithoutSeams) {
+    // 300 rows into one: each output column needs all of them, so the row is done in runs.
+    const QImage photo = test::generated(
+        400, 300, [](int x, int y) { return QColor(x * 255 / 399, y * 255 / 299, 90, 255); });
+    const QImage row = resize_lanczos(photo, 400000, 1);
+    const QImage reference = resize_lanczos(resize_lanczos(photo, 400, 1), 400000, 1);
+    ASSERT_EQ(row.size(), QSize(400000, 1));
+    int worst = 0;
+    for (int x = 0; x < row.width(); ++x) {
+        for (int c = 0; c < 4; ++c) {
+            worst = std::max(worst, std::abs(int(row.constBits()[4 * x + c]) -
+                                             int(reference.constBits()[4 * x + c])));
+        }
+    }
+    EXPECT_LE(worst, 2);  // the reference rounds to 8 bits in between
 }
 
 }  // namespace
