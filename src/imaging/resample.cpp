@@ -277,9 +277,11 @@ class StripeResampler {
     std::vector<WeightedRow> rows_;
 };
 
-QImage resample(const QImage& image, int width, int height) {
-    const QImage source = to_working_image(image);
-    const ColumnPlan plan = plan_columns(source.size(), width, height);
+QImage resample_across_first(const QImage& source, int width, int height, int max_run_columns) {
+    ColumnPlan plan = plan_columns(source.size(), width, height);
+    if (max_run_columns > 0) {
+        plan.columns = std::min(plan.columns, max_run_columns);
+    }
     QImage result = allocate_working_image(width, height);
     // Taken once: QImage::scanLine detaches, which is not safe to call from several threads.
     uchar* bits = result.bits();
@@ -298,6 +300,34 @@ QImage resample(const QImage& image, int width, int height) {
     return result;
 }
 
+// Multiply-adds of the direct order (rows across first) and of going down first into a
+// picture of the source's width: shrinking a photo to one long row is hundreds of times less
+// work down first, while ordinary sizes stay on the direct order (and its exact results).
+bool down_first_is_cheaper(QSize input, int width, int height) {
+    if (!fits_allocation_limit(input.width(), height)) {
+        return false;
+    }
+    const double across = tap_count(input.width(), width);
+    const double down = tap_count(input.height(), height);
+    const double keep_across = tap_count(input.width(), input.width());
+    const double keep_down = tap_count(height, height);
+    const double direct = double(input.height()) * width * across + double(width) * height * down;
+    const double down_first = double(input.height()) * input.width() * keep_across +
+                              double(input.width()) * height * down +
+                              double(height) * width * across + double(width) * height * keep_down;
+    return 4 * down_first < direct;
+}
+
+QImage resample(const QImage& image, int width, int height, const ResampleOptions& options) {
+    const QImage source = to_working_image(image);
+    if (options.allow_down_first && down_first_is_cheaper(source.size(), width, height)) {
+        const QImage down =
+            resample_across_first(source, source.width(), height, options.max_run_columns);
+        return resample_across_first(down, width, height, options.max_run_columns);
+    }
+    return resample_across_first(source, width, height, options.max_run_columns);
+}
+
 }  // namespace
 
 qint64 resize_scratch_bytes(QSize source, int width, int height) {
@@ -306,9 +336,13 @@ qint64 resize_scratch_bytes(QSize source, int width, int height) {
 }
 
 QImage resize_lanczos(const QImage& image, int width, int height) {
+    return resize_lanczos(image, width, height, ResampleOptions());
+}
+
+QImage resize_lanczos(const QImage& image, int width, int height, const ResampleOptions& options) {
     check_allocation_limit(width, height);
     try {
-        return resample(image, width, height);
+        return resample(image, width, height, options);
     } catch (const PictureMemoryError&) {
         throw;
     } catch (const std::bad_alloc&) {  // the scratch

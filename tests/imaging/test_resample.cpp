@@ -7,6 +7,7 @@
 
 #include "imaging/resample.h"
 #include "support/fixtures.h"
+#include "test_helpers.h"
 
 namespace vexlora {
 namespace {
@@ -104,21 +105,41 @@ TEST(ResizeLanczos, WorkThatCannotFitIsRefusedNamingTheLimit) {
     }
 }
 
-TEST(ResizeLanczos, ColumnRunsJoinWithoutSeams) {
-    // 300 rows into one: each output column needs all of them, so the row is done in runs.
+// Both orders and any split into runs of columns give the same picture within rounding.
+TEST(ResizeLanczos, OrdersAndColumnRunsAgree) {
     const QImage photo = test::generated(
         400, 300, [](int x, int y) { return QColor(x * 255 / 399, y * 255 / 299, 90, 255); });
-    const QImage row = resize_lanczos(photo, 400000, 1);
-    const QImage reference = resize_lanczos(resize_lanczos(photo, 400, 1), 400000, 1);
-    ASSERT_EQ(row.size(), QSize(400000, 1));
-    int worst = 0;
-    for (int x = 0; x < row.width(); ++x) {
-        for (int c = 0; c < 4; ++c) {
-            worst = std::max(worst, std::abs(int(row.constBits()[4 * x + c]) -
-                                             int(reference.constBits()[4 * x + c])));
+    struct Case {
+        QSize size;
+        ResampleOptions options;
+    };
+    const QImage shrunk = resize_lanczos(photo, 700, 3, ResampleOptions{0, false});
+    for (const Case& c : {Case{{700, 3}, {0, true}}, Case{{700, 3}, {1, false}},
+                          Case{{700, 3}, {13, false}}, Case{{700, 3}, {64, true}}}) {
+        const QImage result = resize_lanczos(photo, c.size.width(), c.size.height(), c.options);
+        ASSERT_EQ(result.size(), c.size);
+        int worst = 0;
+        for (int y = 0; y < result.height(); ++y) {
+            for (int i = 0; i < 4 * result.width(); ++i) {
+                worst = std::max(worst, std::abs(int(result.constScanLine(y)[i]) -
+                                                 int(shrunk.constScanLine(y)[i])));
+            }
         }
+        // Runs alone change nothing; the down-first order rounds to 8 bits in between.
+        EXPECT_LE(worst, c.options.allow_down_first ? 2 : 0)
+            << c.options.max_run_columns << " " << c.options.allow_down_first;
     }
-    EXPECT_LE(worst, 2);  // the reference rounds to 8 bits in between
+}
+
+// The sizes, done within a few times the output.
+TEST(ResizeLanczos, PhotoToOneLongRow) {
+    const QColor colour(30, 140, 220, 255);
+    const QImage photo = solid(4000, 3000, colour);
+    for (const int width : {100000, 50000}) {
+        const QImage row = resize_lanczos(photo, width, 1);
+        ASSERT_EQ(row.size(), QSize(width, 1));
+        EXPECT_LE(max_channel_difference(row, colour), 1);
+    }
 }
 
 }  // namespace
