@@ -30,6 +30,16 @@ QByteArray encoded(const QImage& image, const char* format) {
     return bytes;
 }
 
+QByteArray progressive_jpeg(const QImage& image) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setProgressiveScanWrite(true);  // several scans, tables between them
+    EXPECT_TRUE(writer.write(image));
+    return bytes;
+}
+
 void append_u16be(QByteArray& out, int value) {
     out.append(char((value >> 8) & 0xFF));
     out.append(char(value & 0xFF));
@@ -131,6 +141,7 @@ std::vector<Sample> samples() {
     return {{"png", encoded(photo, "png")},
             {"jpeg", encoded(opaque, "jpeg")},
             {"jpeg with EXIF thumbnail", jpeg_with_exif_thumbnail()},
+            {"progressive jpeg", progressive_jpeg(opaque)},
             {"bmp 24-bit", encoded(opaque, "bmp")},
             {"bmp 32-bit with alpha", encode_bmp(photo)},
             {"gif", small_gif()},
