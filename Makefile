@@ -3,10 +3,12 @@
 
 BUILD_DIR ?= build
 SANITIZE_DIR ?= build-sanitize
+FUZZ_DIR ?= build-fuzz
+FUZZ_SECONDS ?= 60
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: run test test-sanitize deps model build build-sanitize bench format clean
+.PHONY: run test test-sanitize deps model build build-sanitize build-fuzz fuzz bench format clean
 
 run: build
 	./$(BUILD_DIR)/bin/vexlora $(ARGS)
@@ -35,6 +37,15 @@ build-sanitize: deps
 	cmake --build $(SANITIZE_DIR) -j $(JOBS)
 	@$(MAKE) --no-print-directory model BUILD_DIR=$(SANITIZE_DIR)
 
+# The fuzz targets are built by clang (libFuzzer) with AddressSanitizer and UBSan.
+build-fuzz: deps
+	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DVEXLORA_FUZZ=ON -DVEXLORA_BUILD_TESTS=OFF -DVEXLORA_BUILD_BENCH=OFF $(CMAKE_FLAGS)
+	cmake --build $(FUZZ_DIR) -j $(JOBS) --target vexlora_fuzzers
+
+fuzz: build-fuzz
+	fuzz/run-all $(FUZZ_DIR)/bin $(FUZZ_SECONDS)
+
 bench: build
 	bench/run-all $(BUILD_DIR)/bin
 
@@ -42,4 +53,4 @@ format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')
 
 clean:
-	rm -rf $(BUILD_DIR) $(SANITIZE_DIR)
+	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(FUZZ_DIR)

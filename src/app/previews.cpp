@@ -30,7 +30,8 @@ QSize fitted_size(const QSize& image_size, const QSize& target) {
     if (image_size.isEmpty() || target.isEmpty()) {
         return QSize();
     }
-    return image_size.scaled(target, Qt::KeepAspectRatio);
+    // A very thin picture would otherwise lose its short side to rounding and vanish.
+    return image_size.scaled(target, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
 }
 
 QPixmap image_to_qpixmap(const QImage& image, const QSize& target, qreal device_pixel_ratio) {
@@ -40,14 +41,23 @@ QPixmap image_to_qpixmap(const QImage& image, const QSize& target, qreal device_
     if (size.isEmpty()) {
         return QPixmap();
     }
+    // Averaged premultiplied: the colour stored under transparent pixels (the removed
+    // background) must not bleed into the visible edge.
     const QImage rgba = to_working_image(image);
     QImage scaled;
-    if (size.width() < rgba.width()) {
-        scaled = allocate_working_image(size.width(), size.height());
-        cv::Mat destination = mat_view(scaled);
-        area_downscale(const_mat_view(rgba), destination);
+    if (size.width() < rgba.width() || size.height() < rgba.height()) {
+        cv::Mat premultiplied;
+        cv::cvtColor(const_mat_view(rgba), premultiplied, cv::COLOR_RGBA2mRGBA);
+        scaled = QImage(size, QImage::Format_RGBA8888_Premultiplied);
+        if (scaled.isNull()) {
+            throw PictureMemoryError(size.width(), size.height());
+        }
+        cv::Mat destination(scaled.height(), scaled.width(), CV_8UC4, scaled.bits(),
+                            static_cast<size_t>(scaled.bytesPerLine()));
+        area_downscale(premultiplied, destination);
     } else {
-        scaled = rgba.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        scaled = rgba.convertToFormat(QImage::Format_RGBA8888_Premultiplied)
+                     .scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     }
     QPixmap pixmap = QPixmap::fromImage(scaled);
     pixmap.setDevicePixelRatio(ratio);

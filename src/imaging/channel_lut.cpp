@@ -48,7 +48,8 @@ ChannelLut factor_lut(double factor) {
     check_factor(factor, "factor");
     ChannelLut lut{};
     for (int i = 0; i < 256; ++i) {
-        lut[i] = clamp_level(round_level(std::min(factor * i, 512.0)));
+        // Limited before rounding: a huge factor must not reach the int conversion.
+        lut[i] = clamp_level(round_level(std::clamp(factor * i, -512.0, 512.0)));
     }
     return lut;
 }

@@ -1,6 +1,6 @@
 #include <QBuffer>
 #include <QImageWriter>
-#include <new>
+#include <QString>
 #include <stdexcept>
 
 #include "imaging/file_encoders.h"
@@ -10,14 +10,27 @@ namespace vexlora {
 namespace {
 
 constexpr int DOTS_PER_METRE = 2835;  // 72 dots per inch
+constexpr int JPEG_MAX_SIDE = 65500;  // libjpeg's JPEG_MAX_DIMENSION
+
+void check_jpeg_can_hold(const QImage& image) {
+    if (image.width() > JPEG_MAX_SIDE || image.height() > JPEG_MAX_SIDE) {
+        throw std::runtime_error(QStringLiteral("JPEG cannot hold a %1 × %2 picture: each side "
+                                                "can be at most %3 pixels.")
+                                     .arg(image.width())
+                                     .arg(image.height())
+                                     .arg(JPEG_MAX_SIDE)
+                                     .toStdString());
+    }
+}
 
 }  // namespace
 
 QByteArray encode_jpeg(const QImage& image) {
+    check_jpeg_can_hold(image);
     // From straight RGBA, Qt's conversion to RGB888 keeps the stored colours: no compositing.
     QImage rgb = to_working_image(image).convertToFormat(QImage::Format_RGB888);
     if (rgb.isNull()) {
-        throw std::bad_alloc();
+        throw PictureMemoryError(image.width(), image.height());
     }
     // Qt writes the image's density, which defaults to the screen's: fixed, so the editor and
     // the batch tool write the same bytes.

@@ -9,13 +9,4 @@ namespace vexlora {
 
 void advise_huge_pages(void* data, std::ptrdiff_t size);
 
-// Whether the hint means anything on this platform.
-constexpr bool huge_pages_supported() {
-#ifdef __linux__
-    return true;
-#else
-    return false;
-#endif
-}
-
 }  // namespace vexlora

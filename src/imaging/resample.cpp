@@ -6,8 +6,12 @@
 #include <opencv2/core.hpp>
 #include <opencv2/core/hal/intrin.hpp>
 
+#include <QString>
+#include <QtGlobal>
 #include <algorithm>
 #include <cmath>
+#include <new>
+#include <stdexcept>
 #include <vector>
 
 #include "imaging/decode.h"
@@ -31,47 +35,96 @@ double lanczos3(double x) {
     return (x > -LOBES && x < LOBES) ? sinc(x) * sinc(x / LOBES) : 0.0;
 }
 
-// For every output coordinate, the first input sample and the normalised weights of its taps.
+// For a run of output coordinates, the first input sample and the normalised weights of their
+// taps. Computed per run, so no table ever covers a whole huge side.
 struct Taps {
     int count = 0;           // taps per output sample (padded with zero weights)
-    std::vector<int> first;  // first input index per output sample
+    std::vector<int> first;  // first input index per output sample of the run
     std::vector<float> weights;
+    std::vector<double> raw;  // reused working space
 };
 
 // When shrinking, the kernel is stretched by the reduction factor, so it also acts as the
 // low-pass filter that keeps the result free of aliasing.
-Taps compute_taps(int input_size, int output_size) {
+double kernel_stretch(int input_size, int output_size) {
+    return std::max(double(input_size) / output_size, 1.0);
+}
+
+int tap_count(int input_size, int output_size) {
+    const double support = LOBES * kernel_stretch(input_size, output_size);
+    return int(std::min(std::ceil(support) * 2 + 1, double(input_size)));
+}
+
+// The taps of the output samples [begin, end).
+void compute_taps(int input_size, int output_size, int begin, int end, Taps& taps) {
     const double scale = double(input_size) / output_size;
-    const double stretch = std::max(scale, 1.0);
+    const double stretch = kernel_stretch(input_size, output_size);
     const double support = LOBES * stretch;
-    Taps taps;
-    taps.count = std::min(int(std::ceil(support)) * 2 + 1, input_size);
-    taps.first.resize(size_t(output_size));
-    taps.weights.assign(size_t(output_size) * size_t(taps.count), 0.0f);
-    std::vector<double> raw(size_t(taps.count));
-    for (int out = 0; out < output_size; ++out) {
+    const size_t run = size_t(end - begin);
+    taps.count = tap_count(input_size, output_size);
+    taps.first.resize(run);
+    taps.weights.assign(run * size_t(taps.count), 0.0f);
+    taps.raw.resize(size_t(taps.count));
+    for (int out = begin; out < end; ++out) {
         const double center = (out + 0.5) * scale;
         int low = std::max(int(std::floor(center - support + 0.5)), 0);
         low = std::min(low, input_size - taps.count);  // keep the padded window inside
         double total = 0.0;
-        std::fill(raw.begin(), raw.end(), 0.0);
         for (int k = 0; k < taps.count; ++k) {
             const double position = low + k + 0.5;
-            raw[size_t(k)] = lanczos3((position - center) / stretch);
-            total += raw[size_t(k)];
+            taps.raw[size_t(k)] = lanczos3((position - center) / stretch);
+            total += taps.raw[size_t(k)];
         }
-        taps.first[size_t(out)] = low;
-        float* w = &taps.weights[size_t(out) * size_t(taps.count)];
+        taps.first[size_t(out - begin)] = low;
+        float* w = &taps.weights[size_t(out - begin) * size_t(taps.count)];
         if (total == 0.0) {  // degenerate: fall back to the nearest sample
             const int nearest = std::clamp(int(center), low, low + taps.count - 1);
             w[nearest - low] = 1.0f;
             continue;
         }
         for (int k = 0; k < taps.count; ++k) {
-            w[k] = float(raw[size_t(k)] / total);
+            w[k] = float(taps.raw[size_t(k)] / total);
         }
     }
-    return taps;
+}
+
+constexpr quint64 MB = quint64(1) << 20;
+// Scratch one worker aims for: the ring of filtered rows, the tap tables and one input span.
+constexpr quint64 WORKER_SCRATCH_BYTES = 64 * MB;
+
+// The output is done in runs of columns small enough that a worker's scratch stays near
+// WORKER_SCRATCH_BYTES: a ring row of an extreme shrink (thousands of taps down) over a very
+// wide output would otherwise take gigabytes for a result of a few hundred kilobytes.
+struct ColumnPlan {
+    int columns = 1;            // output columns per run
+    quint64 scratch_bytes = 0;  // what one worker holds for a run
+};
+
+ColumnPlan plan_columns(QSize input, int width, int height) {
+    const quint64 across = quint64(tap_count(input.width(), width));
+    const quint64 down = quint64(tap_count(input.height(), height));
+    const quint64 input_per_column = quint64(std::ceil(double(input.width()) / width));
+    // ring floats, tap weights and first index, premultiplied input pixels
+    const quint64 per_column = down * 16 + across * 4 + 4 + input_per_column * 16;
+    // input span overhang, raw weights in both directions, the row's weights
+    const quint64 fixed = across * 16 + across * 8 + down * 12;
+    const quint64 limit = quint64(ALLOCATION_LIMIT_MB) * MB;
+    if (fixed + per_column > limit) {
+        throw std::length_error(QStringLiteral("Resizing a %1 × %2 picture to %3 × %4 needs more "
+                                               "working memory than the %5 MB this editor can "
+                                               "hold.")
+                                    .arg(input.width())
+                                    .arg(input.height())
+                                    .arg(width)
+                                    .arg(height)
+                                    .arg(ALLOCATION_LIMIT_MB)
+                                    .toStdString());
+    }
+    const quint64 room = WORKER_SCRATCH_BYTES > fixed ? WORKER_SCRATCH_BYTES - fixed : 0;
+    ColumnPlan plan;
+    plan.columns = int(std::clamp<quint64>(room / per_column, 1, quint64(width)));
+    plan.scratch_bytes = fixed + per_column * quint64(plan.columns);
+    return plan;
 }
 
 const cv::v_float32x4& alpha_lane() {
@@ -91,10 +144,12 @@ void premultiply_row(const uchar* source, int width, float* out) {
     }
 }
 
-void filter_row_horizontally(const float* source, const Taps& taps, int output_width, float* out) {
+// `source` holds the input pixels from index `offset` on.
+void filter_row_horizontally(const float* source, int offset, const Taps& taps, int output_width,
+                             float* out) {
     for (int x = 0; x < output_width; ++x) {
         const float* w = &taps.weights[size_t(x) * size_t(taps.count)];
-        const float* s = source + 4 * size_t(taps.first[size_t(x)]);
+        const float* s = source + 4 * size_t(taps.first[size_t(x)] - offset);
         // Four partial sums hide the latency of the multiply-add chain.
         cv::v_float32x4 sum[4] = {cv::v_setzero_f32(), cv::v_setzero_f32(), cv::v_setzero_f32(),
                                   cv::v_setzero_f32()};
@@ -122,41 +177,54 @@ cv::v_int32x4 unpremultiply(const cv::v_float32x4& pixel) {
     return cv::v_round(straight);
 }
 
-// The output rows [begin, end): each input row is filtered horizontally once into a ring that
-// holds the rows the current output row needs, so no full-size intermediate picture is made.
+// The output rows [begin, end), one run of columns at a time: each input row is filtered
+// horizontally once per run into a ring that holds the rows the current output row needs, so
+// no full-size intermediate picture is made.
 class StripeResampler {
   public:
     StripeResampler(const QImage& source, uchar* result_bits, qsizetype result_stride,
-                    int result_width, const Taps& across, const Taps& down)
+                    QSize result_size, ColumnPlan plan)
         : source_(source),
           result_bits_(result_bits),
           result_stride_(result_stride),
-          out_width_(result_width),
-          across_(across),
-          down_(down) {}
+          result_size_(result_size),
+          plan_(plan) {}
 
     void run(int begin, int end) {
-        const int out_width = out_width_;
-        std::vector<float> input_row(size_t(source_.width()) * 4);
-        ring_.assign(size_t(down_.count) * size_t(out_width) * 4, 0.0f);
-        int next_row = -1;
-        for (int y = begin; y < end; ++y) {
-            const int first = down_.first[size_t(y)];
-            for (int row = std::max(next_row, first); row < first + down_.count; ++row) {
-                premultiply_row(source_.constScanLine(row), source_.width(), input_row.data());
-                filter_row_horizontally(input_row.data(), across_, out_width, slot(row));
-            }
-            next_row = first + down_.count;
-            combine_rows(y, first, result_bits_ + result_stride_ * y);
+        for (int x0 = 0; x0 < result_size_.width(); x0 += plan_.columns) {
+            run_columns(begin, end, x0, std::min(x0 + plan_.columns, result_size_.width()));
         }
     }
 
   private:
-    float* slot(int row) { return &ring_[size_t(row % down_.count) * size_t(out_width_) * 4]; }
+    void run_columns(int begin, int end, int x0, int x1) {
+        run_width_ = x1 - x0;
+        compute_taps(source_.width(), result_size_.width(), x0, x1, across_);
+        const int span_begin = across_.first.front();
+        const int span_end = across_.first.back() + across_.count;
+        input_row_.resize(size_t(span_end - span_begin) * 4);
+        const int down_count = tap_count(source_.height(), result_size_.height());
+        ring_.assign(size_t(down_count) * size_t(run_width_) * 4, 0.0f);
+        int next_row = -1;
+        for (int y = begin; y < end; ++y) {
+            compute_taps(source_.height(), result_size_.height(), y, y + 1, down_);
+            const int first = down_.first.front();
+            for (int row = std::max(next_row, first); row < first + down_.count; ++row) {
+                premultiply_row(source_.constScanLine(row) + 4 * size_t(span_begin),
+                                span_end - span_begin, input_row_.data());
+                filter_row_horizontally(input_row_.data(), span_begin, across_, run_width_,
+                                        slot(row));
+            }
+            next_row = first + down_.count;
+            combine_rows(first, result_bits_ + result_stride_ * y + 4 * size_t(x0));
+        }
+    }
+
+    float* slot(int row) { return &ring_[size_t(row % down_.count) * size_t(run_width_) * 4]; }
 
     // The vertical pass, four pixels at a time in registers, written out as bytes.
-    void combine_rows(int y, int first, uchar* out) {
-        const float* w = &down_.weights[size_t(y) * size_t(down_.count)];
+    void combine_rows(int first, uchar* out) {
+        const float* w = down_.weights.data();
         rows_.clear();
         for (int k = 0; k < down_.count; ++k) {
             if (w[k] != 0.0f) {
@@ -164,7 +232,7 @@ class StripeResampler {
             }
         }
         int x = 0;
-        for (; x + 4 <= out_width_; x += 4) {
+        for (; x + 4 <= run_width_; x += 4) {
             cv::v_float32x4 sum[4] = {cv::v_setzero_f32(), cv::v_setzero_f32(), cv::v_setzero_f32(),
                                       cv::v_setzero_f32()};
             for (const WeightedRow& row : rows_) {
@@ -178,7 +246,7 @@ class StripeResampler {
             const cv::v_uint16x8 high = cv::v_pack_u(unpremultiply(sum[2]), unpremultiply(sum[3]));
             cv::v_store(out + 4 * x, cv::v_pack(low, high));
         }
-        for (; x < out_width_; ++x) {
+        for (; x < run_width_; ++x) {
             cv::v_float32x4 sum = cv::v_setzero_f32();
             for (const WeightedRow& row : rows_) {
                 sum = cv::v_muladd(cv::v_load(row.data + 4 * x), cv::v_setall_f32(row.weight), sum);
@@ -199,21 +267,22 @@ class StripeResampler {
     const QImage& source_;
     uchar* result_bits_;
     qsizetype result_stride_;
-    int out_width_;
-    const Taps& across_;
-    const Taps& down_;
+    QSize result_size_;
+    ColumnPlan plan_;
+    int run_width_ = 0;
+    Taps across_;
+    Taps down_;
+    std::vector<float> input_row_;
     std::vector<float> ring_;
     std::vector<WeightedRow> rows_;
 };
 
-}  // namespace
-
-QImage resize_lanczos(const QImage& image, int width, int height) {
-    check_allocation_limit(width, height);
-    const QImage source = to_working_image(image);
+QImage resample_across_first(const QImage& source, int width, int height, int max_run_columns) {
+    ColumnPlan plan = plan_columns(source.size(), width, height);
+    if (max_run_columns > 0) {
+        plan.columns = std::min(plan.columns, max_run_columns);
+    }
     QImage result = allocate_working_image(width, height);
-    const Taps across = compute_taps(source.width(), width);
-    const Taps down = compute_taps(source.height(), height);
     // Taken once: QImage::scanLine detaches, which is not safe to call from several threads.
     uchar* bits = result.bits();
     const qsizetype stride = result.bytesPerLine();
@@ -224,11 +293,61 @@ QImage resize_lanczos(const QImage& image, int width, int height) {
             for (int stripe = range.start; stripe < range.end; ++stripe) {
                 const int begin = int(qint64(height) * stripe / stripes);
                 const int end = int(qint64(height) * (stripe + 1) / stripes);
-                StripeResampler(source, bits, stride, width, across, down).run(begin, end);
+                StripeResampler(source, bits, stride, QSize(width, height), plan).run(begin, end);
             }
         },
         stripes);
     return result;
+}
+
+// Multiply-adds of the direct order (rows across first) and of going down first into a
+// picture of the source's width: shrinking a photo to one long row is hundreds of times less
+// work down first, while ordinary sizes stay on the direct order (and its exact results).
+bool down_first_is_cheaper(QSize input, int width, int height) {
+    if (!fits_allocation_limit(input.width(), height)) {
+        return false;
+    }
+    const double across = tap_count(input.width(), width);
+    const double down = tap_count(input.height(), height);
+    const double keep_across = tap_count(input.width(), input.width());
+    const double keep_down = tap_count(height, height);
+    const double direct = double(input.height()) * width * across + double(width) * height * down;
+    const double down_first = double(input.height()) * input.width() * keep_across +
+                              double(input.width()) * height * down +
+                              double(height) * width * across + double(width) * height * keep_down;
+    return 4 * down_first < direct;
+}
+
+QImage resample(const QImage& image, int width, int height, const ResampleOptions& options) {
+    const QImage source = to_working_image(image);
+    if (options.allow_down_first && down_first_is_cheaper(source.size(), width, height)) {
+        const QImage down =
+            resample_across_first(source, source.width(), height, options.max_run_columns);
+        return resample_across_first(down, width, height, options.max_run_columns);
+    }
+    return resample_across_first(source, width, height, options.max_run_columns);
+}
+
+}  // namespace
+
+qint64 resize_scratch_bytes(QSize source, int width, int height) {
+    check_allocation_limit(width, height);
+    return qint64(plan_columns(source, width, height).scratch_bytes);
+}
+
+QImage resize_lanczos(const QImage& image, int width, int height) {
+    return resize_lanczos(image, width, height, ResampleOptions());
+}
+
+QImage resize_lanczos(const QImage& image, int width, int height, const ResampleOptions& options) {
+    check_allocation_limit(width, height);
+    try {
+        return resample(image, width, height, options);
+    } catch (const PictureMemoryError&) {
+        throw;
+    } catch (const std::bad_alloc&) {  // the scratch
+        throw PictureMemoryError(width, height);
+    }
 }
 
 }  // namespace vexlora

@@ -1,12 +1,43 @@
 #include "imaging/working_image.h"
 
+#include <QString>
+#include <atomic>
 #include <cstdlib>
-#include <new>
 #include <stdexcept>
 
 #include "imaging/huge_pages.h"
 
 namespace vexlora {
+namespace {
+
+std::atomic<int> simulated_shortages{0};
+
+bool memory_short() {
+    return simulated_shortages.load(std::memory_order_relaxed) > 0;
+}
+
+QImage converted_or_throw(QImage converted, const QSize& size) {
+    if (converted.isNull() || memory_short()) {
+        throw PictureMemoryError(size.width(), size.height());
+    }
+    return converted;
+}
+
+}  // namespace
+
+PictureMemoryError::PictureMemoryError(qint64 width, qint64 height)
+    : message_(QStringLiteral("Not enough memory for a %1 × %2 picture.")
+                   .arg(width)
+                   .arg(height)
+                   .toStdString()) {}
+
+SimulatedMemoryShortage::SimulatedMemoryShortage() {
+    ++simulated_shortages;
+}
+
+SimulatedMemoryShortage::~SimulatedMemoryShortage() {
+    --simulated_shortages;
+}
 
 QImage to_working_image(const QImage& image) {
     if (image.isNull()) {
@@ -15,15 +46,12 @@ QImage to_working_image(const QImage& image) {
     if (image.format() == WORKING_FORMAT) {
         return image;
     }
-    QImage converted = image.convertToFormat(WORKING_FORMAT);
-    if (converted.isNull()) {
-        throw std::bad_alloc();
-    }
-    return converted;
+    return converted_or_throw(image.convertToFormat(WORKING_FORMAT), image.size());
 }
 
 namespace {
 
+#ifdef __linux__
 constexpr size_t HUGE_PAGE = size_t(2) << 20;
 
 // Touching a fresh 4 KiB page costs 11-14 µs here, so a 12-megapixel result would spend more
@@ -35,17 +63,23 @@ QImage allocate_on_huge_pages(int width, int height) {
     const size_t rounded = (bytes + HUGE_PAGE - 1) / HUGE_PAGE * HUGE_PAGE;
     void* memory = std::aligned_alloc(HUGE_PAGE, rounded);
     if (!memory) {
-        throw std::bad_alloc();
+        throw PictureMemoryError(width, height);
     }
     advise_huge_pages(memory, static_cast<std::ptrdiff_t>(rounded));
     QImage image(static_cast<uchar*>(memory), width, height, static_cast<qsizetype>(stride),
                  WORKING_FORMAT, std::free, memory);
     if (image.isNull()) {
         std::free(memory);
-        throw std::bad_alloc();
+        throw PictureMemoryError(width, height);
     }
     return image;
 }
+
+bool worth_huge_pages(int width, int height) {
+    return width > 0 && height > 0 &&
+           static_cast<size_t>(width) * 4 * static_cast<size_t>(height) >= 4 * HUGE_PAGE;
+}
+#endif
 
 }  // namespace
 
@@ -56,23 +90,24 @@ QImage to_working_image(QImage&& image) {
     if (image.format() == WORKING_FORMAT) {
         return std::move(image);
     }
-    QImage converted = std::move(image).convertToFormat(WORKING_FORMAT);
-    if (converted.isNull()) {
-        throw std::bad_alloc();
-    }
-    return converted;
+    const QSize size = image.size();
+    return converted_or_throw(std::move(image).convertToFormat(WORKING_FORMAT), size);
 }
 
 QImage allocate_working_image(int width, int height) {
-    const bool large =
-        width > 0 && height > 0 &&
-        static_cast<size_t>(width) * 4 * static_cast<size_t>(height) >= 4 * HUGE_PAGE;
-    if (large && huge_pages_supported()) {
+    if (memory_short()) {
+        throw PictureMemoryError(width, height);
+    }
+#ifdef __linux__
+    // Elsewhere the aligned allocation differs per platform (MSVC has no std::aligned_alloc)
+    // and the hint does nothing, so Qt's own allocation serves.
+    if (worth_huge_pages(width, height)) {
         return allocate_on_huge_pages(width, height);
     }
+#endif
     QImage image(width, height, WORKING_FORMAT);
     if (image.isNull()) {
-        throw std::bad_alloc();
+        throw PictureMemoryError(width, height);
     }
     return image;
 }

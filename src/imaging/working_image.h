@@ -2,7 +2,9 @@
 // The working image: 8-bit RGBA with straight alpha, held in a QImage (copy-on-write values).
 
 #include <QImage>
+#include <new>
 #include <opencv2/core/mat.hpp>
+#include <string>
 
 namespace vexlora {
 
@@ -14,8 +16,28 @@ QImage to_working_image(const QImage& image);
 // 12-megapixel buffer costs about 100 ms in page faults alone).
 QImage to_working_image(QImage&& image);
 
-// A new, uninitialised working image; throws std::bad_alloc when it cannot be allocated.
+// Memory ran out while making a picture; what() names its size for the user.
+class PictureMemoryError : public std::bad_alloc {
+  public:
+    PictureMemoryError(qint64 width, qint64 height);
+    const char* what() const noexcept override { return message_.c_str(); }
+
+  private:
+    std::string message_;
+};
+
+// A new, uninitialised working image; throws PictureMemoryError when it cannot be allocated.
 QImage allocate_working_image(int width, int height);
+
+// For tests: while one of these lives, every working-image allocation and conversion fails as
+// it would when memory runs out.
+class SimulatedMemoryShortage {
+  public:
+    SimulatedMemoryShortage();
+    ~SimulatedMemoryShortage();
+    SimulatedMemoryShortage(const SimulatedMemoryShortage&) = delete;
+    SimulatedMemoryShortage& operator=(const SimulatedMemoryShortage&) = delete;
+};
 
 // Views over a working image's pixels (CV_8UC4), valid only while the image is alive and
 // unchanged. The mutable view detaches the QImage first, so it never writes into a shared copy.

@@ -100,5 +100,22 @@ TEST(RgbOnly, DropsAlphaWithoutCompositing) {
     EXPECT_EQ(test::pixel(result, 1, 1), QColor(10, 20, 30, 255));
 }
 
+TEST(Enhance, ExtremeFactorsClampInsteadOfOverflowing) {
+    const QImage picture = test::solid(3, 2, QColor(100, 200, 7));
+    struct Case {
+        double factor;
+        QColor expected;
+    };
+    for (const Case c : {Case{-1e10, QColor(0, 0, 0)}, Case{1e10, QColor(255, 255, 255)},
+                         Case{-1e300, QColor(0, 0, 0)}, Case{1e300, QColor(255, 255, 255)}}) {
+        EXPECT_EQ(test::pixel(enhance_brightness(picture, c.factor), 1, 1), c.expected) << c.factor;
+    }
+    for (const Named& e : ENHANCEMENTS) {
+        for (const double factor : {-1e10, 1e10, -1e300, 1e300}) {
+            EXPECT_NO_THROW(e.run(picture, factor)) << e.name << " " << factor;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace vexlora

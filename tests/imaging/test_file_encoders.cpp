@@ -3,6 +3,7 @@
 #include <QBuffer>
 #include <QImageReader>
 #include <QtEndian>
+#include <string>
 
 #include "imaging/decode.h"
 #include "imaging/encode.h"
@@ -91,6 +92,19 @@ TEST(FileEncoders, IcoHasOneEntryWithPngDataAtFullSize) {
         const QImage png = decode_image_bytes(ico.mid(22));
         EXPECT_EQ(png, image) << size;
     }
+}
+
+TEST(FileEncoders, JpegRefusesSidesBeyondItsFormatWithAClearMessage) {
+    for (const QSize size : {QSize(65501, 1), QSize(1, 65501)}) {
+        try {
+            encode_jpeg(test::solid(size.width(), size.height(), Qt::red));
+            ADD_FAILURE() << size.width() << "x" << size.height() << " accepted";
+        } catch (const std::runtime_error& error) {
+            EXPECT_NE(std::string(error.what()).find("JPEG cannot hold"), std::string::npos)
+                << error.what();
+        }
+    }
+    EXPECT_NO_THROW(encode_jpeg(test::solid(65500, 1, Qt::red)));
 }
 
 }  // namespace

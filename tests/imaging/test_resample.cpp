@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <string>
 
 #include "imaging/resample.h"
 #include "support/fixtures.h"
+#include "test_helpers.h"
 
 namespace vexlora {
 namespace {
@@ -78,6 +82,64 @@ TEST(ResizeLanczos, SizesBeyondTheLimitAreRefused) {
     EXPECT_THROW(resize_lanczos(image, 100000, 100000), std::length_error);
     EXPECT_THROW(resize_lanczos(image, 0, 10), std::length_error);
     EXPECT_THROW(resize_lanczos(image, -3, 10), std::length_error);
+}
+
+// Shrinking a photo to one very long row once took gigabytes of scratch (a ring row per
+// vertical tap over the whole output width, a tap table over the whole output height).
+TEST(ResizeLanczos, ScratchStaysSmallForExtremeShapes) {
+    const qint64 limit = qint64(256) << 20;
+    for (const QSize size : {QSize(100000, 1), QSize(50000, 1), QSize(1, 200000000),
+                             QSize(200000000, 1), QSize(1, 1), QSize(16384, 16384)}) {
+        EXPECT_LE(resize_scratch_bytes(QSize(4000, 3000), size.width(), size.height()), limit)
+            << size.width() << "x" << size.height();
+    }
+}
+
+TEST(ResizeLanczos, WorkThatCannotFitIsRefusedNamingTheLimit) {
+    // One output pixel from a 200-megapixel row needs the whole row as floats: 3.2 GB.
+    try {
+        resize_scratch_bytes(QSize(200000000, 1), 1, 1);
+        FAIL() << "accepted";
+    } catch (const std::length_error& error) {
+        EXPECT_NE(std::string(error.what()).find("1024 MB"), std::string::npos) << error.what();
+    }
+}
+
+// Both orders and any split into runs of columns give the same picture within rounding.
+TEST(ResizeLanczos, OrdersAndColumnRunsAgree) {
+    const QImage photo = test::generated(
+        400, 300, [](int x, int y) { return QColor(x * 255 / 399, y * 255 / 299, 90, 255); });
+    struct Case {
+        QSize size;
+        ResampleOptions options;
+    };
+    const QImage shrunk = resize_lanczos(photo, 700, 3, ResampleOptions{0, false});
+    for (const Case& c : {Case{{700, 3}, {0, true}}, Case{{700, 3}, {1, false}},
+                          Case{{700, 3}, {13, false}}, Case{{700, 3}, {64, true}}}) {
+        const QImage result = resize_lanczos(photo, c.size.width(), c.size.height(), c.options);
+        ASSERT_EQ(result.size(), c.size);
+        int worst = 0;
+        for (int y = 0; y < result.height(); ++y) {
+            for (int i = 0; i < 4 * result.width(); ++i) {
+                worst = std::max(worst, std::abs(int(result.constScanLine(y)[i]) -
+                                                 int(shrunk.constScanLine(y)[i])));
+            }
+        }
+        // Runs alone change nothing; the down-first order rounds to 8 bits in between.
+        EXPECT_LE(worst, c.options.allow_down_first ? 2 : 0)
+            << c.options.max_run_columns << " " << c.options.allow_down_first;
+    }
+}
+
+// The sizes, done within a few times the output.
+TEST(ResizeLanczos, PhotoToOneLongRow) {
+    const QColor colour(30, 140, 220, 255);
+    const QImage photo = solid(4000, 3000, colour);
+    for (const int width : {100000, 50000}) {
+        const QImage row = resize_lanczos(photo, width, 1);
+        ASSERT_EQ(row.size(), QSize(width, 1));
+        EXPECT_LE(max_channel_difference(row, colour), 1);
+    }
 }
 
 }  // namespace

@@ -1,0 +1,49 @@
+// Picture decoding from bytes: any input gives a working image or a readable exception.
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QImageReader>
+#include <cstddef>
+#include <cstdint>
+#include <exception>
+
+#include "fuzz_support.h"
+#include "imaging/decode.h"
+#include "imaging/working_image.h"
+
+namespace {
+
+// Claims up to the allocation limit are legitimate but make each run take seconds; their
+// refusal above the limit has its own tests.
+constexpr qint64 FUZZ_PIXELS = 4096 * 4096;
+
+bool claims_huge_size(const QByteArray& bytes) {
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    const QSize size = reader.size();
+    return size.isValid() && qint64(size.width()) * size.height() > FUZZ_PIXELS;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    vexlora::fuzz::start_application();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
+    if (claims_huge_size(bytes)) {
+        return -1;  // not added to the corpus
+    }
+    try {
+        const QImage image = vexlora::decode_image_bytes(bytes);
+        vexlora::fuzz::require(!image.isNull() && image.format() == vexlora::WORKING_FORMAT,
+                               "a decoded picture is a working image");
+    } catch (const std::exception& error) {
+        vexlora::fuzz::require(error.what()[0] != '\0', "a refusal says why");
+    }
+    return 0;
+}
