@@ -1,0 +1,105 @@
+// --out-dir DIR --step STEP... INPUT...: every picture in turn, one in memory at a time; a
+// failure is reported and the run goes on; Ctrl+C ends it after the picture in progress.
+#include <QDir>
+#include <QFileInfo>
+#include <exception>
+
+#include "batch/folder_inputs.h"
+#include "batch/interrupt.h"
+#include "batch/pipeline.h"
+#include "batch/progress.h"
+#include "batch/runs.h"
+
+namespace vexlora::batch {
+namespace {
+
+// "INPUT: message" on one line, so each failure is one line of a log.
+QString failure_line(const QString& input, const QString& message) {
+    QString text = message;
+    text.replace('\n', ' ');
+    return QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(input), text.simplified());
+}
+
+BatchPlan checked_plan(const Request& request) {
+    BatchPlan plan = plan_outputs(request.inputs, request.out_dir, request.pipeline.format);
+    check_distinct_outputs(plan.items);
+    check_outputs_are_not_inputs(plan.items);
+    prepare_out_dir(request.out_dir);
+    return plan;
+}
+
+struct Tally {
+    int succeeded = 0;
+    int failed = 0;
+    int not_done = 0;
+};
+
+QString summary_line(const Tally& tally) {
+    QString line = QStringLiteral("%1 succeeded, %2 failed").arg(tally.succeeded).arg(tally.failed);
+    if (tally.not_done > 0) {
+        line += QStringLiteral(", %1 not done (interrupted)").arg(tally.not_done);
+    }
+    return line;
+}
+
+}  // namespace
+
+int run_folder(const Request& request) {
+    QTextStream& err = error_stream();
+    BatchPlan plan;
+    try {
+        plan = checked_plan(request);
+    } catch (const UsageError& error) {
+        err << "vexlora-batch: " << error.what() << '\n';
+        return EXIT_USAGE;
+    }
+    for (const QString& note : plan.notes) {
+        err << note << '\n';
+    }
+    err.flush();
+    catch_interrupts();
+    ProgressLine progress(err, standard_error_is_terminal());
+    const Existing existing = request.overwrite ? Existing::Replace : Existing::Refuse;
+    const int total = static_cast<int>(plan.items.size());
+    Tally tally;
+    for (int i = 0; i < total; ++i) {
+        if (interrupt_requested()) {
+            tally.not_done = total - i;
+            break;
+        }
+        const BatchItem& item = plan.items[static_cast<size_t>(i)];
+        const QString name = QFileInfo(item.input).fileName();
+        progress.show(i + 1, total, name);
+        PictureHooks hooks;
+        hooks.should_stop = interrupt_requested;
+        if (request.time) {
+            hooks.step_timed = [&](const PlannedStep& step, double ms) {
+                progress.clear();
+                err << name << ' ' << step.text << ' ' << QString::number(ms, 'f', 1) << '\n';
+                err.flush();
+                progress.show(i + 1, total, name);
+            };
+        }
+        try {
+            process_picture(request.pipeline, item.input, item.output, existing, hooks);
+            ++tally.succeeded;
+        } catch (const Abandoned&) {
+            tally.not_done = total - i;
+            break;
+        } catch (const std::exception& error) {
+            progress.clear();
+            err << failure_line(item.input, error.what()) << '\n';
+            err.flush();
+            ++tally.failed;
+        }
+    }
+    progress.clear();
+    err << summary_line(tally) << '\n';
+    err.flush();
+    if (tally.not_done > 0) {
+        return EXIT_INTERRUPTED;
+    }
+    return tally.failed > 0 ? EXIT_SOME_FAILED : EXIT_ALL_WRITTEN;
+}
+
+}  // namespace vexlora::batch
