@@ -22,11 +22,27 @@ QString clock_text(qint64 ms) {
         .arg(two_digits(seconds / 60 % 60), two_digits(seconds % 60));
 }
 
+namespace {
+
+// A line wider than the terminal would wrap, and the carriage return would then leave its first
+// part behind: long names lose their middle.
+constexpr int LONGEST_NAME = 40;
+
+QString shortened(const QString& name) {
+    if (name.size() <= LONGEST_NAME) {
+        return name;
+    }
+    const int keep = LONGEST_NAME - 3;
+    return name.left(keep / 2) + QStringLiteral("...") + name.right(keep - keep / 2);
+}
+
+}  // namespace
+
 QString progress_line(int position, int total, const QString& name, qint64 elapsed_ms) {
     QString line = QStringLiteral("[%1/%2] %3  %4 elapsed")
                        .arg(position)
                        .arg(total)
-                       .arg(name, clock_text(elapsed_ms));
+                       .arg(shortened(name), clock_text(elapsed_ms));
     const int done = position - 1;
     if (done > 0) {
         const qint64 left = elapsed_ms * (total - done) / done;

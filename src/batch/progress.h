@@ -12,8 +12,9 @@ namespace vexlora::batch {
 // "0:41", "12:05", "1:02:09".
 QString clock_text(qint64 ms);
 
-// The line for the picture at `position` (1-based) of `total`; the time left is estimated from
-// the pictures finished so far and left out before the first is done.
+// The line for the picture at `position` (1-based) of `total`, a name longer than 40 characters
+// shortened in its middle; the time left is estimated from the pictures finished so far and left
+// out before the first is done.
 QString progress_line(int position, int total, const QString& name, qint64 elapsed_ms);
 
 bool standard_error_is_terminal();

@@ -28,6 +28,10 @@ TEST(Progress, LineEstimatesTheTimeLeftFromThePicturesDone) {
     // 36 done in 41 s: 264 left at the same pace.
     EXPECT_EQ(progress_line(37, 300, "IMG_0412.jpg", 41'000),
               "[37/300] IMG_0412.jpg  0:41 elapsed, 5:00 left");
+    const QString long_name = QString(30, 'a') + QString(30, 'b') + ".jpg";
+    EXPECT_EQ(
+        progress_line(2, 2, long_name, 1000),
+        "[2/2] " + QString(18, 'a') + "..." + QString(15, 'b') + ".jpg  0:01 elapsed, 0:01 left");
 }
 
 TEST(Progress, ClearsItsLineAndWritesNothingWhenDisabled) {
