@@ -42,6 +42,44 @@ QString summary_line(const Tally& tally) {
     return line;
 }
 
+enum class Outcome { Written, Failed, Abandoned };
+
+struct ItemRun {
+    const Request& request;
+    Existing existing;
+    ProgressLine& progress;
+    int position;
+    int total;
+};
+
+// One picture, its --time lines and its failure line; the progress line kept below them.
+Outcome run_item(const ItemRun& run, const BatchItem& item) {
+    QTextStream& err = error_stream();
+    const QString name = QFileInfo(item.input).fileName();
+    run.progress.show(run.position, run.total, name);
+    PictureHooks hooks;
+    hooks.should_stop = interrupt_requested;
+    if (run.request.time) {
+        hooks.step_timed = [&](const PlannedStep& step, double ms) {
+            run.progress.clear();
+            err << name << ' ' << step.text << ' ' << QString::number(ms, 'f', 1) << '\n';
+            err.flush();
+            run.progress.show(run.position, run.total, name);
+        };
+    }
+    try {
+        process_picture(run.request.pipeline, item.input, item.output, run.existing, hooks);
+        return Outcome::Written;
+    } catch (const Abandoned&) {
+        return Outcome::Abandoned;
+    } catch (const std::exception& error) {
+        run.progress.clear();
+        err << failure_line(item.input, error.what()) << '\n';
+        err.flush();
+        return Outcome::Failed;
+    }
+}
+
 }  // namespace
 
 int run_folder(const Request& request) {
@@ -59,39 +97,20 @@ int run_folder(const Request& request) {
     err.flush();
     catch_interrupts();
     ProgressLine progress(err, standard_error_is_terminal());
-    const Existing existing = request.overwrite ? Existing::Replace : Existing::Refuse;
     const int total = static_cast<int>(plan.items.size());
+    ItemRun run{request, request.overwrite ? Existing::Replace : Existing::Refuse, progress, 0,
+                total};
     Tally tally;
-    for (int i = 0; i < total; ++i) {
-        if (interrupt_requested()) {
+    for (int i = 0; i < total && tally.not_done == 0; ++i) {
+        run.position = i + 1;
+        const Outcome outcome = interrupt_requested()
+                                    ? Outcome::Abandoned
+                                    : run_item(run, plan.items[static_cast<size_t>(i)]);
+        if (outcome == Outcome::Abandoned) {
             tally.not_done = total - i;
-            break;
         }
-        const BatchItem& item = plan.items[static_cast<size_t>(i)];
-        const QString name = QFileInfo(item.input).fileName();
-        progress.show(i + 1, total, name);
-        PictureHooks hooks;
-        hooks.should_stop = interrupt_requested;
-        if (request.time) {
-            hooks.step_timed = [&](const PlannedStep& step, double ms) {
-                progress.clear();
-                err << name << ' ' << step.text << ' ' << QString::number(ms, 'f', 1) << '\n';
-                err.flush();
-                progress.show(i + 1, total, name);
-            };
-        }
-        try {
-            process_picture(request.pipeline, item.input, item.output, existing, hooks);
-            ++tally.succeeded;
-        } catch (const Abandoned&) {
-            tally.not_done = total - i;
-            break;
-        } catch (const std::exception& error) {
-            progress.clear();
-            err << failure_line(item.input, error.what()) << '\n';
-            err.flush();
-            ++tally.failed;
-        }
+        tally.succeeded += outcome == Outcome::Written;
+        tally.failed += outcome == Outcome::Failed;
     }
     progress.clear();
     err << summary_line(tally) << '\n';
