@@ -32,6 +32,7 @@ const char* const ICON_RESIZE = "icon_resize.png";
 const char* const ICON_SOCIAL = "icon_social.png";
 const char* const ICON_FORMAT = "icon_format.png";
 const char* const ICON_ICONIFY = "iconify.png";
+const char* const BUILT_IN_ICON = ":/vexlora.svg";
 
 namespace {
 
@@ -66,6 +67,11 @@ QString asset_path(const char* file_name) {
 QIcon asset_icon(const char* file_name) {
     const QString path = asset_path(file_name);
     return path.isEmpty() ? QIcon() : QIcon(path);
+}
+
+QIcon window_icon() {
+    const QString path = asset_path(APP_ICON_PATH);
+    return QIcon(path.isEmpty() ? QString::fromLatin1(BUILT_IN_ICON) : path);
 }
 
 }  // namespace vexlora

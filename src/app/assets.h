@@ -44,4 +44,9 @@ QString asset_path(const char* file_name);
 // The asset as an icon, or an empty icon when the file is missing.
 QIcon asset_icon(const char* file_name);
 
+// The program's own icon, built in (SVG, drawn by Qt's SVG icon plugin).
+extern const char* const BUILT_IN_ICON;
+// The asset icon (APP_ICON_PATH) when present, else the built-in icon.
+QIcon window_icon();
+
 }  // namespace vexlora

@@ -63,10 +63,7 @@ AdvancedVexlora::~AdvancedVexlora() = default;
 
 void AdvancedVexlora::init_ui() {
     setWindowTitle(QStringLiteral("Vexlora"));
-    const QString icon = asset_path(APP_ICON_PATH);
-    if (!icon.isEmpty()) {
-        setWindowIcon(QIcon(icon));
-    }
+    setWindowIcon(window_icon());
     resize(1250, 800);
     apply_neon_theme();
 

@@ -7,13 +7,17 @@ namespace vexlora::batch {
 namespace {
 
 OutputFormat export_format_for(ExportFormat format) {
-    return OutputFormat{export_format_name(format).toLower(),
-                        [format](const QImage& image, const OutputOptions&) {
-                            return export_bytes(image, format);
-                        }};
+    return OutputFormat{
+        export_format_name(format).toLower(),
+        [format](const QImage& image, const OutputOptions&) { return export_bytes(image, format); },
+        [](const OutputOptions& options) {
+            if (options.icon_size != 0) {
+                throw UsageError("--icon-size is only for --format ico");
+            }
+        }};
 }
 
-QByteArray icon_output(const QImage& image, const OutputOptions& options) {
+void check_icon_options(const OutputOptions& options) {
     if (options.icon_size == 0) {
         throw UsageError("--format ico needs --icon-size N (16, 24, 32, 48, 64, 128, 256 or 512)");
     }
@@ -23,13 +27,16 @@ QByteArray icon_output(const QImage& image, const OutputOptions& options) {
                 .arg(options.icon_size)
                 .toStdString());
     }
+}
+
+QByteArray icon_output(const QImage& image, const OutputOptions& options) {
     return icon_bytes(image, options.icon_size);
 }
 
 const Registration png_format(export_format_for(ExportFormat::Png));
 const Registration jpeg_format(export_format_for(ExportFormat::Jpeg));
 const Registration bmp_format(export_format_for(ExportFormat::Bmp));
-const Registration ico_format(OutputFormat{QStringLiteral("ico"), icon_output});
+const Registration ico_format(OutputFormat{QStringLiteral("ico"), icon_output, check_icon_options});
 
 }  // namespace
 }  // namespace vexlora::batch

@@ -33,8 +33,10 @@ struct OutputOptions {
 };
 
 struct OutputFormat {
-    QString name;  // "png"
+    QString name;  // "png"; also the extension of the folder form's output files
     std::function<QByteArray(const QImage& image, const OutputOptions& options)> encode;
+    // Refuses options the format cannot use (throws UsageError); checked before any work.
+    std::function<void(const OutputOptions& options)> check = [](const OutputOptions&) {};
 };
 
 std::map<QString, StepDefinition>& steps();

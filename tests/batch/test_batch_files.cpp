@@ -74,8 +74,31 @@ TEST_F(BatchFiles, BadSizesAreRefusedWithTheEditorsMessages) {
     const BatchRun huge = run_batch({in, out, "resize=99999999999999999999x2"});
     EXPECT_EQ(huge.exit_code, 1);
     EXPECT_TRUE(huge.errors.contains("Resize failed:\n")) << huge.errors.toStdString();
-    EXPECT_NE(run_batch({"--format", "ico", in, out}).exit_code, 0);
-    EXPECT_NE(run_batch({"--format", "ico", "--icon-size", "20", in, out}).exit_code, 0);
+    EXPECT_FALSE(QFile::exists(out));
+}
+
+// Icon options are usage errors, found before the picture is read or any step runs.
+TEST_F(BatchFiles, IconOptionsAreCheckedBeforeAnyWork) {
+    const QString out = dir.filePath("out.ico");
+    const QString missing = dir.filePath("missing.png");
+    struct Case {
+        QStringList options;
+        const char* message;
+    };
+    const Case cases[] = {
+        {{"--format", "ico"}, "--format ico needs --icon-size"},
+        {{"--format", "ico", "--icon-size", "20"}, "--icon-size 20 is not one of"},
+        {{"--format", "ico", "--icon-size", "8"}, "--icon-size 8 is not one of"},
+        {{"--format", "ico", "--icon-size", "600"}, "--icon-size 600 is not one of"},
+        {{"--icon-size", "32"}, "--icon-size is only for --format ico"},
+        {{"--format", "jpeg", "--icon-size", "32"}, "--icon-size is only for --format ico"},
+    };
+    for (const Case& c : cases) {
+        const BatchRun run = run_batch(c.options + QStringList{missing, out, "denoise"});
+        EXPECT_EQ(run.exit_code, 2) << c.message;
+        EXPECT_TRUE(run.errors.contains(QString::fromLatin1(c.message)))
+            << run.errors.toStdString();
+    }
     EXPECT_FALSE(QFile::exists(out));
 }
 

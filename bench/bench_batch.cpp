@@ -1,0 +1,149 @@
+// The folder form of vexlora-batch against its parts:
+// - 20 twelve-megapixel JPEGs resized to 1080 x 1080 as JPEG: the real program's whole run
+//   against the sum of decode, resize and encode of the same files measured one by one here;
+// - 5 photos of 4 to 12 megapixels cut out with the batch tool's remove-background step: each
+//   cut-out after the first against a bare forward pass of the network measured right after it.
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <algorithm>
+
+#include "batch/registry.h"
+#include "imaging/decode.h"
+#include "imaging/encode.h"
+#include "segmentation/isnet_segmenter.h"
+#include "segmentation/network_cache.h"
+#include "support/bench_photo.h"
+#include "tools/export.h"
+#include "tools/resize.h"
+
+namespace vexlora {
+namespace {
+
+constexpr int RESIZE_PHOTOS = 20;
+
+template <typename F>
+double seconds_of(F&& work) {
+    QElapsedTimer timer;
+    timer.start();
+    work();
+    return timer.nsecsElapsed() / 1e9;
+}
+
+// The twelve-megapixel JPEGs, written once per process.
+const QTemporaryDir& jpeg_folder() {
+    static const QTemporaryDir folder = [] {
+        QTemporaryDir dir;
+        QDir(dir.path()).mkpath("photos");
+        const QByteArray jpeg = export_bytes(bench::bench_photo(), ExportFormat::Jpeg);
+        for (int i = 0; i < RESIZE_PHOTOS; ++i) {
+            write_file_atomically(
+                dir.filePath(QStringLiteral("photos/IMG_%1.jpg").arg(i, 4, 10, QChar('0'))), jpeg);
+        }
+        return dir;
+    }();
+    return folder;
+}
+
+double parts_seconds() {
+    double total = 0;
+    for (const QString& name : QDir(jpeg_folder().filePath("photos")).entryList(QDir::Files)) {
+        const QString path = jpeg_folder().filePath("photos/" + name);
+        QImage image;
+        QImage resized;
+        total += seconds_of([&] { image = decode_image_file(path); });
+        total += seconds_of([&] { resized = resize_to(image, Dimensions{1080, 1080}); });
+        total += seconds_of(
+            [&] { benchmark::DoNotOptimize(export_bytes(resized, ExportFormat::Jpeg)); });
+    }
+    return total;
+}
+
+double folder_run_seconds() {
+    return seconds_of([] {
+        QProcess process;
+        process.start(QCoreApplication::applicationDirPath() + "/vexlora-batch",
+                      {"--overwrite", "--format", "jpeg", "-o", jpeg_folder().filePath("out"), "-s",
+                       "resize=1080x1080", jpeg_folder().filePath("photos")});
+        process.waitForFinished(-1);
+        if (process.exitCode() != 0) {
+            std::fprintf(stderr, "%s\n", process.readAllStandardError().constData());
+        }
+    });
+}
+
+void BM_FolderResizeAgainstItsParts(benchmark::State& state) {
+    jpeg_folder();
+    double folder = 0;
+    double parts = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        parts += parts_seconds();
+        state.ResumeTiming();
+        folder += folder_run_seconds();
+    }
+    state.counters["folder_run_s"] = folder / state.iterations();
+    state.counters["parts_sum_s"] = parts / state.iterations();
+    state.counters["ratio"] = folder / parts;
+}
+
+// The sizes of the five photos: 12, 9, 8, 6 and 4 megapixels.
+const QSize CUT_OUT_SIZES[] = {
+    {4000, 3000}, {3464, 2598}, {3264, 2448}, {2828, 2121}, {2449, 1633}};
+
+double bare_forward_seconds() {
+    static const QString model =
+        IsNetSegmenter(QCoreApplication::applicationDirPath()).model_path();
+    const int shape[] = {1, 3, SEGMENTATION_INPUT_SIZE, SEGMENTATION_INPUT_SIZE};
+    const cv::Mat tensor(4, shape, CV_32F, cv::Scalar(0.1));
+    return seconds_of([&] { NetworkCache::instance().forward(model, tensor); });
+}
+
+void BM_CutOutsAfterTheFirst(benchmark::State& state) {
+    const batch::StepAction remove = batch::steps().at("remove-background").make(QString());
+    std::vector<QImage> photos;
+    for (const QSize& size : CUT_OUT_SIZES) {
+        photos.push_back(resize_to(bench::bench_photo(), Dimensions{size.width(), size.height()}));
+    }
+    double first = 0;
+    double worst_ratio = 0;
+    double ratio_sum = 0;
+    for (auto _ : state) {
+        for (size_t i = 0; i < photos.size(); ++i) {
+            const double cut_out = seconds_of([&] { benchmark::DoNotOptimize(remove(photos[i])); });
+            state.PauseTiming();
+            const double forward = bare_forward_seconds();
+            state.ResumeTiming();
+            if (i == 0) {
+                first = cut_out;
+                continue;
+            }
+            worst_ratio = std::max(worst_ratio, cut_out / forward);
+            ratio_sum += cut_out / forward;
+        }
+    }
+    state.counters["first_cut_out_s"] = first;
+    state.counters["worst_ratio_after_first"] = worst_ratio;
+    state.counters["mean_ratio_after_first"] =
+        ratio_sum / (state.iterations() * double(photos.size() - 1));
+}
+
+BENCHMARK(BM_FolderResizeAgainstItsParts)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_CutOutsAfterTheFirst)->Unit(benchmark::kSecond)->Iterations(1);
+
+}  // namespace
+}  // namespace vexlora
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

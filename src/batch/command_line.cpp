@@ -1,0 +1,219 @@
+#include "batch/command_line.h"
+
+#include <QTextStream>
+#include <algorithm>
+
+namespace vexlora::batch {
+namespace {
+
+const char* const SINGLE_FILE_USAGE =
+    "vexlora-batch [--format F] [--icon-size N] [--time] INPUT OUTPUT [STEP ...]";
+const char* const FOLDER_USAGE =
+    "vexlora-batch [--format F] [--icon-size N] [--time] [--overwrite] --out-dir DIR\n"
+    "                     --step STEP [--step STEP ...] INPUT ...";
+
+// Options that only the folder form has; any of them selects it.
+bool is_folder_option(const QString& argument) {
+    static const QStringList options{"--out-dir", "-o", "--step", "-s", "--overwrite"};
+    return options.contains(argument);
+}
+
+PlannedStep plan_step(const QString& text) {
+    const int equals = text.indexOf('=');
+    const QString name = equals < 0 ? text : text.left(equals);
+    const auto found = steps().find(name);
+    if (found == steps().end()) {
+        throw UsageError(QStringLiteral("unknown step '%1'").arg(text).toStdString());
+    }
+    const StepDefinition& definition = found->second;
+    const bool takes_value = !definition.value_syntax.isEmpty();
+    if (takes_value != (equals >= 0)) {
+        throw UsageError(takes_value ? QStringLiteral("%1 needs a value: %1=%2")
+                                           .arg(name, definition.value_syntax)
+                                           .toStdString()
+                                     : QStringLiteral("%1 takes no value").arg(name).toStdString());
+    }
+    return PlannedStep{text, &definition,
+                       definition.make(equals < 0 ? QString() : text.mid(equals + 1))};
+}
+
+void set_format(Pipeline& pipeline, const QString& value) {
+    pipeline.format = value.toLower();
+    if (!output_formats().count(pipeline.format)) {
+        throw UsageError(QStringLiteral("unknown format '%1'").arg(pipeline.format).toStdString());
+    }
+}
+
+void set_icon_size(Pipeline& pipeline, const QString& value) {
+    bool ok = false;
+    pipeline.options.icon_size = value.toInt(&ok);
+    if (!ok) {
+        throw UsageError("--icon-size takes a whole number");
+    }
+}
+
+// The options both forms share; true when `arguments[i]` was one (i then past its value).
+bool take_shared_option(const QStringList& arguments, int& i, Request& request) {
+    const QString& argument = arguments.at(i);
+    const bool has_next = i + 1 < arguments.size();
+    if (argument == "--time") {
+        request.time = true;
+    } else if (argument == "--format" && has_next) {
+        set_format(request.pipeline, arguments.at(++i));
+    } else if (argument == "--icon-size" && has_next) {
+        set_icon_size(request.pipeline, arguments.at(++i));
+    } else {
+        return false;
+    }
+    return true;
+}
+
+void check_output_options(const Pipeline& pipeline) {
+    output_formats().at(pipeline.format).check(pipeline.options);
+}
+
+Request parse_single_file(const QStringList& arguments) {
+    Request request;
+    request.form = Request::Form::SingleFile;
+    QStringList positional;
+    for (int i = 1; i < arguments.size(); ++i) {
+        const QString& argument = arguments.at(i);
+        if (take_shared_option(arguments, i, request)) {
+            continue;
+        }
+        if (argument.startsWith("--") && positional.size() < 2) {
+            throw UsageError(QStringLiteral("unknown option '%1'").arg(argument).toStdString());
+        }
+        positional << argument;
+    }
+    if (positional.size() < 2) {
+        throw UsageError("INPUT and OUTPUT are required");
+    }
+    request.input = positional.takeFirst();
+    request.output = positional.takeFirst();
+    for (const QString& step : positional) {
+        request.pipeline.steps.push_back(plan_step(step));
+    }
+    check_output_options(request.pipeline);
+    return request;
+}
+
+Request parse_folder(const QStringList& arguments) {
+    Request request;
+    request.form = Request::Form::Folder;
+    bool options_ended = false;
+    for (int i = 1; i < arguments.size(); ++i) {
+        const QString& argument = arguments.at(i);
+        if (options_ended || argument == "-" || !argument.startsWith('-')) {
+            request.inputs << argument;
+        } else if (argument == "--") {
+            options_ended = true;
+        } else if (argument == "--overwrite") {
+            request.overwrite = true;
+        } else if (take_shared_option(arguments, i, request)) {
+        } else if (i + 1 >= arguments.size() &&
+                   (is_folder_option(argument) || argument == "--format" ||
+                    argument == "--icon-size")) {
+            throw UsageError(QStringLiteral("%1 needs a value").arg(argument).toStdString());
+        } else if (argument == "--out-dir" || argument == "-o") {
+            request.out_dir = arguments.at(++i);
+        } else if (argument == "--step" || argument == "-s") {
+            request.pipeline.steps.push_back(plan_step(arguments.at(++i)));
+        } else {
+            throw UsageError(QStringLiteral("unknown option '%1'").arg(argument).toStdString());
+        }
+    }
+    if (request.out_dir.isEmpty()) {
+        throw UsageError("--out-dir DIR is required with --step");
+    }
+    if (request.pipeline.steps.empty()) {
+        throw UsageError("at least one --step STEP is required with --out-dir");
+    }
+    if (request.inputs.isEmpty()) {
+        throw UsageError("no INPUT given");
+    }
+    check_output_options(request.pipeline);
+    return request;
+}
+
+}  // namespace
+
+Request parse_command_line(const QStringList& arguments) {
+    const QStringList options = arguments.mid(1);
+    Request request;
+    if (options.contains("--help") || options.contains("-h")) {
+        return request;
+    }
+    if (options.contains("--version")) {
+        request.form = Request::Form::Version;
+        return request;
+    }
+    const int end = options.indexOf("--");
+    const QStringList before_end = end < 0 ? options : options.mid(0, end);
+    const bool folder = std::any_of(before_end.begin(), before_end.end(), is_folder_option);
+    return folder ? parse_folder(arguments) : parse_single_file(arguments);
+}
+
+QString usage_text() {
+    return QStringLiteral("usage: %1\n       %2").arg(SINGLE_FILE_USAGE, FOLDER_USAGE);
+}
+
+QString version_text() {
+    return QStringLiteral("vexlora-batch " VEXLORA_VERSION);
+}
+
+QString help_text() {
+    QString text;
+    QTextStream out(&text);
+    out << usage_text() << "\n\n"
+        << "Applies the Vexlora editor's own computations to pictures, for scripts and batch "
+           "work.\n\n"
+        << "The first form loads INPUT as the editor loads a picture, runs the steps in order and\n"
+           "writes OUTPUT (replacing it, never the input itself).\n\n"
+        << "The second form does the same for every INPUT. An INPUT may be a folder: it stands\n"
+           "for the pictures directly inside it (not its sub-folders), in name order; other\n"
+           "files in it are skipped with a note. Each result is written to DIR/<input stem>.<ext>\n"
+           "(DIR is created if missing); an existing file there is replaced only with\n"
+           "--overwrite. A picture that fails is reported as 'INPUT: message' and the run goes\n"
+           "on; a summary line ends the run. Ctrl+C stops after the picture in progress.\n\n"
+        << "Without --format the output is a PNG with all four channels, as the editor saves "
+           "it.\n"
+        << "Every file is written beside its name and then renamed over it, so a failure or an\n"
+           "interrupt never leaves a partial file.\n\n"
+        << "Options:\n"
+        << "  --format F         write the output in format F:";
+    for (const auto& [name, format] : output_formats()) {
+        out << ' ' << name;
+    }
+    out << "\n  --icon-size N      the icon's size for --format ico (16, 24, 32, 48, 64, 128, 256 "
+           "or 512)\n"
+        << "  --time             print each step and its computation time in ms to standard "
+           "error\n"
+        << "                     (the folder form prints: <input file name> <step> <ms>)\n"
+        << "  -o, --out-dir DIR  the folder form's output folder\n"
+        << "  -s, --step STEP    a step of the folder form; repeat it for more, run in order\n"
+        << "  --overwrite        let the folder form replace existing output files\n"
+        << "  --version          print the version and exit\n"
+        << "  -h, --help         print this text and exit\n\n"
+        << "Steps:\n";
+    for (const auto& [name, step] : steps()) {
+        const QString form = step.value_syntax.isEmpty() ? name : name + '=' + step.value_syntax;
+        out << "  " << form.leftJustified(28) << ' ' << step.help << '\n';
+    }
+    out << "\nExit status:\n"
+        << "  0    every picture was written\n"
+        << "  1    a picture could not be read, processed or written\n"
+        << "  2    the command line was refused; nothing was read or written\n"
+        << "  130  interrupted by Ctrl+C\n\n"
+        << "Environment:\n"
+        << "  VEXLORA_SEGMENTATION_MODEL  the prepared segmentation model for the background "
+           "steps\n"
+        << "                              (default: models/isnet.onnx beside the program)\n\n"
+        << "Examples:\n"
+        << "  vexlora-batch photo.jpg small.png resize=1080x1080\n"
+        << "  vexlora-batch --format jpeg -o post -s auto-enhance -s resize=1080x1080 holiday/\n"
+        << "  vexlora-batch -o cut-outs -s remove-background shop/*.jpg\n";
+    return text;
+}
+
+}  // namespace vexlora::batch

@@ -1,0 +1,48 @@
+#pragma once
+// vexlora-batch's command line: the single-file form (INPUT OUTPUT [STEP...]) and the folder form
+// (--out-dir DIR --step STEP... INPUT...), read into one request. Every refusal is a UsageError
+// (exit 2), raised before any picture is read.
+
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+#include "batch/registry.h"
+
+namespace vexlora::batch {
+
+struct PlannedStep {
+    QString text;  // as given, e.g. "resize=1080x1080"
+    const StepDefinition* definition;
+    StepAction action;
+};
+
+// What is done to every picture: the steps in order, then the output format.
+struct Pipeline {
+    std::vector<PlannedStep> steps;
+    QString format = QStringLiteral("png");
+    OutputOptions options;
+};
+
+struct Request {
+    enum class Form { Help, Version, SingleFile, Folder };
+    Form form = Form::Help;
+    Pipeline pipeline;
+    bool time = false;
+    // The single-file form.
+    QString input;
+    QString output;
+    // The folder form.
+    QString out_dir;
+    QStringList inputs;
+    bool overwrite = false;
+};
+
+// `arguments` as QCoreApplication::arguments() gives them (the program first).
+Request parse_command_line(const QStringList& arguments);
+
+QString usage_text();
+QString help_text();
+QString version_text();
+
+}  // namespace vexlora::batch

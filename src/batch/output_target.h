@@ -1,0 +1,18 @@
+#pragma once
+// Where a result may be written: never over the input picture, never over a device, FIFO or other
+// special file, and over an existing file only when the caller allows it.
+
+#include <QString>
+
+namespace vexlora::batch {
+
+// True when both paths name one existing file, also through a symbolic or hard link.
+bool is_same_file(const QString& a, const QString& b);
+
+enum class Existing { Replace, Refuse };
+
+// Throws std::runtime_error naming `output` when it must not be written: it exists and is not a
+// regular file, or it exists and `existing` is Refuse.
+void check_output_target(const QString& output, Existing existing);
+
+}  // namespace vexlora::batch

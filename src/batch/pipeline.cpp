@@ -1,0 +1,63 @@
+#include "batch/pipeline.h"
+
+#include <QElapsedTimer>
+#include <exception>
+
+#include "imaging/decode.h"
+#include "imaging/encode.h"
+
+namespace vexlora::batch {
+
+QImage load_picture(const QString& path) {
+    try {
+        return decode_image_file(path);
+    } catch (const std::exception& error) {
+        throw std::runtime_error(
+            QStringLiteral("Could not open image:\n%1").arg(error.what()).toStdString());
+    }
+}
+
+QImage apply_steps(const std::vector<PlannedStep>& steps, QImage image, const PictureHooks& hooks) {
+    for (const PlannedStep& step : steps) {
+        if (hooks.should_stop()) {
+            throw Abandoned();
+        }
+        QElapsedTimer timer;
+        timer.start();
+        try {
+            image = step.action(image);
+        } catch (const std::exception& error) {
+            throw std::runtime_error(QStringLiteral("%1:\n%2")
+                                         .arg(step.definition->failure_heading, error.what())
+                                         .toStdString());
+        }
+        if (hooks.step_timed) {
+            hooks.step_timed(step, timer.nsecsElapsed() / 1e6);
+        }
+    }
+    return image;
+}
+
+QByteArray encode_result(const Pipeline& pipeline, const QImage& image) {
+    return output_formats().at(pipeline.format).encode(image, pipeline.options);
+}
+
+void write_result(const QString& path, const QByteArray& bytes) {
+    try {
+        write_file_atomically(path, bytes);
+    } catch (const std::exception& error) {
+        throw std::runtime_error(
+            QStringLiteral("Could not write %1:\n%2").arg(path, error.what()).toStdString());
+    }
+}
+
+void process_picture(const Pipeline& pipeline, const QString& input, const QString& output,
+                     Existing existing, const PictureHooks& hooks) {
+    check_output_target(output, existing);
+    const QImage result = apply_steps(pipeline.steps, load_picture(input), hooks);
+    const QByteArray bytes = encode_result(pipeline, result);
+    check_output_target(output, existing);
+    write_result(output, bytes);
+}
+
+}  // namespace vexlora::batch

@@ -1,0 +1,39 @@
+#pragma once
+// One picture through the pipeline: decode, the steps in order, encode, an atomic write. Both
+// forms of the command line run every picture through these functions.
+
+#include <QByteArray>
+#include <QImage>
+#include <QString>
+#include <functional>
+#include <stdexcept>
+
+#include "batch/command_line.h"
+#include "batch/output_target.h"
+
+namespace vexlora::batch {
+
+// The picture was abandoned between two steps because the run is being stopped.
+struct Abandoned : std::runtime_error {
+    Abandoned() : std::runtime_error("abandoned") {}
+};
+
+struct PictureHooks {
+    // Told each step's computation time in milliseconds.
+    std::function<void(const PlannedStep& step, double ms)> step_timed;
+    // Asked before each step; true abandons the picture (throws Abandoned).
+    std::function<bool()> should_stop = [] { return false; };
+};
+
+// Each throws std::runtime_error with the editor's text for the failure.
+QImage load_picture(const QString& path);
+QImage apply_steps(const std::vector<PlannedStep>& steps, QImage image, const PictureHooks& hooks);
+QByteArray encode_result(const Pipeline& pipeline, const QImage& image);
+void write_result(const QString& path, const QByteArray& bytes);
+
+// All four in order. The output target is checked before the picture is read, so a refused
+// output costs no work, and again just before the write.
+void process_picture(const Pipeline& pipeline, const QString& input, const QString& output,
+                     Existing existing, const PictureHooks& hooks);
+
+}  // namespace vexlora::batch

@@ -1,0 +1,37 @@
+// The window's icon: the asset icon beside the program when present, else the built-in one.
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+#include "app/assets.h"
+#include "app/main_window.h"
+#include "support/fake_prompts.h"
+#include "support/fixtures.h"
+
+namespace vexlora {
+namespace {
+
+QImage icon_picture(const QIcon& icon) {
+    return icon.pixmap(QSize(64, 64)).toImage().convertToFormat(QImage::Format_RGBA8888);
+}
+
+TEST(WindowIcon, BuiltInIconWithoutTheAssetAndTheAssetWhenPresent) {
+    QTemporaryDir dir;
+    const QString previous = base_dir();
+    set_base_dir(dir.path());
+    WindowServices services;
+    services.prompts = std::make_shared<test::FakePrompts>();
+    const QImage built_in = icon_picture(AdvancedVexlora(services).windowIcon());
+    test::write_image(dir, APP_ICON_PATH, test::solid(64, 64, Qt::green), "ico");
+    const QImage asset = icon_picture(AdvancedVexlora(services).windowIcon());
+    set_base_dir(previous);
+
+    ASSERT_FALSE(built_in.isNull()) << "the SVG icon plugin is missing";
+    EXPECT_EQ(built_in, icon_picture(QIcon(QString::fromLatin1(BUILT_IN_ICON))));
+    EXPECT_NE(test::pixel(built_in, 32, 32), QColor(Qt::green));
+    ASSERT_FALSE(asset.isNull());
+    EXPECT_EQ(test::pixel(asset, 32, 32), QColor(Qt::green));
+}
+
+}  // namespace
+}  // namespace vexlora

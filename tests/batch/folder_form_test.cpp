@@ -1,0 +1,267 @@
+// vexlora-batch's folder form: the same results as the single-file form, the checks made before
+// any picture is read, and files that are never replaced, damaged or left half-written.
+#include <gtest/gtest.h>
+
+#include "batch/batch_runner.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include "../imaging/test_helpers.h"
+#include "imaging/decode.h"
+#include "support/fixtures.h"
+
+#ifdef Q_OS_UNIX
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace vexlora {
+namespace {
+
+using test::BatchRun;
+using test::run_batch;
+
+QByteArray read_all(const QString& path) {
+    QFile file(path);
+    file.open(QIODevice::ReadOnly);
+    return file.readAll();
+}
+
+QStringList entries(const QString& folder) {
+    return QDir(folder).entryList(
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+class FolderForm : public ::testing::Test {
+  protected:
+    QString picture(const QString& name, int seed = 1, const char* format = "png") {
+        return test::write_image(dir, name, test::noisy_picture(24, 16, seed), format);
+    }
+    QString path(const QString& name) const { return dir.filePath(name); }
+    QTemporaryDir dir;
+};
+
+TEST_F(FolderForm, WritesWhatTheSingleFileFormWritesForEachPictureOfTheFolders) {
+    QDir(dir.path()).mkpath("photos/sub");
+    picture("photos/b.png", 2);
+    picture("photos/a.jpg", 3, "jpeg");
+    picture("photos/sub/c.png", 4);
+    test::write_bytes(dir, "photos/notes.txt", "not a picture");
+    const QString extra = picture("d.bmp", 5, "bmp");
+    const QStringList steps{"-s", "warmth=0.5", "--step", "resize=12x9"};
+    const BatchRun run = run_batch(QStringList{"--format", "bmp", "-o", path("out")} + steps +
+                                   QStringList{path("photos"), extra});
+    ASSERT_EQ(run.exit_code, 0) << run.errors.toStdString();
+    EXPECT_EQ(entries(path("out")), QStringList({"a.bmp", "b.bmp", "d.bmp"}));
+    EXPECT_TRUE(run.errors.contains("notes.txt: skipped, not a picture"))
+        << run.errors.toStdString();
+    EXPECT_FALSE(run.errors.contains("sub"));
+    EXPECT_TRUE(run.errors.contains("3 succeeded, 0 failed"));
+    for (const QString& input : {path("photos/a.jpg"), path("photos/b.png"), extra}) {
+        const QString single = path("single.bmp");
+        ASSERT_EQ(
+            run_batch({"--format", "bmp", input, single, "warmth=0.5", "resize=12x9"}).exit_code,
+            0);
+        EXPECT_EQ(read_all(path("out/" + QFileInfo(input).completeBaseName() + ".bmp")),
+                  read_all(single))
+            << input.toStdString();
+    }
+}
+
+TEST_F(FolderForm, RefusesBadCommandLinesBeforeReadingAnyPicture) {
+    QDir(dir.path()).mkpath("photos");
+    const QString a_png = picture("photos/a.png");
+    picture("photos/a.jpg", 2, "jpeg");
+    const QString in = picture("in.png");
+    const QString out = path("out");
+    struct Case {
+        QStringList arguments;
+        QString message;
+    };
+    const Case cases[] = {
+        {{"--frobnicate", "-o", out, "-s", "denoise", in}, "unknown option '--frobnicate'"},
+        {{"-o", out, "-s", "blur", in}, "unknown step 'blur'"},
+        {{"-o", out, "-s", "resize=0x5", in}, "Width and height must be positive."},
+        {{"-o", out, "-s", "warmth=2", in}, "warmth"},
+        {{"-s", "denoise", in}, "--out-dir DIR is required"},
+        {{"-o", out, in}, "--step STEP is required"},
+        {{"-o", out, "-s", "denoise"}, "no INPUT"},
+        {{"-o", out, "-s", "denoise", path("photos")},
+         QDir::toNativeSeparators(path("photos/a.jpg")) + " and " +
+             QDir::toNativeSeparators(a_png) + " would both write"},
+        {{"-o", out, "-s", "denoise", in, in}, "would both write"},
+        {{"--format", "ico", "--icon-size", "600", "-o", out, "-s", "denoise", in},
+         "--icon-size 600"},
+        {{"--icon-size", "32", "-o", out, "-s", "denoise", in}, "only for --format ico"},
+        {{"--format", "ico", "-o", out, "-s", "denoise", in}, "needs --icon-size"},
+        {{"--overwrite", "-o", path("photos"), "-s", "denoise", a_png},
+         "would write over the input"},
+        {{"-o", in, "-s", "denoise", a_png}, "is not a folder"},
+    };
+    for (const Case& c : cases) {
+        const BatchRun run = run_batch(c.arguments);
+        EXPECT_EQ(run.exit_code, 2) << c.arguments.join(' ').toStdString();
+        EXPECT_TRUE(run.errors.contains(c.message))
+            << c.message.toStdString() << " in " << run.errors.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(out)) << c.arguments.join(' ').toStdString();
+    }
+    EXPECT_EQ(decode_image_file(a_png), test::noisy_picture(24, 16, 1));
+}
+
+TEST_F(FolderForm, ReplacesAnExistingOutputOnlyWithOverwrite) {
+    const QString a = picture("a.png");
+    const QString b = picture("b.png", 2);
+    QDir(dir.path()).mkpath("out");
+    test::write_bytes(dir, "out/a.png", "keep me");
+    const BatchRun kept = run_batch({"-o", path("out"), "-s", "denoise", a, b});
+    EXPECT_EQ(kept.exit_code, 1);
+    EXPECT_TRUE(kept.errors.contains(QDir::toNativeSeparators(a) + ": " +
+                                     QDir::toNativeSeparators(path("out/a.png")) + " exists"))
+        << kept.errors.toStdString();
+    EXPECT_TRUE(kept.errors.contains("1 succeeded, 1 failed"));
+    EXPECT_EQ(read_all(path("out/a.png")), "keep me");
+    EXPECT_TRUE(QFileInfo::exists(path("out/b.png")));
+
+    const BatchRun replaced = run_batch({"--overwrite", "-o", path("out"), "-s", "denoise", a, b});
+    EXPECT_EQ(replaced.exit_code, 0) << replaced.errors.toStdString();
+    EXPECT_EQ(decode_image_file(path("out/a.png")).size(), QSize(24, 16));
+}
+
+TEST_F(FolderForm, ReportsEachFailureOnOneLineAndGoesOn) {
+    const QString broken = test::write_bytes(dir, "broken.png", QByteArray("\x89PNG\r\n\x1a\n", 8));
+    const QString good = picture("good.png");
+    const QString missing = path("missing.png");
+    const QString huge = picture("huge.png", 3);
+    const BatchRun run = run_batch(
+        {"-o", path("out"), "-s", "resize=99999999999999999999x2", "-s", "denoise", huge});
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_TRUE(run.errors.contains(QDir::toNativeSeparators(huge) + ": Resize failed: "))
+        << run.errors.toStdString();
+
+    const BatchRun mixed = run_batch({"-o", path("out"), "-s", "denoise", broken, good, missing});
+    EXPECT_EQ(mixed.exit_code, 1);
+    // The last lines are the tool's own (an image library may have warned before them).
+    const QStringList all = mixed.errors.trimmed().split('\n');
+    ASSERT_GE(all.size(), 3) << mixed.errors.toStdString();
+    const QStringList lines = all.mid(all.size() - 3);
+    EXPECT_TRUE(lines[0].startsWith(QDir::toNativeSeparators(broken) + ": Could not open image: "));
+    EXPECT_TRUE(
+        lines[1].startsWith(QDir::toNativeSeparators(missing) + ": Could not open image: "));
+    EXPECT_EQ(lines[2], "1 succeeded, 2 failed");
+    EXPECT_EQ(entries(path("out")), QStringList({"good.png"}));
+}
+
+TEST_F(FolderForm, TimeLinesNameTheInputAndNoProgressWithoutATerminal) {
+    const QString a = picture("a.png");
+    const BatchRun run =
+        run_batch({"--time", "-o", path("out"), "-s", "warmth=0.5", "-s", "denoise", a});
+    ASSERT_EQ(run.exit_code, 0);
+    const QStringList lines = run.errors.trimmed().split('\n');
+    ASSERT_EQ(lines.size(), 3) << run.errors.toStdString();
+    EXPECT_TRUE(
+        QRegularExpression("^a\\.png warmth=0\\.5 [0-9]+\\.[0-9]$").match(lines[0]).hasMatch())
+        << lines[0].toStdString();
+    EXPECT_TRUE(QRegularExpression("^a\\.png denoise [0-9]+\\.[0-9]$").match(lines[1]).hasMatch());
+    EXPECT_EQ(lines[2], "1 succeeded, 0 failed");
+    EXPECT_FALSE(run.errors.contains('\r'));
+}
+
+TEST_F(FolderForm, OutputThatIsTheInputIsRefusedInTheSingleFileForm) {
+    const QString in = picture("in.png");
+    const QByteArray before = read_all(in);
+    const QString symbolic = path("symbolic.png");
+    ASSERT_TRUE(QFile::link(in, symbolic));
+    QStringList outputs{in, symbolic};
+#ifdef Q_OS_UNIX
+    const QString hard = path("hard.png");
+    ASSERT_EQ(::link(QFile::encodeName(in).constData(), QFile::encodeName(hard).constData()), 0);
+    outputs << hard;
+#endif
+    for (const QString& output : outputs) {
+        const BatchRun run = run_batch({in, output, "brightness=0"});
+        EXPECT_EQ(run.exit_code, 2) << output.toStdString();
+        EXPECT_TRUE(run.errors.contains("is the input picture")) << run.errors.toStdString();
+        EXPECT_EQ(read_all(in), before);
+    }
+}
+
+#ifdef Q_OS_UNIX
+TEST_F(FolderForm, SpecialFilesAreNeverReplaced) {
+    const QString in = picture("a.png");
+    QDir(dir.path()).mkpath("out");
+    const QString fifo = path("out/a.png");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const BatchRun single = run_batch({in, fifo});
+    EXPECT_EQ(single.exit_code, 2);
+    EXPECT_TRUE(single.errors.contains("is not a regular file")) << single.errors.toStdString();
+    const BatchRun folder = run_batch({"--overwrite", "-o", path("out"), "-s", "denoise", in});
+    EXPECT_EQ(folder.exit_code, 1);
+    EXPECT_TRUE(folder.errors.contains("is not a regular file")) << folder.errors.toStdString();
+    struct stat status {};
+    ASSERT_EQ(::lstat(QFile::encodeName(fifo).constData(), &status), 0);
+    EXPECT_TRUE(S_ISFIFO(status.st_mode));
+    EXPECT_EQ(entries(path("out")), QStringList({"a.png"}));
+}
+
+TEST_F(FolderForm, InterruptStopsAfterThePictureInProgressAndLeavesNoPartialFile) {
+    QDir(dir.path()).mkpath("photos");
+    for (int i = 0; i < 8; ++i) {
+        picture(QStringLiteral("photos/p%1.png").arg(i), i);
+    }
+    QProcess process;
+    process.start(
+        QStringLiteral(VEXLORA_BIN_DIR "/vexlora-batch"),
+        {"--time", "-o", path("out"), "-s", "resize=2400x1600", "-s", "denoise", path("photos")});
+    QString errors;
+    while (!errors.contains("p0.png resize") && process.state() != QProcess::NotRunning) {
+        process.waitForReadyRead(100);
+        errors += QString::fromUtf8(process.readAllStandardError());
+    }
+    ASSERT_EQ(process.state(), QProcess::Running) << errors.toStdString();
+    ASSERT_GT(process.processId(), 0);
+    ASSERT_EQ(::kill(static_cast<pid_t>(process.processId()), SIGINT), 0);
+    ASSERT_TRUE(process.waitForFinished(120000));
+    errors += QString::fromUtf8(process.readAllStandardError());
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 130) << errors.toStdString();
+    const QRegularExpressionMatch summary =
+        QRegularExpression("\n([0-9]+) succeeded, 0 failed, ([0-9]+) not done \\(interrupted\\)\n$")
+            .match(errors);
+    ASSERT_TRUE(summary.hasMatch()) << errors.toStdString();
+    const int succeeded = summary.captured(1).toInt();
+    EXPECT_GE(succeeded, 1);
+    EXPECT_EQ(succeeded + summary.captured(2).toInt(), 8);
+    const QStringList written = entries(path("out"));
+    EXPECT_EQ(written.size(), succeeded) << written.join(' ').toStdString();
+    for (const QString& name : written) {
+        EXPECT_TRUE(QRegularExpression("^p[0-9]\\.png$").match(name).hasMatch())
+            << name.toStdString();
+        EXPECT_EQ(decode_image_file(path("out/" + name)).size(), QSize(2400, 1600));
+    }
+}
+#endif
+
+TEST(BatchHelp, ShowsBothFormsWithAnExampleOfEachAndTheVersion) {
+    QProcess process;
+    process.start(QStringLiteral(VEXLORA_BIN_DIR "/vexlora-batch"), {"--help"});
+    process.waitForFinished(60000);
+    const QString help = QString::fromUtf8(process.readAllStandardOutput());
+    EXPECT_TRUE(help.contains("INPUT OUTPUT [STEP ...]"));
+    EXPECT_TRUE(help.contains("--out-dir DIR"));
+    EXPECT_TRUE(help.contains("vexlora-batch photo.jpg small.png resize=1080x1080"));
+    EXPECT_TRUE(help.contains("-o cut-outs -s remove-background"));
+    process.start(QStringLiteral(VEXLORA_BIN_DIR "/vexlora-batch"), {"--version"});
+    process.waitForFinished(60000);
+    EXPECT_EQ(process.exitCode(), 0);
+    EXPECT_EQ(QString::fromUtf8(process.readAllStandardOutput()),
+              "vexlora-batch " VEXLORA_VERSION "\n");
+}
+
+}  // namespace
+}  // namespace vexlora

@@ -1,0 +1,30 @@
+# Installs the build into a staging folder (with DESTDIR, as packagers do) and checks that both
+# programs are on the PATH, run through their links, and that the icon, the desktop entry and the
+# man page are where desktops and man look for them.
+# Usage: cmake -DBUILD_DIR=... -DSTAGE=... -P check_install.cmake
+file(REMOVE_RECURSE ${STAGE})
+set(ENV{DESTDIR} ${STAGE})
+execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix /opt/vexlora
+                RESULT_VARIABLE result OUTPUT_QUIET)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "cmake --install failed: ${result}")
+endif()
+set(root ${STAGE}/opt/vexlora)
+foreach(path bin/vexlora bin/vexlora-batch lib/vexlora/vexlora lib/vexlora/vexlora-batch
+             share/icons/hicolor/scalable/apps/vexlora.svg share/applications/vexlora.desktop
+             share/man/man1/vexlora-batch.1)
+  if(NOT EXISTS ${root}/${path})
+    message(FATAL_ERROR "not installed: ${path}")
+  endif()
+endforeach()
+foreach(program vexlora vexlora-batch)
+  if(NOT IS_SYMLINK ${root}/bin/${program})
+    message(FATAL_ERROR "bin/${program} is not a link into lib/vexlora")
+  endif()
+endforeach()
+execute_process(COMMAND ${root}/bin/vexlora-batch --version OUTPUT_VARIABLE version
+                RESULT_VARIABLE result)
+if(NOT result EQUAL 0 OR NOT version MATCHES "^vexlora-batch [0-9]+\\.[0-9]+\\.[0-9]+\n$")
+  message(FATAL_ERROR "vexlora-batch --version through bin/: ${result} '${version}'")
+endif()
+file(REMOVE_RECURSE ${STAGE})
