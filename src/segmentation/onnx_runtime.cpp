@@ -1,0 +1,69 @@
+#include "segmentation/onnx_runtime.h"
+
+#include <onnxruntime_cxx_api.h>
+
+#include <mutex>
+#include <stdexcept>
+#include <string>
+
+#include "segmentation/setup_hint.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <dlfcn.h>
+#endif
+
+namespace vexlora {
+namespace {
+
+using GetApiBase = const OrtApiBase* (*)();
+
+std::runtime_error runtime_error_naming_library(const std::string& reason) {
+    return std::runtime_error("The ONNX Runtime library " + std::string(ONNX_RUNTIME_LIBRARY) +
+                              " " + reason + "; " + SEGMENTATION_SETUP_HINT + ".");
+}
+
+GetApiBase open_library() {
+#ifdef _WIN32
+    HMODULE library = LoadLibraryW(L"onnxruntime.dll");
+    if (!library) {
+        throw runtime_error_naming_library("could not be loaded");
+    }
+    auto entry = reinterpret_cast<GetApiBase>(GetProcAddress(library, "OrtGetApiBase"));
+#else
+    void* library = dlopen(ONNX_RUNTIME_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+    if (!library) {
+        const char* why = dlerror();
+        throw runtime_error_naming_library(std::string("could not be loaded (") +
+                                           (why ? why : "unknown reason") + ")");
+    }
+    auto entry = reinterpret_cast<GetApiBase>(dlsym(library, "OrtGetApiBase"));
+#endif
+    if (!entry) {
+        throw runtime_error_naming_library("is not ONNX Runtime (it has no OrtGetApiBase)");
+    }
+    return entry;
+}
+
+}  // namespace
+
+void ensure_onnx_runtime() {
+    static std::mutex mutex;
+    static bool ready = false;
+    const std::lock_guard<std::mutex> lock(mutex);
+    if (ready) {
+        return;
+    }
+    const OrtApiBase* base = open_library()();
+    const OrtApi* api = base ? base->GetApi(ORT_API_VERSION) : nullptr;
+    if (!api) {
+        throw runtime_error_naming_library(
+            std::string("is version ") + (base ? base->GetVersionString() : "unknown") +
+            ", older than the " + std::to_string(ORT_API_VERSION) + " API this program needs");
+    }
+    Ort::InitApi(api);
+    ready = true;
+}
+
+}  // namespace vexlora
