@@ -38,12 +38,12 @@ Ort::Env& environment() {
     return *env;
 }
 
-Ort::SessionOptions session_options() {
+Ort::SessionOptions session_options(GraphOptimizationLevel level) {
     Ort::SessionOptions options;
     const unsigned cores = std::thread::hardware_concurrency();
     options.SetIntraOpNumThreads(cores > 0 ? static_cast<int>(cores) : 1);
     options.SetInterOpNumThreads(1);
-    options.SetGraphOptimizationLevel(GraphOptimizationLevel::ORT_ENABLE_ALL);
+    options.SetGraphOptimizationLevel(level);
     // Idle worker threads sleep at once instead of spinning, so they never take CPU from the
     // window between cut-outs.
     options.AddConfigEntry("session.intra_op.allow_spinning", "0");
@@ -61,7 +61,55 @@ std::string native_path(const QString& path) {
 }
 #endif
 
+// The optimised graph when it is there and up to date, else nothing (the caller loads the model).
+Ort::Session optimized_session_or_null(const QString& model) {
+    const QFileInfo optimized(optimized_model_path(model));
+    if (!optimized.isFile() || optimized.lastModified() < QFileInfo(model).lastModified()) {
+        return Ort::Session(nullptr);
+    }
+    try {
+        return Ort::Session(environment(), native_path(optimized.filePath()).c_str(),
+                            session_options(GraphOptimizationLevel::ORT_ENABLE_ALL));
+    } catch (const Ort::Exception&) {
+        return Ort::Session(nullptr);  // refused (damaged, another version): the plain model
+    }
+}
+
+std::runtime_error ort_model_error(const QString& path, const Ort::Exception& error) {
+    return model_error(
+        path, QStringLiteral("could not be loaded (%1)").arg(QString::fromUtf8(error.what())));
+}
+
 }  // namespace
+
+QString optimized_model_path(const QString& model_path) {
+    const QFileInfo model(model_path);
+    return model.dir().filePath(model.completeBaseName() + QStringLiteral(".optimized.onnx"));
+}
+
+void write_optimized_model(const QString& model_path) {
+    if (!QFileInfo(model_path).isFile()) {
+        throw model_error(model_path, QStringLiteral("is missing"));
+    }
+    ensure_onnx_runtime();
+    const QString target = optimized_model_path(model_path);
+    const QString partial = target + QStringLiteral(".partial");
+    try {
+        Ort::SessionOptions options = session_options(GraphOptimizationLevel::ORT_ENABLE_EXTENDED);
+        const auto partial_native = native_path(partial);
+        options.SetOptimizedModelFilePath(partial_native.c_str());
+        Ort::Session(environment(), native_path(model_path).c_str(), options);
+    } catch (const Ort::Exception& error) {
+        QFile::remove(partial);
+        throw ort_model_error(model_path, error);
+    }
+    QFile::remove(target);
+    if (!QFile::rename(partial, target)) {
+        QFile::remove(partial);
+        throw std::runtime_error(
+            QStringLiteral("Cannot write %1.").arg(QDir::toNativeSeparators(target)).toStdString());
+    }
+}
 
 struct NetworkCache::Session {
     QString path;
@@ -101,7 +149,11 @@ NetworkCache::Session& NetworkCache::session_for(const QString& path) {
     ensure_onnx_runtime();
     auto loaded = std::make_unique<Session>();
     try {
-        loaded->session = Ort::Session(environment(), native_path(path).c_str(), session_options());
+        loaded->session = optimized_session_or_null(path);
+        if (!loaded->session) {
+            loaded->session = Ort::Session(environment(), native_path(path).c_str(),
+                                           session_options(GraphOptimizationLevel::ORT_ENABLE_ALL));
+        }
         if (loaded->session.GetInputCount() != 1) {
             throw model_error(path, QStringLiteral("is not the expected network (it has %1 inputs)")
                                         .arg(loaded->session.GetInputCount()));
@@ -109,8 +161,7 @@ NetworkCache::Session& NetworkCache::session_for(const QString& path) {
         Ort::AllocatorWithDefaultOptions allocator;
         loaded->input_name = loaded->session.GetInputNameAllocated(0, allocator).get();
     } catch (const Ort::Exception& error) {
-        throw model_error(
-            path, QStringLiteral("could not be loaded (%1)").arg(QString::fromUtf8(error.what())));
+        throw ort_model_error(path, error);
     }
     loaded->path = path;
     session_ = std::move(loaded);

@@ -11,6 +11,13 @@ namespace vexlora {
 
 class Cancellation;
 
+// The graph optimised once at set-up (at the extended level, which is machine-independent),
+// beside the model: "isnet.onnx" → "isnet.optimized.onnx". Loading it halves the load; it is
+// used only when newer than the model, and the plain model is loaded when it is refused.
+QString optimized_model_path(const QString& model_path);
+// Writes that file for `model_path` (replacing it atomically). Throws like a load.
+void write_optimized_model(const QString& model_path);
+
 class NetworkCache {
   public:
     static NetworkCache& instance();

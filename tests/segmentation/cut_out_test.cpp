@@ -11,6 +11,7 @@
 #include "imaging/decode.h"
 #include "segmentation/cancellation.h"
 #include "segmentation/isnet_segmenter.h"
+#include "segmentation/network_cache.h"
 #include "support/fixtures.h"
 
 namespace vexlora {
@@ -73,6 +74,18 @@ TEST(CutOut, AlreadyCancelledRunDoesNotStart) {
     Cancellation cancel;
     cancel.request();
     EXPECT_THROW(segmenter.cut_out_foreground(ball_on_grey(), &cancel), Cancelled);
+}
+
+TEST(CutOut, ARefusedOptimisedGraphFallsBackToTheModel) {
+    QTemporaryDir dir;
+    const QString model = dir.filePath(QStringLiteral("isnet.onnx"));
+    ASSERT_TRUE(QFile::link(QStringLiteral(VEXLORA_BIN_DIR "/models/isnet.onnx"), model));
+    test::write_bytes(dir, QStringLiteral("isnet.optimized.onnx"), "not a graph");
+    EXPECT_EQ(optimized_model_path(model), dir.filePath(QStringLiteral("isnet.optimized.onnx")));
+    qputenv(SEGMENTATION_MODEL_ENV, QFile::encodeName(model));
+    IsNetSegmenter segmenter(dir.path());
+    EXPECT_EQ(segmenter.cut_out_foreground(ball_on_grey(), nullptr).size(), ball_on_grey().size());
+    qunsetenv(SEGMENTATION_MODEL_ENV);
 }
 
 // The failure text names the bad file and the set-up command.
