@@ -6,7 +6,6 @@
 // "Cancel" takes to end one.
 #include <benchmark/benchmark.h>
 #include <onnxruntime_cxx_api.h>
-#include <sys/resource.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -70,6 +69,8 @@ struct BareRuntime {
         return seconds_of([this] {
             Ort::SessionOptions options;
             options.SetIntraOpNumThreads(static_cast<int>(std::thread::hardware_concurrency()));
+            // As ours: spinning threads would take the CPU from whatever is measured next.
+            options.AddConfigEntry("session.intra_op.allow_spinning", "0");
             session = std::make_unique<Ort::Session>(
                 *env, QFile::encodeName(model_path()).constData(), options);
             Ort::AllocatorWithDefaultOptions allocator;
@@ -154,6 +155,19 @@ void BM_KeptMaskBlurAtAnotherRadius(benchmark::State& state) {
     }
 }
 
+double high_water_mb(qint64 pid) {
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly)) {
+        return 0;
+    }
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:")) {
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+        }
+    }
+    return 0;
+}
+
 // A fresh process, as a user runs it; its peak memory is the child's own.
 void BM_FreshBatchProcessVsBareLoadAndFirstPass(benchmark::State& state) {
     QTemporaryDir dir;
@@ -164,21 +178,24 @@ void BM_FreshBatchProcessVsBareLoadAndFirstPass(benchmark::State& state) {
     fresh.session.reset();
     for (auto _ : state) {
         QProcess batch;
+        double peak_mb = 0;
         const double wall = seconds_of([&] {
             batch.start(QCoreApplication::applicationDirPath() + QStringLiteral("/vexlora-batch"),
                         {input, dir.filePath(QStringLiteral("out.png")),
                          QStringLiteral("remove-background")});
-            batch.waitForFinished(-1);
+            // The child's own high-water mark (getrusage's would count the forked copy of this
+            // process before it became the program).
+            while (!batch.waitForFinished(20)) {
+                peak_mb = std::max(peak_mb, high_water_mb(batch.processId()));
+            }
         });
         if (batch.exitCode() != 0) {
             state.SkipWithError(batch.readAllStandardError().constData());
         }
-        rusage children{};
-        getrusage(RUSAGE_CHILDREN, &children);
         state.counters["process_s"] = wall;
         state.counters["bare_load_and_first_s"] = bare_total;
         state.counters["ratio"] = wall / bare_total;
-        state.counters["child_peak_MB"] = children.ru_maxrss / 1024.0;
+        state.counters["child_peak_MB"] = peak_mb;
     }
 }
 
