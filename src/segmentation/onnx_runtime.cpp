@@ -35,8 +35,12 @@ GetApiBase open_library() {
     void* library = dlopen(ONNX_RUNTIME_LIBRARY, RTLD_NOW | RTLD_LOCAL);
     if (!library) {
         const char* why = dlerror();
-        throw runtime_error_naming_library(std::string("could not be loaded (") +
-                                           (why ? why : "unknown reason") + ")");
+        const std::string reason = why ? why : "unknown reason";
+        // Debian 13's own package names the same release by its minor version.
+        library = dlopen("libonnxruntime.so.1.21", RTLD_NOW | RTLD_LOCAL);
+        if (!library) {
+            throw runtime_error_naming_library("could not be loaded (" + reason + ")");
+        }
     }
     auto entry = reinterpret_cast<GetApiBase>(dlsym(library, "OrtGetApiBase"));
 #endif
