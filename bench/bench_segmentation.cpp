@@ -107,7 +107,8 @@ void BM_FirstCutOutAfterPreload(benchmark::State& state) {
         QWidget window;
         window.show();
         auto segmenter = real_segmenter();
-        BackgroundPreload preload([segmenter](Cancellation& c) { segmenter->preload(&c); });
+        BackgroundPreload preload([segmenter] { segmenter->load(); },
+                                  [segmenter](Cancellation& c) { segmenter->warm_up(&c); });
         preload.start();
         wait_ms(5000);
         state.counters["preload_done_at_5s"] = preload.is_running() ? 0 : 1;

@@ -8,7 +8,7 @@ namespace vexlora {
 namespace {
 
 // Linux ignores QThread priorities for ordinary threads; a nice value does the job (per thread
-// on Linux, and inherited by the runtime's worker threads, which then yield to the window).
+// on Linux, and inherited by threads made afterwards).
 void lower_this_threads_priority() {
 #ifdef __linux__
     setpriority(PRIO_PROCESS, 0, 10);
@@ -17,11 +17,13 @@ void lower_this_threads_priority() {
 
 }  // namespace
 
-BackgroundPreload::BackgroundPreload(std::function<void(Cancellation& cancel)> load) {
-    thread_.reset(QThread::create([this, load = std::move(load)] {
-        lower_this_threads_priority();
+BackgroundPreload::BackgroundPreload(std::function<void()> load,
+                                     std::function<void(Cancellation& cancel)> warm_up) {
+    thread_.reset(QThread::create([this, load = std::move(load), warm_up = std::move(warm_up)] {
         try {
-            load(cancel_);
+            load();
+            lower_this_threads_priority();
+            warm_up(cancel_);
         } catch (...) {
             // Silent on purpose: the first cut-out loads again and shows the failure.
         }

@@ -14,7 +14,10 @@ namespace vexlora {
 
 class BackgroundPreload {
   public:
-    explicit BackgroundPreload(std::function<void(Cancellation& cancel)> load);
+    // `load` runs at the normal priority: the runtime's worker threads it makes keep it, and
+    // every later cut-out runs on them. `warm_up` then runs at a low priority.
+    BackgroundPreload(std::function<void()> load,
+                      std::function<void(Cancellation& cancel)> warm_up);
     // Stops what can be stopped (the warm-up passes) and waits for the thread.
     ~BackgroundPreload();
     BackgroundPreload(const BackgroundPreload&) = delete;

@@ -32,7 +32,8 @@ int main(int argc, char* argv[]) {
     window.show();
     // Declared after the window: at exit it stops its warm-up and joins before anything goes.
     vexlora::BackgroundPreload preload(
-        [network](vexlora::Cancellation& cancel) { network->preload(&cancel); });
+        [network] { network->load(); },
+        [network](vexlora::Cancellation& cancel) { network->warm_up(&cancel); });
     QTimer::singleShot(0, &window, [&preload] { preload.start(); });
 
     // A file given as the only argument opens at start, so "Open with" works.

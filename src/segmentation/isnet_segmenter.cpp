@@ -56,8 +56,12 @@ QString IsNetSegmenter::model_path() const {
     return QDir(program_directory_).absoluteFilePath(QStringLiteral("models/isnet.onnx"));
 }
 
-void IsNetSegmenter::preload(Cancellation* cancel) {
-    NetworkCache::instance().preload(model_path(), SEGMENTATION_INPUT_SIZE, cancel);
+void IsNetSegmenter::load() {
+    NetworkCache::instance().load(model_path());
+}
+
+void IsNetSegmenter::warm_up(Cancellation* cancel) {
+    NetworkCache::instance().warm_up(model_path(), SEGMENTATION_INPUT_SIZE, cancel);
 }
 
 QImage IsNetSegmenter::cut_out_foreground(const QImage& picture, Cancellation* cancel) {

@@ -21,8 +21,9 @@ class IsNetSegmenter final : public ForegroundSegmenter {
 
     QImage cut_out_foreground(const QImage& picture, Cancellation* cancel) override;
 
-    // Loads the network and warms it up (see NetworkCache::preload); throws on failure.
-    void preload(Cancellation* cancel);
+    // The preload's two steps (see NetworkCache::load and warm_up); both throw on failure.
+    void load();
+    void warm_up(Cancellation* cancel);
 
     QString model_path() const;
 

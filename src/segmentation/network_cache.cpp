@@ -216,13 +216,16 @@ std::vector<float> NetworkCache::forward(const QString& path, std::vector<float>
     return run(session_for(path), input, side, cancel);
 }
 
-void NetworkCache::preload(const QString& path, int side, Cancellation* cancel) {
-    lock(cancel);
+void NetworkCache::load(const QString& path) {
+    lock(nullptr);
     const std::lock_guard<std::timed_mutex> guard(mutex_, std::adopt_lock);
-    Session& session = session_for(path);
+    session_for(path);
+}
+
+void NetworkCache::warm_up(const QString& path, int side, Cancellation* cancel) {
     std::vector<float> blank(3 * static_cast<size_t>(side) * static_cast<size_t>(side), 0.0f);
     for (int pass = 0; pass < WARM_UP_PASSES; ++pass) {
-        run(session, blank, side, cancel);
+        forward(path, blank, side, cancel);
     }
 }
 

@@ -30,9 +30,12 @@ class NetworkCache {
     std::vector<float> forward(const QString& path, std::vector<float>& input, int side,
                                Cancellation* cancel);
 
-    // Loads the model and runs a pass on a blank input, so the next forward runs at the warm
-    // speed. Throws like forward; `cancel` (may be null) stops the warm-up passes.
-    void preload(const QString& path, int side, Cancellation* cancel);
+    // Loads the model unless it is already loaded. Throws like forward. The runtime's worker
+    // threads are made here and keep this thread's scheduling priority.
+    void load(const QString& path);
+    // Runs passes on a blank input, so the next forward runs at the warm speed. Throws like
+    // forward; `cancel` (may be null) stops them.
+    void warm_up(const QString& path, int side, Cancellation* cancel);
 
     bool is_loaded(const QString& path);
 
