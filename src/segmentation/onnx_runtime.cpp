@@ -2,6 +2,10 @@
 
 #include <onnxruntime_cxx_api.h>
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
 #include <mutex>
 #include <stdexcept>
 #include <string>
@@ -32,7 +36,14 @@ GetApiBase open_library() {
     }
     auto entry = reinterpret_cast<GetApiBase>(GetProcAddress(library, "OrtGetApiBase"));
 #else
-    void* library = dlopen(ONNX_RUNTIME_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+    // Beside the program by its full path first: what the run path ($ORIGIN) names, but also
+    // when a sanitizer's dlopen wrapper hides the program's run path from the loader.
+    const QString beside =
+        QDir(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath().section('/', 0, -2))
+            .filePath(QString::fromLatin1(ONNX_RUNTIME_LIBRARY));
+    void* library = QFileInfo::exists(beside)
+                        ? dlopen(QFile::encodeName(beside).constData(), RTLD_NOW | RTLD_LOCAL)
+                        : dlopen(ONNX_RUNTIME_LIBRARY, RTLD_NOW | RTLD_LOCAL);
     if (!library) {
         const char* why = dlerror();
         const std::string reason = why ? why : "unknown reason";
