@@ -8,7 +8,7 @@ FUZZ_SECONDS ?= 60
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: run test test-sanitize deps model build build-sanitize build-fuzz fuzz bench format clean
+.PHONY: run test test-sanitize deps onnxruntime model build build-sanitize build-fuzz fuzz bench format clean
 
 run: build
 	./$(BUILD_DIR)/bin/vexlora $(ARGS)
@@ -23,15 +23,19 @@ test-sanitize: build-sanitize
 deps:
 	scripts/install-deps
 
+# Before CMake configures: the build needs ONNX Runtime's headers (and its library to copy).
+onnxruntime: deps
+	scripts/fetch-onnxruntime
+
 model: deps
 	@if [ -x scripts/fetch-model ]; then scripts/fetch-model $(BUILD_DIR)/bin; fi
 
-build: deps
+build: onnxruntime
 	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS)
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 	@$(MAKE) --no-print-directory model BUILD_DIR=$(BUILD_DIR)
 
-build-sanitize: deps
+build-sanitize: onnxruntime
 	cmake -S . -B $(SANITIZE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DVEXLORA_SANITIZE=ON -DVEXLORA_BUILD_BENCH=OFF $(CMAKE_FLAGS)
 	cmake --build $(SANITIZE_DIR) -j $(JOBS)

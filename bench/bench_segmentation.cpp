@@ -1,118 +1,212 @@
-// The cut-out of a 12-megapixel photo with the real model: wall time and the share of the work
-// around the forward pass, the GUI thread's longest gap while it runs on the busy runner, the
-// extra time of "Blur Background" at radius 35, and the process's peak memory.
+// The background tools against the bare runtime, measured in the same run on a 12-megapixel
+// photo with the real model: a warm cut-out through the tool against one bare forward pass, a
+// fresh vexlora-batch process against a bare session load plus its first pass (and that
+// process's peak memory), the first cut-out after a preload against a warm one, a kept mask
+// reused for another blur radius, the GUI thread's longest gap during a cut-out and how long
+// "Cancel" takes to end one.
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
-#include <time.h>
+#include <onnxruntime_cxx_api.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QWidget>
 #include <algorithm>
-#include <opencv2/imgproc.hpp>
+#include <memory>
+#include <thread>
+#include <vector>
 
+#include "app/background_preload.h"
 #include "app/busy_runner.h"
-#include "imaging/png_handover.h"
+#include "imaging/encode.h"
+#include "segmentation/cancellation.h"
 #include "segmentation/isnet_segmenter.h"
-#include "segmentation/network_cache.h"
+#include "segmentation/kept_mask.h"
+#include "segmentation/onnx_runtime.h"
 #include "support/bench_photo.h"
 #include "tools/background.h"
 
 namespace vexlora {
 namespace {
 
-IsNetSegmenter& real_segmenter() {
-    static IsNetSegmenter segmenter(QCoreApplication::applicationDirPath());
+QString model_path() {
+    return IsNetSegmenter(QCoreApplication::applicationDirPath()).model_path();
+}
+
+std::shared_ptr<IsNetSegmenter> real_segmenter() {
+    static auto segmenter =
+        std::make_shared<IsNetSegmenter>(QCoreApplication::applicationDirPath());
     return segmenter;
 }
 
-double peak_memory_mb() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss / 1024.0;  // kilobytes on Linux
-}
-
-const QByteArray& photo_png() {
-    static const QByteArray bytes = encode_png_handover(bench::bench_photo());
-    return bytes;
-}
-
-// Process CPU time as well as wall time: on a shared machine the wall time of one run swings
-// with the other load, while the CPU time of the work stays steady.
-struct Times {
-    double wall = 0;
-    double cpu = 0;
-};
-
-double process_cpu_seconds() {
-    timespec now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return now.tv_sec + now.tv_nsec / 1e9;
-}
-
-template <typename F>
-Times measure(F&& work) {
+double seconds_of(const std::function<void()>& work) {
     QElapsedTimer timer;
-    const double cpu = process_cpu_seconds();
     timer.start();
     work();
-    return Times{timer.nsecsElapsed() / 1e9, process_cpu_seconds() - cpu};
+    return timer.nsecsElapsed() / 1e9;
 }
 
-// The network alone, on a tensor of the right shape: the part the pipeline is measured against.
-Times forward_times() {
-    const int shape[] = {1, 3, SEGMENTATION_INPUT_SIZE, SEGMENTATION_INPUT_SIZE};
-    cv::Mat tensor(4, shape, CV_32F, cv::Scalar(0.1));
-    return measure(
-        [&] { NetworkCache::instance().forward(real_segmenter().model_path(), tensor); });
+void wait_ms(int ms) {
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
-double forward_seconds() {
-    return forward_times().wall;
+// The runtime with nothing of ours around it: the same model and thread count, a ready tensor.
+struct BareRuntime {
+    std::unique_ptr<Ort::Env> env;
+    std::unique_ptr<Ort::Session> session;
+    std::vector<float> input;
+    std::string input_name;
+
+    double load() {
+        ensure_onnx_runtime();
+        env = std::make_unique<Ort::Env>(ORT_LOGGING_LEVEL_ERROR, "bare");
+        return seconds_of([this] {
+            Ort::SessionOptions options;
+            options.SetIntraOpNumThreads(static_cast<int>(std::thread::hardware_concurrency()));
+            // As ours: spinning threads would take the CPU from whatever is measured next.
+            options.AddConfigEntry("session.intra_op.allow_spinning", "0");
+            session = std::make_unique<Ort::Session>(
+                *env, QFile::encodeName(model_path()).constData(), options);
+            Ort::AllocatorWithDefaultOptions allocator;
+            input_name = session->GetInputNameAllocated(0, allocator).get();
+        });
+    }
+
+    double forward() {
+        const int64_t side = SEGMENTATION_INPUT_SIZE;
+        input.assign(static_cast<size_t>(3 * side * side), 0.1f);
+        return seconds_of([&] {
+            const Ort::MemoryInfo memory =
+                Ort::MemoryInfo::CreateCpu(OrtArenaAllocator, OrtMemTypeDefault);
+            const int64_t shape[] = {1, 3, side, side};
+            Ort::Value tensor =
+                Ort::Value::CreateTensor<float>(memory, input.data(), input.size(), shape, 4);
+            const char* in[] = {input_name.c_str()};
+            const char* out[] = {"output"};
+            benchmark::DoNotOptimize(session->Run(Ort::RunOptions(), in, &tensor, 1, out, 1));
+        });
+    }
+};
+
+BareRuntime& bare() {
+    static BareRuntime runtime;
+    return runtime;
 }
 
-void BM_CutOut4000x3000(benchmark::State& state) {
-    forward_seconds();  // the model is loaded once per process, before the measurement
+// Runs first, in a process where nothing is loaded yet: the window shows, the preload starts,
+// and the cut-out is asked for 5 s later.
+void BM_FirstCutOutAfterPreload(benchmark::State& state) {
     bench::bench_photo();
+    for (auto _ : state) {
+        QWidget window;
+        window.show();
+        auto segmenter = real_segmenter();
+        BackgroundPreload preload([segmenter] { segmenter->load(); },
+                                  [segmenter](Cancellation& c) { segmenter->warm_up(&c); });
+        preload.start();
+        wait_ms(5000);
+        state.counters["preload_done_at_5s"] = preload.is_running() ? 0 : 1;
+        const double first = seconds_of(
+            [&] { benchmark::DoNotOptimize(cut_out(*segmenter, bench::bench_photo())); });
+        const double warm = seconds_of(
+            [&] { benchmark::DoNotOptimize(cut_out(*segmenter, bench::bench_photo())); });
+        state.counters["first_s"] = first;
+        state.counters["warm_s"] = warm;
+        state.counters["first_to_warm"] = first / warm;
+    }
+}
+
+void BM_BareRuntime(benchmark::State& state) {
+    for (auto _ : state) {
+        state.counters["load_s"] = bare().load();
+        state.counters["first_pass_s"] = bare().forward();
+        state.counters["second_pass_s"] = bare().forward();
+        state.counters["warm_pass_s"] = bare().forward();
+    }
+}
+
+void BM_WarmCutOutVsBareForward(benchmark::State& state) {
+    auto segmenter = real_segmenter();
+    cut_out(*segmenter, bench::bench_photo());
+    double tool = 0;
     double forward = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        forward += forward_seconds();
+        forward += bare().forward();
         state.ResumeTiming();
-        benchmark::DoNotOptimize(cut_out(real_segmenter(), bench::bench_photo()));
+        tool += seconds_of(
+            [&] { benchmark::DoNotOptimize(cut_out(*segmenter, bench::bench_photo())); });
     }
-    state.counters["forward_s"] = forward / state.iterations();
-    state.counters["peak_MB"] = peak_memory_mb();
+    state.counters["cut_out_s"] = tool / state.iterations();
+    state.counters["bare_forward_s"] = forward / state.iterations();
+    state.counters["ratio"] = tool / forward;
 }
 
-// The component's own share around the forward pass: decode, resizes, tensor, mask, encode.
-void BM_ComponentAroundForward(benchmark::State& state) {
-    forward_seconds();
-    photo_png();
-    Times total;
-    Times forward;
+void BM_KeptMaskBlurAtAnotherRadius(benchmark::State& state) {
+    KeptMaskSegmenter kept(real_segmenter());
+    background_blurred(kept, bench::bench_photo(), 5);
     for (auto _ : state) {
-        const Times f = forward_times();
-        const Times t = measure(
-            [] { benchmark::DoNotOptimize(real_segmenter().cut_out_foreground(photo_png())); });
-        forward.wall += f.wall;
-        forward.cpu += f.cpu;
-        total.wall += t.wall;
-        total.cpu += t.cpu;
+        benchmark::DoNotOptimize(background_blurred(kept, bench::bench_photo(), 35));
     }
-    state.counters["component_s"] = total.wall / state.iterations();
-    state.counters["forward_s"] = forward.wall / state.iterations();
-    state.counters["around_pct_wall"] = 100.0 * (total.wall - forward.wall) / total.wall;
-    state.counters["around_pct_cpu"] = 100.0 * (total.cpu - forward.cpu) / total.cpu;
 }
 
-void BM_GuiGapDuringCutOut(benchmark::State& state) {
-    forward_seconds();
+double high_water_mb(qint64 pid) {
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly)) {
+        return 0;
+    }
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:")) {
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+        }
+    }
+    return 0;
+}
+
+// A fresh process, as a user runs it; its peak memory is the child's own.
+void BM_FreshBatchProcessVsBareLoadAndFirstPass(benchmark::State& state) {
+    QTemporaryDir dir;
+    const QString input = dir.filePath(QStringLiteral("photo.png"));
+    write_file_atomically(input, encode_png(bench::bench_photo()));
+    BareRuntime fresh;
+    const double bare_total = fresh.load() + fresh.forward();
+    fresh.session.reset();
+    for (auto _ : state) {
+        QProcess batch;
+        double peak_mb = 0;
+        const double wall = seconds_of([&] {
+            batch.start(QCoreApplication::applicationDirPath() + QStringLiteral("/vexlora-batch"),
+                        {input, dir.filePath(QStringLiteral("out.png")),
+                         QStringLiteral("remove-background")});
+            // The child's own high-water mark (getrusage's would count the forked copy of this
+            // process before it became the program).
+            while (!batch.waitForFinished(20)) {
+                peak_mb = std::max(peak_mb, high_water_mb(batch.processId()));
+            }
+        });
+        if (batch.exitCode() != 0) {
+            state.SkipWithError(batch.readAllStandardError().constData());
+        }
+        state.counters["process_s"] = wall;
+        state.counters["bare_load_and_first_s"] = bare_total;
+        state.counters["ratio"] = wall / bare_total;
+        state.counters["child_peak_MB"] = peak_mb;
+    }
+}
+
+void BM_GuiGapAndCancel(benchmark::State& state) {
+    auto segmenter = real_segmenter();
     QWidget window;
     window.show();
     BusyRunner runner(&window);
     qint64 longest_ms = 0;
+    double cancel_s = 0;
     for (auto _ : state) {
         QElapsedTimer since_tick;
         QTimer ticks;
@@ -121,82 +215,34 @@ void BM_GuiGapDuringCutOut(benchmark::State& state) {
                          [&] { longest_ms = std::max(longest_ms, since_tick.restart()); });
         since_tick.start();
         ticks.start();
-        runner.run(QStringLiteral("Removing background"), [] {
-            benchmark::DoNotOptimize(cut_out(real_segmenter(), bench::bench_photo()));
-        });
+        runner.run(QStringLiteral("Removing background"),
+                   [&] { benchmark::DoNotOptimize(cut_out(*segmenter, bench::bench_photo())); });
         longest_ms = std::max(longest_ms, since_tick.elapsed());
+        ticks.stop();
+
+        QElapsedTimer since_cancel;
+        QTimer::singleShot(500, [&] {
+            since_cancel.start();
+            runner.cancel();
+        });
+        try {
+            runner.run_cancellable(QStringLiteral("Removing background"), [&](Cancellation& c) {
+                benchmark::DoNotOptimize(cut_out(*segmenter, bench::bench_photo(), &c));
+            });
+        } catch (const Cancelled&) {
+        }
+        cancel_s = since_cancel.nsecsElapsed() / 1e9;
     }
     state.counters["longest_gap_ms"] = static_cast<double>(longest_ms);
+    state.counters["cancel_to_return_s"] = cancel_s;
 }
 
-// A component that answers at once with a real-looking cut-out, so the difference between the
-// blur and the plain removal is the blur's own work (blur, compositing).
-class PreparedSegmenter : public ForegroundSegmenter {
-  public:
-    QByteArray result;
-    QByteArray cut_out_foreground(const QByteArray&) override { return result; }
-};
-
-PreparedSegmenter& prepared() {
-    static PreparedSegmenter segmenter = [] {
-        PreparedSegmenter s;
-        QImage foreground = bench::bench_photo().copy();
-        cv::Mat alpha(foreground.height(), foreground.width(), CV_8U, cv::Scalar(0));
-        cv::ellipse(alpha, cv::Point(2000, 1500), cv::Size(1200, 1000), 0, 0, 360, cv::Scalar(255),
-                    -1);
-        cv::GaussianBlur(alpha, alpha, cv::Size(31, 31), 0);
-        for (int y = 0; y < foreground.height(); ++y) {
-            uchar* row = foreground.scanLine(y);
-            const uchar* a = alpha.ptr<uchar>(y);
-            for (int x = 0; x < foreground.width(); ++x) {
-                row[4 * x + 3] = a[x];
-            }
-        }
-        s.result = encode_png_handover(foreground);
-        return s;
-    }();
-    return segmenter;
-}
-
-void BM_RemoveWithPreparedCutOut(benchmark::State& state) {
-    prepared();  // made before timing; not before the cut-out, whose peak memory it would raise
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(background_removed(prepared(), bench::bench_photo()));
-    }
-}
-
-// Radius 0 is the compositing alone; 35 adds the Gaussian blur.
-void BM_BlurWithPreparedCutOut(benchmark::State& state) {
-    prepared();
-    const int radius = static_cast<int>(state.range(0));
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(background_blurred(prepared(), bench::bench_photo(), radius));
-    }
-}
-
-// The hand-over's parts, to see where the time around the forward pass goes.
-void BM_HandOverEncode(benchmark::State& state) {
-    photo_png();
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(encode_png_handover(bench::bench_photo()));
-    }
-}
-
-void BM_HandOverDecode(benchmark::State& state) {
-    photo_png();
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(decode_png_handover(photo_png()));
-    }
-}
-
-// The cut-out first, so its peak memory is not raised by the others.
-BENCHMARK(BM_CutOut4000x3000)->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(BM_ComponentAroundForward)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_GuiGapDuringCutOut)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_HandOverEncode)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_HandOverDecode)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_RemoveWithPreparedCutOut)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_BlurWithPreparedCutOut)->Arg(0)->Arg(35)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_FirstCutOutAfterPreload)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_BareRuntime)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_WarmCutOutVsBareForward)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_KeptMaskBlurAtAnotherRadius)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_FreshBatchProcessVsBareLoadAndFirstPass)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_GuiGapAndCancel)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 }  // namespace vexlora

@@ -10,6 +10,8 @@
 #include <QWindow>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include "segmentation/cancellation.h"
+
 namespace vexlora {
 namespace {
 
@@ -52,6 +54,29 @@ bool belongs_to(const QObject* watched, const QWidget* dialog) {
 BusyRunner::BusyRunner(QWidget* window) : QObject(nullptr), window_(window) {}
 
 void BusyRunner::run(const QString& operation, const std::function<void()>& work) {
+    run_with(operation, work, nullptr);
+}
+
+void BusyRunner::run_cancellable(const QString& operation,
+                                 const std::function<void(Cancellation& cancel)>& work) {
+    Cancellation cancellation;
+    run_with(
+        operation, [&work, &cancellation] { work(cancellation); }, &cancellation);
+    if (cancellation.requested()) {
+        throw Cancelled();  // whatever the work made of it, the user asked it to stop
+    }
+}
+
+bool BusyRunner::cancel() {
+    if (!cancel_) {
+        return false;
+    }
+    cancel_->request();
+    return true;
+}
+
+void BusyRunner::run_with(const QString& operation, const std::function<void()>& work,
+                          Cancellation* cancel) {
     std::exception_ptr failure;
     QFutureWatcher<void> watcher;
     QEventLoop loop;
@@ -60,7 +85,15 @@ void BusyRunner::run(const QString& operation, const std::function<void()>& work
     QProgressDialog progress(operation, QString(), 0, 0, window_);
     progress.setWindowTitle(operation);
     progress.setWindowModality(Qt::ApplicationModal);
-    progress.setCancelButton(nullptr);
+    if (cancel) {
+        progress.setCancelButtonText(QStringLiteral("Cancel"));
+        connect(&progress, &QProgressDialog::canceled, &progress, [cancel, &progress, &operation] {
+            cancel->request();
+            progress.setLabelText(operation + QStringLiteral(" (cancelling)"));
+        });
+    } else {
+        progress.setCancelButton(nullptr);
+    }
     progress.setMinimumDuration(0);
     progress.reset();  // stays hidden until the timer below shows it
     QTimer show_later;
@@ -71,6 +104,7 @@ void BusyRunner::run(const QString& operation, const std::function<void()>& work
     });
 
     busy_ = true;
+    cancel_ = cancel;
     progress_ = &progress;
     qApp->installEventFilter(this);
     watcher.setFuture(QtConcurrent::run([&work, &failure] {
@@ -90,7 +124,9 @@ void BusyRunner::run(const QString& operation, const std::function<void()>& work
     qApp->removeEventFilter(this);
     progress_ = nullptr;
     busy_ = false;
+    cancel_ = nullptr;
     progress.hide();
+    emit finished();
     if (failure) {
         std::rethrow_exception(failure);
     }
@@ -98,9 +134,13 @@ void BusyRunner::run(const QString& operation, const std::function<void()>& work
 
 bool BusyRunner::eventFilter(QObject* watched, QEvent* event) {
     // As under any modal dialog, input meant for the window is dropped; only the progress
-    // dialog's own controls act.
-    if (busy_ && is_user_input(event->type()) && !(progress_ && belongs_to(watched, progress_))) {
-        return true;
+    // dialog's own controls act, and only a cancellable run's dialog has any (Escape would
+    // otherwise hide a dialog whose work goes on).
+    if (busy_ && is_user_input(event->type())) {
+        const bool for_dialog = progress_ && belongs_to(watched, progress_);
+        if (!for_dialog || !cancel_) {
+            return true;
+        }
     }
     return QObject::eventFilter(watched, event);
 }

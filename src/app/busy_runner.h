@@ -13,6 +13,8 @@ class QWidget;
 
 namespace vexlora {
 
+class Cancellation;
+
 class BusyRunner : public QObject {
     Q_OBJECT
   public:
@@ -24,15 +26,31 @@ class BusyRunner : public QObject {
     // an exception thrown by work is rethrown here.
     void run(const QString& operation, const std::function<void()>& work);
 
+    // As run, with a "Cancel" button on the progress dialog: a click (or cancel()) requests the
+    // Cancellation handed to work, which is expected to stop soon by throwing Cancelled; run
+    // then waits for it and throws Cancelled.
+    void run_cancellable(const QString& operation,
+                         const std::function<void(Cancellation& cancel)>& work);
+
     bool is_busy() const { return busy_; }
+    // Requests cancellation of a cancellable run in progress; false when there is none.
+    bool cancel();
+
+  signals:
+    // A run has ended (done, failed or cancelled), back on the GUI thread.
+    void finished();
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    void run_with(const QString& operation, const std::function<void()>& work,
+                  Cancellation* cancel);
+
     QWidget* window_;
     QWidget* progress_ = nullptr;  // the running operation's dialog, whose controls still act
     bool busy_ = false;
+    Cancellation* cancel_ = nullptr;
 };
 
 }  // namespace vexlora

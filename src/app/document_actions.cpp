@@ -10,6 +10,7 @@
 #include "app/main_window.h"
 #include "app/prompts.h"
 #include "imaging/working_image.h"
+#include "segmentation/cancellation.h"
 
 namespace vexlora {
 namespace {
@@ -113,6 +114,33 @@ bool AdvancedVexlora::apply_edit(const QString& operation, const QString& failur
     if (!done) {
         return false;
     }
+    document_.replace_edited(result);
+    update_edited_preview();
+    mark_dirty();
+    return true;
+}
+
+bool AdvancedVexlora::apply_cancellable_edit(const QString& operation,
+                                             const QString& failure_heading,
+                                             const CancellableComputation& compute) {
+    const QImage input = document_.edited_image;
+    QImage result;
+    // The snapshot is taken once the outcome is known, so a cancelled edit never leaves one;
+    // it records the same picture the edit operation would have recorded before computing.
+    const auto compute_result = [&compute, &input, &result](Cancellation& cancel) {
+        result = to_working_image(compute(input, cancel));
+    };
+    try {
+        busy_runner().run_cancellable(operation, compute_result);
+    } catch (const Cancelled&) {
+        return false;
+    } catch (const std::exception& error) {
+        push_undo();
+        prompts().critical(this, QStringLiteral("Error"),
+                           QStringLiteral("%1:\n%2").arg(failure_heading, describe(error)));
+        return false;
+    }
+    push_undo();
     document_.replace_edited(result);
     update_edited_preview();
     mark_dirty();

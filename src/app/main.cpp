@@ -4,10 +4,12 @@
 #include <QTimer>
 
 #include "app/assets.h"
+#include "app/background_preload.h"
 #include "app/main_window.h"
 #include "app/prompts.h"
 #include "review/rating_dialog.h"
 #include "segmentation/isnet_segmenter.h"
+#include "segmentation/kept_mask.h"
 
 int main(int argc, char* argv[]) {
     // Before any library loads: the segmentation component runs its network through ONNX.
@@ -19,7 +21,8 @@ int main(int argc, char* argv[]) {
 
     vexlora::WindowServices services;
     services.prompts = std::make_shared<vexlora::QtPrompts>();
-    services.segmenter = std::make_shared<vexlora::IsNetSegmenter>(vexlora::base_dir());
+    const auto network = std::make_shared<vexlora::IsNetSegmenter>(vexlora::base_dir());
+    services.segmenter = std::make_shared<vexlora::KeptMaskSegmenter>(network);
     // The settings folder is fixed now; it is created only at the first close.
     const auto review = vexlora::default_review_environment(QString::fromLatin1(vexlora::APP_NAME));
     services.close_prompt = [prompts = services.prompts, review](QWidget* parent) {
@@ -27,6 +30,11 @@ int main(int argc, char* argv[]) {
     };
     vexlora::AdvancedVexlora window(services);
     window.show();
+    // Declared after the window: at exit it stops its warm-up and joins before anything goes.
+    vexlora::BackgroundPreload preload(
+        [network] { network->load(); },
+        [network](vexlora::Cancellation& cancel) { network->warm_up(&cancel); });
+    QTimer::singleShot(0, &window, [&preload] { preload.start(); });
 
     // A file given as the only argument opens at start, so "Open with" works.
     const QStringList arguments = QApplication::arguments();

@@ -8,9 +8,11 @@
 #include <QShortcut>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "app/assets.h"
+
 #include "app/busy_runner.h"
 #include "app/click_feedback.h"
 #include "app/prompts.h"
@@ -52,6 +54,12 @@ AdvancedVexlora::AdvancedVexlora(WindowServices services, QWidget* parent)
     : QMainWindow(parent),
       services_(std::move(services)),
       busy_runner_(std::make_unique<BusyRunner>(this)) {
+    connect(busy_runner_.get(), &BusyRunner::finished, this, [this] {
+        if (close_when_idle_) {
+            close_when_idle_ = false;
+            QTimer::singleShot(0, this, &QWidget::close);
+        }
+    });
     if (!services_.prompts) {
         services_.prompts = std::make_shared<QtPrompts>();
     }
@@ -229,7 +237,10 @@ void AdvancedVexlora::finish_row_tab(QWidget* page, QVBoxLayout* layout, QHBoxLa
 
 void AdvancedVexlora::closeEvent(QCloseEvent* event) {
     if (busy_runner_->is_busy()) {
-        event->ignore();  // the computation's result must land before the window goes
+        // The computation's result must land before the window goes; a cut-out is cancelled
+        // and the window closes as soon as it has stopped.
+        close_when_idle_ = busy_runner_->cancel();
+        event->ignore();
         return;
     }
     if (services_.close_prompt) {

@@ -21,6 +21,7 @@ class QVBoxLayout;
 namespace vexlora {
 
 class BusyRunner;
+class Cancellation;
 class ForegroundSegmenter;
 class Prompts;
 
@@ -100,6 +101,12 @@ class AdvancedVexlora : public QMainWindow {
     using EditComputation = std::function<QImage(const QImage& edited)>;
     bool apply_edit(const QString& operation, const QString& failure_heading,
                     const EditComputation& compute);
+    // As apply_edit, for a computation the user may cancel from the progress dialog (or by
+    // closing the window): a cancelled edit leaves no trace (no snapshot, not dirty, no box).
+    using CancellableComputation =
+        std::function<QImage(const QImage& edited, Cancellation& cancel)>;
+    bool apply_cancellable_edit(const QString& operation, const QString& failure_heading,
+                                const CancellableComputation& compute);
     // The failure guard alone: runs work on the busy runner; on failure shows
     // "{failure_heading}:\n{error}" in a critical box titled "Error" and returns false.
     bool run_guarded(const QString& operation, const QString& failure_heading,
@@ -162,6 +169,7 @@ class AdvancedVexlora : public QMainWindow {
     WindowServices services_;
     ImageDocument document_;
     std::unique_ptr<BusyRunner> busy_runner_;
+    bool close_when_idle_ = false;  // closing asked for during a cancellable run
     bool restoring_filter_defaults_ = false;
 };
 

@@ -54,8 +54,14 @@ const Registration background_steps({
                        if (value.isEmpty()) {
                            throw UsageError("replace-background needs a file name");
                        }
-                       return [value](const QImage& image) {
-                           return background_replaced(segmenter(), image, value);
+                       // Read before the cut-out, so a bad file is reported at once and by
+                       // name; read once for all the images the step is applied to.
+                       auto background = std::make_shared<QImage>();
+                       return [value, background](const QImage& image) {
+                           if (background->isNull()) {
+                               *background = load_background_picture(value);
+                           }
+                           return background_replaced(segmenter(), image, *background);
                        };
                    }},
     StepDefinition{QStringLiteral("background-color"), QStringLiteral("#RRGGBB"),

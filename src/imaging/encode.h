@@ -9,8 +9,8 @@
 
 namespace vexlora {
 
-// PNG with all four channels, 8 bits each, for files the user keeps (in-memory hand-overs use
-// png_handover.h). Throws std::runtime_error on failure.
+// PNG with all four channels, 8 bits each, for files the user keeps. Throws std::runtime_error
+// on failure.
 QByteArray encode_png(const QImage& image);
 
 // Writes beside the target, then renames over it: the old file survives any failure.

@@ -3,8 +3,8 @@
 #include <QDir>
 #include <opencv2/imgproc.hpp>
 #include <stdexcept>
+#include <vector>
 
-#include "imaging/png_handover.h"
 #include "imaging/working_image.h"
 #include "segmentation/network_cache.h"
 
@@ -13,20 +13,18 @@ namespace {
 
 // Steps 2 and 3: a stretched bilinear 1024 × 1024 copy as a 1 × 3 × H × W float tensor of
 // (v − 128) / 256 in R, G, B plane order.
-cv::Mat input_tensor(const QImage& rgba) {
-    const cv::Size side(SEGMENTATION_INPUT_SIZE, SEGMENTATION_INPUT_SIZE);
+std::vector<float> input_tensor(const QImage& rgba) {
+    const int side = SEGMENTATION_INPUT_SIZE;
     cv::Mat small;
-    cv::resize(const_mat_view(rgba), small, side, 0, 0, cv::INTER_LINEAR);
-    cv::Mat rgb;
-    cv::cvtColor(small, rgb, cv::COLOR_RGBA2RGB);
-    const int shape[] = {1, 3, side.height, side.width};
-    cv::Mat tensor(4, shape, CV_32F);
+    cv::resize(const_mat_view(rgba), small, cv::Size(side, side), 0, 0, cv::INTER_LINEAR);
+    const size_t plane = static_cast<size_t>(side) * side;
+    std::vector<float> tensor(3 * plane);
     std::vector<cv::Mat> planes;
     for (int c = 0; c < 3; ++c) {
-        planes.emplace_back(side, CV_32F, tensor.ptr<float>(0, c));
+        planes.emplace_back(side, side, CV_32F, tensor.data() + static_cast<size_t>(c) * plane);
     }
     std::vector<cv::Mat> channels;
-    cv::split(rgb, channels);
+    cv::split(small, channels);  // R, G, B, A; alpha is not an input
     for (int c = 0; c < 3; ++c) {
         channels[static_cast<size_t>(c)].convertTo(planes[static_cast<size_t>(c)], CV_32F,
                                                    1.0 / 256.0, -128.0 / 256.0);
@@ -35,12 +33,9 @@ cv::Mat input_tensor(const QImage& rgba) {
 }
 
 // Step 5: probability × 255 as 8-bit, resized to the picture's size with bilinear filtering.
-cv::Mat mask_from_output(const cv::Mat& output, const cv::Size& picture) {
-    if (output.total() != static_cast<size_t>(SEGMENTATION_INPUT_SIZE) * SEGMENTATION_INPUT_SIZE) {
-        throw std::runtime_error("the segmentation model gave an output of an unexpected size");
-    }
+cv::Mat mask_from_output(std::vector<float>& output, const cv::Size& picture) {
     const cv::Mat probability(SEGMENTATION_INPUT_SIZE, SEGMENTATION_INPUT_SIZE, CV_32F,
-                              const_cast<float*>(output.ptr<float>()));
+                              output.data());
     cv::Mat small;
     probability.convertTo(small, CV_8U, 255.0);
     cv::Mat mask;
@@ -61,16 +56,28 @@ QString IsNetSegmenter::model_path() const {
     return QDir(program_directory_).absoluteFilePath(QStringLiteral("models/isnet.onnx"));
 }
 
-QByteArray IsNetSegmenter::cut_out_foreground(const QByteArray& encoded) {
-    QImage picture = decode_png_handover(encoded);
-    const cv::Mat tensor = input_tensor(picture);
-    const cv::Mat output = NetworkCache::instance().forward(model_path(), tensor);
-    const cv::Mat mask = mask_from_output(output, cv::Size(picture.width(), picture.height()));
+void IsNetSegmenter::load() {
+    NetworkCache::instance().load(model_path());
+}
+
+void IsNetSegmenter::warm_up(Cancellation* cancel) {
+    NetworkCache::instance().warm_up(model_path(), SEGMENTATION_INPUT_SIZE, cancel);
+}
+
+QImage IsNetSegmenter::cut_out_foreground(const QImage& picture, Cancellation* cancel) {
+    QImage result = to_working_image(picture);
+    if (result.isNull() || result.width() < 1 || result.height() < 1) {
+        throw std::invalid_argument("There is no picture to segment.");
+    }
+    std::vector<float> tensor = input_tensor(result);
+    std::vector<float> output =
+        NetworkCache::instance().forward(model_path(), tensor, SEGMENTATION_INPUT_SIZE, cancel);
+    const cv::Mat mask = mask_from_output(output, cv::Size(result.width(), result.height()));
     // Step 6: alpha := mask, colours untouched.
-    cv::Mat pixels = mat_view(picture);
+    cv::Mat pixels = mat_view(result);
     const int alpha_channel[] = {0, 3};
     cv::mixChannels(&mask, 1, &pixels, 1, alpha_channel, 1);
-    return encode_png_handover(picture);
+    return result;
 }
 
 }  // namespace vexlora

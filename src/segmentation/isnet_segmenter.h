@@ -1,6 +1,7 @@
 #pragma once
-// The segmentation component: an IS-Net salient-object network run by OpenCV's DNN, with the
-// model's own pre- and post-processing. The network is loaded once per process, on first use.
+// The segmentation component: an IS-Net salient-object network run by ONNX Runtime, with the
+// model's own pre- and post-processing. The network is loaded once per process, on first use or
+// by a preload.
 
 #include <QString>
 
@@ -18,7 +19,11 @@ class IsNetSegmenter final : public ForegroundSegmenter {
     // VEXLORA_SEGMENTATION_MODEL, when set, names the model file instead.
     explicit IsNetSegmenter(QString program_directory);
 
-    QByteArray cut_out_foreground(const QByteArray& encoded) override;
+    QImage cut_out_foreground(const QImage& picture, Cancellation* cancel) override;
+
+    // The preload's two steps (see NetworkCache::load and warm_up); both throw on failure.
+    void load();
+    void warm_up(Cancellation* cancel);
 
     QString model_path() const;
 

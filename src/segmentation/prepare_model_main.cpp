@@ -1,5 +1,6 @@
 // vexlora-prepare-model INPUT OUTPUT: converts the published half-precision segmentation network
-// into the float, topologically ordered form that OpenCV's DNN loads (run by scripts/fetch-model).
+// into the float, topologically ordered form that ONNX Runtime runs fastest here (run by
+// scripts/fetch-model).
 
 #include <exception>
 #include <iostream>

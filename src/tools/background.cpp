@@ -1,11 +1,11 @@
 #include "tools/background.h"
 
+#include <QDir>
 #include <stdexcept>
 
 #include "imaging/composite_over.h"
 #include "imaging/decode.h"
 #include "imaging/gaussian_blur.h"
-#include "imaging/png_handover.h"
 #include "imaging/resample.h"
 #include "imaging/working_image.h"
 #include "segmentation/segmenter.h"
@@ -22,16 +22,13 @@ QImage stretched_to(const QImage& picture, const QSize& size) {
 
 }  // namespace
 
-QImage cut_out(ForegroundSegmenter& segmenter, const QImage& image) {
+QImage cut_out(ForegroundSegmenter& segmenter, const QImage& image, Cancellation* cancel) {
     const QImage rgba = to_working_image(image);
-    const QByteArray returned = segmenter.cut_out_foreground(encode_png_handover(rgba));
-    QImage foreground;
-    try {
-        foreground = decode_png_handover(returned);
-    } catch (const std::exception& error) {
-        throw std::runtime_error(std::string("The segmentation result is not a picture: ") +
-                                 error.what());
+    const QImage returned = segmenter.cut_out_foreground(rgba, cancel);
+    if (returned.isNull()) {
+        throw std::runtime_error("The segmentation component returned no picture.");
     }
+    const QImage foreground = to_working_image(returned);
     if (foreground.size() != rgba.size()) {
         throw std::runtime_error(QStringLiteral("The segmentation result is %1 × %2 pixels, not "
                                                 "the picture's %3 × %4.")
@@ -44,27 +41,40 @@ QImage cut_out(ForegroundSegmenter& segmenter, const QImage& image) {
     return foreground;
 }
 
-QImage background_removed(ForegroundSegmenter& segmenter, const QImage& image) {
-    return cut_out(segmenter, image);
+QImage background_removed(ForegroundSegmenter& segmenter, const QImage& image,
+                          Cancellation* cancel) {
+    return cut_out(segmenter, image, cancel);
+}
+
+QImage load_background_picture(const QString& path) {
+    try {
+        return decode_image_file(path);
+    } catch (const std::exception& error) {
+        throw std::runtime_error(
+            QStringLiteral("Cannot use %1 as the background: %2")
+                .arg(QDir::toNativeSeparators(path), QString::fromUtf8(error.what()))
+                .toStdString());
+    }
 }
 
 QImage background_replaced(ForegroundSegmenter& segmenter, const QImage& image,
-                           const QString& background_path) {
-    const QImage foreground = cut_out(segmenter, image);
-    const QImage background = stretched_to(decode_image_file(background_path), foreground.size());
-    return composite_over(foreground, background);
+                           const QImage& background, Cancellation* cancel) {
+    const QImage foreground = cut_out(segmenter, image, cancel);
+    return composite_over(foreground,
+                          stretched_to(to_working_image(background), foreground.size()));
 }
 
-QImage background_colored(ForegroundSegmenter& segmenter, const QImage& image,
-                          const QColor& color) {
-    const QImage foreground = cut_out(segmenter, image);
+QImage background_colored(ForegroundSegmenter& segmenter, const QImage& image, const QColor& color,
+                          Cancellation* cancel) {
+    const QImage foreground = cut_out(segmenter, image, cancel);
     QImage background = allocate_working_image(foreground.width(), foreground.height());
     background.fill(QColor(color.red(), color.green(), color.blue(), 255));
     return composite_over(foreground, background);
 }
 
-QImage background_blurred(ForegroundSegmenter& segmenter, const QImage& image, int radius) {
-    const QImage foreground = cut_out(segmenter, image);
+QImage background_blurred(ForegroundSegmenter& segmenter, const QImage& image, int radius,
+                          Cancellation* cancel) {
+    const QImage foreground = cut_out(segmenter, image, cancel);
     QImage base = to_working_image(image);
     if (radius > 0) {
         base = gaussian_blur(base, radius);

@@ -8,25 +8,34 @@
 
 namespace vexlora {
 
+class Cancellation;
 class ForegroundSegmenter;
 
-// Hands the picture to the component as a fast PNG and checks what comes back: it must decode
-// and have the picture's width and height. Throws std::runtime_error otherwise.
-QImage cut_out(ForegroundSegmenter& segmenter, const QImage& image);
+// Hands the working image to the component and checks what comes back: it must have the
+// picture's width and height. Throws std::runtime_error otherwise, and Cancelled when `cancel`
+// (may be null) is requested meanwhile.
+QImage cut_out(ForegroundSegmenter& segmenter, const QImage& image, Cancellation* cancel = nullptr);
 
 // "Remove Background": the foreground itself.
-QImage background_removed(ForegroundSegmenter& segmenter, const QImage& image);
+QImage background_removed(ForegroundSegmenter& segmenter, const QImage& image,
+                          Cancellation* cancel = nullptr);
 
-// "Replace Background Image": the foreground over the picture in `background_path`, stretched to
-// the foreground's size with Lanczos resampling.
+// The picture to put behind the subject, read before any cut-out so that a missing or
+// undecodable file is reported at once. Throws std::runtime_error naming the file.
+QImage load_background_picture(const QString& path);
+
+// "Replace Background Image": the foreground over `background`, stretched to the foreground's
+// size with Lanczos resampling.
 QImage background_replaced(ForegroundSegmenter& segmenter, const QImage& image,
-                           const QString& background_path);
+                           const QImage& background, Cancellation* cancel = nullptr);
 
 // "Change Background with Color": the foreground over an opaque fill of the colour's RGB.
-QImage background_colored(ForegroundSegmenter& segmenter, const QImage& image, const QColor& color);
+QImage background_colored(ForegroundSegmenter& segmenter, const QImage& image, const QColor& color,
+                          Cancellation* cancel = nullptr);
 
 // "Blur Background": the foreground over the whole picture blurred with a Gaussian of standard
 // deviation `radius` (0: unblurred).
-QImage background_blurred(ForegroundSegmenter& segmenter, const QImage& image, int radius);
+QImage background_blurred(ForegroundSegmenter& segmenter, const QImage& image, int radius,
+                          Cancellation* cancel = nullptr);
 
 }  // namespace vexlora

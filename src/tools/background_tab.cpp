@@ -11,6 +11,7 @@
 #include "app/assets.h"
 #include "app/main_window.h"
 #include "app/prompts.h"
+#include "segmentation/cancellation.h"
 #include "segmentation/segmenter.h"
 #include "tools/background.h"
 
@@ -58,10 +59,11 @@ void AdvancedVexlora::remove_background() {
         return;
     }
     const auto segmenter = services_.segmenter;  // the worker holds its own reference
-    apply_edit(QStringLiteral("Removing background"), QStringLiteral("Background removal failed"),
-               [segmenter](const QImage& edited) {
-                   return background_removed(checked(segmenter), edited);
-               });
+    apply_cancellable_edit(QStringLiteral("Removing background"),
+                           QStringLiteral("Background removal failed"),
+                           [segmenter](const QImage& edited, Cancellation& cancel) {
+                               return background_removed(checked(segmenter), edited, &cancel);
+                           });
 }
 
 void AdvancedVexlora::replace_background() {
@@ -75,10 +77,13 @@ void AdvancedVexlora::replace_background() {
         return;
     }
     const auto segmenter = services_.segmenter;  // the worker holds its own reference
-    apply_edit(QStringLiteral("Replacing background"), QStringLiteral("Replace background failed"),
-               [segmenter, path](const QImage& edited) {
-                   return background_replaced(checked(segmenter), edited, path);
-               });
+    apply_cancellable_edit(
+        QStringLiteral("Replacing background"), QStringLiteral("Replace background failed"),
+        [segmenter, path](const QImage& edited, Cancellation& cancel) {
+            // Read first: a bad file is reported at once, not after the cut-out.
+            const QImage background = load_background_picture(path);
+            return background_replaced(checked(segmenter), edited, background, &cancel);
+        });
 }
 
 void AdvancedVexlora::change_background_color() {
@@ -91,11 +96,12 @@ void AdvancedVexlora::change_background_color() {
     }
     const auto segmenter = services_.segmenter;  // the worker holds its own reference
     const QColor chosen = *color;
-    apply_edit(QStringLiteral("Changing background color"),
-               QStringLiteral("Change background color failed"),
-               [segmenter, chosen](const QImage& edited) {
-                   return background_colored(checked(segmenter), edited, chosen);
-               });
+    apply_cancellable_edit(QStringLiteral("Changing background color"),
+                           QStringLiteral("Change background color failed"),
+                           [segmenter, chosen](const QImage& edited, Cancellation& cancel) {
+                               return background_colored(checked(segmenter), edited, chosen,
+                                                         &cancel);
+                           });
 }
 
 void AdvancedVexlora::blur_background_dialog() {
@@ -135,10 +141,11 @@ void AdvancedVexlora::apply_blur_background(int radius) {
         return;
     }
     const auto segmenter = services_.segmenter;  // the worker holds its own reference
-    apply_edit(QStringLiteral("Blurring background"), QStringLiteral("Blur background failed"),
-               [segmenter, radius](const QImage& edited) {
-                   return background_blurred(checked(segmenter), edited, radius);
-               });
+    apply_cancellable_edit(
+        QStringLiteral("Blurring background"), QStringLiteral("Blur background failed"),
+        [segmenter, radius](const QImage& edited, Cancellation& cancel) {
+            return background_blurred(checked(segmenter), edited, radius, &cancel);
+        });
 }
 
 }  // namespace vexlora

@@ -1,9 +1,11 @@
-// The background steps of vexlora-batch: value checks, and the failure text when the model is
-// missing (the real model's cut-out is covered by the segmentation tests).
+// The background steps of vexlora-batch: value checks, and the failure texts when the model, the
+// runtime library or the background picture is missing or bad (the real model's cut-out is
+// covered by the segmentation tests).
 #include <gtest/gtest.h>
 
 #include "batch/batch_runner.h"
 
+#include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 
@@ -38,6 +40,54 @@ TEST(BatchBackgroundSteps, MissingModelFailsWithTheToolsText) {
         << run.errors.toStdString();
     EXPECT_TRUE(run.errors.contains(QStringLiteral("missing.onnx")));
     EXPECT_TRUE(run.errors.contains(QStringLiteral("scripts/fetch-model")));
+}
+
+TEST(BatchBackgroundSteps, BadBackgroundPictureIsNamedBeforeTheCutOut) {
+    QTemporaryDir dir;
+    const QString junk = test::write_bytes(dir, QStringLiteral("back.jpg"), "not a picture");
+    for (const QString& background : {dir.filePath(QStringLiteral("absent.png")), junk}) {
+        // The model is missing too: a cut-out attempted first would report that instead.
+        const BatchRun run = run_batch({QStringLiteral("replace-background=") + background});
+        EXPECT_EQ(run.exit_code, 1);
+        EXPECT_TRUE(run.errors.contains(QStringLiteral("Replace background failed:\n")))
+            << run.errors.toStdString();
+        EXPECT_TRUE(run.errors.contains(background)) << run.errors.toStdString();
+        EXPECT_FALSE(run.errors.contains(QStringLiteral("missing.onnx")))
+            << run.errors.toStdString();
+    }
+}
+
+// A copy of the program in a folder of its own finds no runtime library beside it (or a
+// broken one): the tool's failure text names the library and the set-up command.
+TEST(BatchBackgroundSteps, MissingOrBrokenRuntimeLibraryIsAnOrdinaryFailure) {
+    if (QFile::exists(QStringLiteral("/usr/include/onnxruntime/onnxruntime_cxx_api.h"))) {
+        GTEST_SKIP() << "the system's own ONNX Runtime would be found";
+    }
+    QTemporaryDir dir;
+    const QString program = dir.filePath(QStringLiteral("vexlora-batch"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(VEXLORA_BIN_DIR "/vexlora-batch"), program));
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("VEXLORA_SEGMENTATION_MODEL"),
+                       test::write_bytes(dir, QStringLiteral("model.onnx"), "any bytes"));
+    const QString input =
+        test::write_image(dir, QStringLiteral("in.png"), test::solid(6, 4, Qt::red));
+    for (const bool broken : {false, true}) {
+        if (broken) {
+            test::write_bytes(dir, QStringLiteral("libonnxruntime.so.1"), "truncated");
+        }
+        QProcess process;
+        process.setProcessEnvironment(environment);
+        process.start(program, {input, dir.filePath(QStringLiteral("out.png")),
+                                QStringLiteral("remove-background")});
+        ASSERT_TRUE(process.waitForFinished(60000));
+        const QString errors = QString::fromUtf8(process.readAllStandardError());
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(process.exitCode(), 1) << errors.toStdString();
+        EXPECT_TRUE(errors.contains(QStringLiteral("Background removal failed:\n")));
+        EXPECT_TRUE(errors.contains(QStringLiteral("libonnxruntime.so.1"))) << errors.toStdString();
+        EXPECT_TRUE(errors.contains(QStringLiteral("scripts/fetch-onnxruntime")));
+        EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("out.png"))));
+    }
 }
 
 }  // namespace

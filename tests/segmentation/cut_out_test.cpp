@@ -1,36 +1,42 @@
 // The component with the real model (set up by `make`, i.e. scripts/fetch-model), and its
-// failure when the model is missing.
+// failures when the model is missing, truncated or not a model.
 
 #include <gtest/gtest.h>
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <chrono>
+#include <thread>
 
 #include "imaging/decode.h"
+#include "segmentation/cancellation.h"
 #include "segmentation/isnet_segmenter.h"
+#include "segmentation/network_cache.h"
 #include "support/fixtures.h"
 
 namespace vexlora {
 namespace {
 
-QByteArray read_all(const QString& path) {
-    QFile file(path);
-    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
-    return file.readAll();
+QImage ball_on_grey() {
+    return decode_image_file(test::data_path(QStringLiteral("ball_on_grey.png")));
+}
+
+IsNetSegmenter real_segmenter() {
+    qunsetenv(SEGMENTATION_MODEL_ENV);
+    return IsNetSegmenter(QStringLiteral(VEXLORA_BIN_DIR));
 }
 
 TEST(CutOut, RealModelKeepsTheSubjectAndClearsTheBackground) {
-    qunsetenv(SEGMENTATION_MODEL_ENV);
-    IsNetSegmenter segmenter(QStringLiteral(VEXLORA_BIN_DIR));
+    IsNetSegmenter segmenter = real_segmenter();
     ASSERT_TRUE(QFile::exists(segmenter.model_path()))
         << "no model at " << segmenter.model_path().toStdString()
         << "; run scripts/fetch-model " VEXLORA_BIN_DIR;
-    const QByteArray photo = read_all(test::data_path(QStringLiteral("ball_on_grey.png")));
-    const QImage input = decode_image_bytes(photo);
+    const QImage input = ball_on_grey();
 
-    const QImage result = decode_image_bytes(segmenter.cut_out_foreground(photo));
+    const QImage result = segmenter.cut_out_foreground(input, nullptr);
 
     ASSERT_EQ(result.size(), input.size());
+    ASSERT_EQ(result.format(), QImage::Format_RGBA8888);
     for (const QPoint subject : {QPoint(160, 120), QPoint(120, 100), QPoint(200, 150)}) {
         EXPECT_GT(test::pixel(result, subject.x(), subject.y()).alpha(), 230);
     }
@@ -39,35 +45,77 @@ TEST(CutOut, RealModelKeepsTheSubjectAndClearsTheBackground) {
     for (const QPoint corner : {QPoint(0, 0), QPoint(w, 0), QPoint(0, h), QPoint(w, h)}) {
         EXPECT_LT(test::pixel(result, corner.x(), corner.y()).alpha(), 20);
     }
-    // Colours are untouched, only alpha changes.
-    const QColor before = test::pixel(input, 150, 110);
-    const QColor after = test::pixel(result, 150, 110);
-    EXPECT_EQ(before.rgb(), after.rgb());
+    // Colours are untouched everywhere, only alpha changes.
+    for (int y = 0; y < input.height(); y += 7) {
+        for (int x = 0; x < input.width(); x += 7) {
+            ASSERT_EQ(test::pixel(input, x, y).rgb(), test::pixel(result, x, y).rgb())
+                << x << "," << y;
+        }
+    }
 }
 
-TEST(CutOut, MissingModelNamesThePathAndTheSetUpCommand) {
-    qputenv(SEGMENTATION_MODEL_ENV, "/nonexistent/vexlora/isnet.onnx");
+TEST(CutOut, RealRunStopsWhenCancelled) {
+    IsNetSegmenter segmenter = real_segmenter();
+    ASSERT_TRUE(QFile::exists(segmenter.model_path()));
+    // Runs after the test above, so the network is loaded and the cancel hits the forward pass.
+    Cancellation cancel;
+    std::thread canceller([&cancel] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        cancel.request();
+    });
+    EXPECT_THROW(segmenter.cut_out_foreground(ball_on_grey(), &cancel), Cancelled);
+    canceller.join();
+    // The network is still usable afterwards.
+    EXPECT_EQ(segmenter.cut_out_foreground(ball_on_grey(), nullptr).size(), ball_on_grey().size());
+}
+
+TEST(CutOut, AlreadyCancelledRunDoesNotStart) {
+    IsNetSegmenter segmenter = real_segmenter();
+    Cancellation cancel;
+    cancel.request();
+    EXPECT_THROW(segmenter.cut_out_foreground(ball_on_grey(), &cancel), Cancelled);
+}
+
+TEST(CutOut, ARefusedOptimisedGraphFallsBackToTheModel) {
+    QTemporaryDir dir;
+    const QString model = dir.filePath(QStringLiteral("isnet.onnx"));
+    ASSERT_TRUE(QFile::link(QStringLiteral(VEXLORA_BIN_DIR "/models/isnet.onnx"), model));
+    test::write_bytes(dir, QStringLiteral("isnet.optimized.onnx"), "not a graph");
+    EXPECT_EQ(optimized_model_path(model), dir.filePath(QStringLiteral("isnet.optimized.onnx")));
+    qputenv(SEGMENTATION_MODEL_ENV, QFile::encodeName(model));
+    IsNetSegmenter segmenter(dir.path());
+    EXPECT_EQ(segmenter.cut_out_foreground(ball_on_grey(), nullptr).size(), ball_on_grey().size());
+    qunsetenv(SEGMENTATION_MODEL_ENV);
+}
+
+// The failure text names the bad file and the set-up command.
+void expect_model_failure(const QString& model, const char* reason) {
+    qputenv(SEGMENTATION_MODEL_ENV, QFile::encodeName(model));
     IsNetSegmenter segmenter(QStringLiteral("/nowhere"));
-    const QByteArray photo = read_all(test::data_path(QStringLiteral("ball_on_grey.png")));
     try {
-        segmenter.cut_out_foreground(photo);
-        ADD_FAILURE() << "expected a failure";
+        segmenter.cut_out_foreground(ball_on_grey(), nullptr);
+        ADD_FAILURE() << "expected a failure for " << reason;
+    } catch (const Cancelled&) {
+        ADD_FAILURE() << "a failure is not a cancellation";
     } catch (const std::exception& error) {
-        const std::string text = error.what();
-        EXPECT_NE(text.find("/nonexistent/vexlora/isnet.onnx"), std::string::npos) << text;
-        EXPECT_NE(text.find("scripts/fetch-model"), std::string::npos) << text;
+        const QString text = QString::fromUtf8(error.what());
+        EXPECT_TRUE(text.contains(model)) << text.toStdString();
+        EXPECT_TRUE(text.contains(QString::fromLatin1(reason))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("scripts/fetch-model"))) << text.toStdString();
     }
     qunsetenv(SEGMENTATION_MODEL_ENV);
 }
 
-TEST(CutOut, CorruptModelIsAnOrdinaryFailure) {
+TEST(CutOut, MissingTruncatedOrForeignModelsAreOrdinaryFailures) {
     QTemporaryDir dir;
-    const QString path = test::write_bytes(dir, QStringLiteral("isnet.onnx"), "garbage");
-    qputenv(SEGMENTATION_MODEL_ENV, path.toLocal8Bit());
-    IsNetSegmenter segmenter(dir.path());
-    const QByteArray photo = read_all(test::data_path(QStringLiteral("ball_on_grey.png")));
-    EXPECT_THROW(segmenter.cut_out_foreground(photo), std::runtime_error);
-    qunsetenv(SEGMENTATION_MODEL_ENV);
+    expect_model_failure(dir.filePath(QStringLiteral("absent.onnx")), "is missing");
+    expect_model_failure(test::write_bytes(dir, QStringLiteral("junk.onnx"), "garbage"),
+                         "could not be loaded");
+    QFile real(QStringLiteral(VEXLORA_BIN_DIR "/models/isnet.onnx"));
+    ASSERT_TRUE(real.open(QIODevice::ReadOnly));
+    expect_model_failure(
+        test::write_bytes(dir, QStringLiteral("truncated.onnx"), real.read(4 << 20)),
+        "could not be loaded");
 }
 
 }  // namespace

@@ -1,16 +1,19 @@
 // The model preparation on a tiny network built here: a half-precision Conv between two Casts,
-// a Constant bias, a side output, all out of topological order. After preparation OpenCV's DNN
+// a Constant bias, a side output, all out of topological order. After preparation ONNX Runtime
 // must load it and compute the same convolution.
 
 #include <gtest/gtest.h>
 #include <onnx/onnx_pb.h>
 
+#include <onnxruntime_cxx_api.h>
 #include <QTemporaryDir>
 #include <cstdint>
 #include <fstream>
-#include <opencv2/dnn.hpp>
+
+#include <opencv2/core.hpp>
 
 #include "segmentation/model_preparation.h"
+#include "segmentation/onnx_runtime.h"
 
 namespace vexlora {
 namespace {
@@ -134,7 +137,7 @@ TEST(ModelPreparation, RewritesTheHalfNetworkIntoAFloatGraphInOrder) {
     EXPECT_EQ(graph.node(0).attribute(0).t().data_type(), TensorProto::FLOAT);
 }
 
-TEST(ModelPreparation, PreparedNetworkLoadsInOpenCvAndComputesTheConvolution) {
+TEST(ModelPreparation, PreparedNetworkRunsInOnnxRuntimeAndComputesTheConvolution) {
     onnx::ModelProto model = tiny_half_network();
     QTemporaryDir dir;
     const std::string original = dir.filePath("half.onnx").toStdString();
@@ -145,16 +148,20 @@ TEST(ModelPreparation, PreparedNetworkLoadsInOpenCvAndComputesTheConvolution) {
     }
     prepare_model_file(original, prepared);
 
-    cv::dnn::Net net = cv::dnn::readNetFromONNX(prepared);
-    ASSERT_FALSE(net.empty());
-    const int shape[] = {1, 1, 4, 4};
-    cv::Mat input(4, shape, CV_32F);
-    cv::Mat plane(4, 4, CV_32F, input.ptr<float>());
+    ensure_onnx_runtime();
+    Ort::Env env(ORT_LOGGING_LEVEL_ERROR, "test");
+    Ort::Session session(env, prepared.c_str(), Ort::SessionOptions());
+    cv::Mat plane(4, 4, CV_32F);
     cv::randu(plane, -2.0f, 2.0f);
-    net.setInput(input);
-    const cv::Mat output = net.forward("output");
-    ASSERT_EQ(output.total(), 16u);
-    const cv::Mat result(4, 4, CV_32F, const_cast<float*>(output.ptr<float>()));
+    const int64_t shape[] = {1, 1, 4, 4};
+    const Ort::MemoryInfo memory = Ort::MemoryInfo::CreateCpu(OrtArenaAllocator, OrtMemTypeDefault);
+    Ort::Value input = Ort::Value::CreateTensor<float>(memory, plane.ptr<float>(), 16, shape, 4);
+    const char* input_names[] = {"input"};
+    const char* output_names[] = {"output"};
+    std::vector<Ort::Value> outputs =
+        session.Run(Ort::RunOptions(), input_names, &input, 1, output_names, 1);
+    ASSERT_EQ(outputs.at(0).GetTensorTypeAndShapeInfo().GetElementCount(), 16u);
+    const cv::Mat result(4, 4, CV_32F, outputs.at(0).GetTensorMutableData<float>());
     for (int y = 0; y < 4; ++y) {
         for (int x = 0; x < 4; ++x) {
             EXPECT_NEAR(result.at<float>(y, x), expected_convolution(plane, y, x), 1e-5)

@@ -2,41 +2,52 @@
 // alpha is known: the left half of the picture is the subject, the right half the background.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDialog>
 #include <QDir>
 #include <QLabel>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
+#include <QThread>
+#include <QTimer>
 #include <atomic>
 
+#include "app/busy_runner.h"
 #include "app/main_window.h"
-#include "imaging/decode.h"
-#include "imaging/encode.h"
+#include "segmentation/cancellation.h"
 #include "segmentation/isnet_segmenter.h"
+#include "segmentation/kept_mask.h"
 #include "support/fake_prompts.h"
 #include "support/fixtures.h"
 
 namespace vexlora {
 namespace {
 
-enum class FakeResult { LeftHalfSubject, WrongSize, NotAPicture, Fails };
+enum class FakeResult { LeftHalfSubject, WrongSize, NotAPicture, Fails, WaitsForCancel };
 
 class FakeSegmenter : public ForegroundSegmenter {
   public:
     FakeResult result = FakeResult::LeftHalfSubject;
     std::atomic<int> calls{0};
 
-    QByteArray cut_out_foreground(const QByteArray& encoded) override {
+    QImage cut_out_foreground(const QImage& picture, Cancellation* cancel) override {
         ++calls;
-        QImage image = decode_image_bytes(encoded);
+        QImage image = picture.convertToFormat(QImage::Format_RGBA8888);
         switch (result) {
             case FakeResult::WrongSize:
-                return encode_png(image.copy(0, 0, image.width() - 1, image.height()));
+                return image.copy(0, 0, image.width() - 1, image.height());
             case FakeResult::NotAPicture:
-                return QByteArray("not a picture");
+                return QImage();
             case FakeResult::Fails:
                 throw std::runtime_error("the network gave up");
+            case FakeResult::WaitsForCancel:
+                // Like a forward pass that only a cancellation ends.
+                while (!cancel || !cancel->requested()) {
+                    QThread::msleep(5);
+                }
+                throw Cancelled();
             case FakeResult::LeftHalfSubject:
                 break;
         }
@@ -47,7 +58,7 @@ class FakeSegmenter : public ForegroundSegmenter {
                 image.setPixelColor(x, y, c);
             }
         }
-        return encode_png(image);
+        return image;
     }
 };
 
@@ -64,6 +75,7 @@ class BackgroundTools : public ::testing::Test {
     std::shared_ptr<FakeSegmenter> segmenter = std::make_shared<FakeSegmenter>();
     QTemporaryDir dir;
     std::unique_ptr<AdvancedVexlora> window;
+    int close_prompts = 0;
 
     void SetUp() override { open_window(segmenter); }
 
@@ -71,6 +83,7 @@ class BackgroundTools : public ::testing::Test {
         WindowServices services;
         services.prompts = prompts;
         services.segmenter = std::move(component);
+        services.close_prompt = [this](QWidget*) { ++close_prompts; };
         window = std::make_unique<AdvancedVexlora>(services);
         const QString path =
             test::write_image(dir, QStringLiteral("photo.png"), test::generated(W, H, photo_pixel));
@@ -84,6 +97,13 @@ class BackgroundTools : public ::testing::Test {
         EXPECT_FALSE(window->document().dirty);
         EXPECT_TRUE(prompts->messages.empty());
         EXPECT_EQ(segmenter->calls, 0);
+    }
+
+    void expect_nothing_recorded_but_the_call() {
+        EXPECT_TRUE(window->document().history.empty());
+        EXPECT_FALSE(window->document().dirty);
+        EXPECT_TRUE(prompts->messages.empty());
+        EXPECT_FALSE(window->busy_runner().is_busy());
     }
 
     // The subject half keeps the photo; the background half must be `background(x, y)`.
@@ -210,7 +230,7 @@ struct RefusalCase {
 
 TEST_F(BackgroundTools, BadComponentResultsAreRefusedAndTheEditKept) {
     for (const RefusalCase& c : {RefusalCase{FakeResult::WrongSize, "7 × 4"},
-                                 RefusalCase{FakeResult::NotAPicture, "not a picture"},
+                                 RefusalCase{FakeResult::NotAPicture, "no picture"},
                                  RefusalCase{FakeResult::Fails, "the network gave up"}}) {
         prompts->messages.clear();
         segmenter->result = c.result;
@@ -235,6 +255,81 @@ TEST_F(BackgroundTools, ABackgroundFileThatIsNotAPictureIsRefused) {
     ASSERT_NE(prompts->last(), nullptr);
     EXPECT_TRUE(prompts->last()->text.startsWith(QStringLiteral("Replace background failed:\n")));
     EXPECT_EQ(edited(), before);
+}
+
+TEST_F(BackgroundTools, ABadBackgroundFileIsReportedByNameBeforeAnyCutOut) {
+    for (const QString& path : {dir.filePath(QStringLiteral("absent.png")),
+                                test::write_bytes(dir, QStringLiteral("junk.jpg"), "junk")}) {
+        prompts->messages.clear();
+        prompts->file_answers.push_back(path);
+        window->replace_background();
+        ASSERT_NE(prompts->last(), nullptr);
+        const QString text = prompts->last()->text;
+        EXPECT_TRUE(text.startsWith(QStringLiteral("Replace background failed:\n")));
+        EXPECT_TRUE(text.contains(QDir::toNativeSeparators(path))) << text.toStdString();
+    }
+    EXPECT_EQ(segmenter->calls, 0);
+}
+
+TEST_F(BackgroundTools, AnotherBackgroundOnTheSamePictureReusesTheKeptMask) {
+    open_window(std::make_shared<KeptMaskSegmenter>(segmenter));
+    prompts->color_answers.push_back(QColor(10, 20, 30));
+    window->change_background_color();
+    window->undo_last_change();
+    bool checked = false;
+    prompts->dialog_handler = click_strength(*window, QStringLiteral("Low Blur (1)"), checked);
+    window->blur_button->click();
+    ASSERT_TRUE(checked);
+    window->undo_last_change();
+    window->remove_background();
+    ASSERT_TRUE(prompts->messages.empty()) << prompts->last()->text.toStdString();
+    EXPECT_EQ(segmenter->calls, 1);
+    EXPECT_EQ(test::pixel(edited(), W - 1, 0).alpha(), 0);
+    window->remove_background();  // a new picture (the cut-out itself): the network runs again
+    EXPECT_EQ(segmenter->calls, 2);
+}
+
+// Clicks the progress dialog's "Cancel" as soon as it shows.
+void click_cancel_when_shown() {
+    QTimer::singleShot(20, [] {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            auto* progress = qobject_cast<QProgressDialog*>(widget);
+            if (progress && progress->isVisible()) {
+                for (QPushButton* button : progress->findChildren<QPushButton*>()) {
+                    if (button->text() == QStringLiteral("Cancel")) {
+                        QTest::mouseClick(button, Qt::LeftButton);
+                        return;
+                    }
+                }
+            }
+        }
+        click_cancel_when_shown();
+    });
+}
+
+TEST_F(BackgroundTools, CancelLeavesTheDocumentExactlyAsItWas) {
+    segmenter->result = FakeResult::WaitsForCancel;
+    window->show();
+    const QImage before = edited();
+    click_cancel_when_shown();
+    window->remove_background();
+    EXPECT_EQ(segmenter->calls, 1);
+    EXPECT_EQ(edited(), before);
+    expect_nothing_recorded_but_the_call();
+    // The window works as before afterwards.
+    segmenter->result = FakeResult::LeftHalfSubject;
+    window->remove_background();
+    EXPECT_EQ(window->document().history.size(), 1u);
+}
+
+TEST_F(BackgroundTools, ClosingTheWindowDuringACutOutCancelsItAndCloses) {
+    segmenter->result = FakeResult::WaitsForCancel;
+    window->show();
+    QTimer::singleShot(400, window.get(), [this] { window->close(); });
+    window->remove_background();
+    expect_nothing_recorded_but_the_call();
+    EXPECT_TRUE(QTest::qWaitFor([this] { return close_prompts == 1; }, 2000));
+    EXPECT_FALSE(window->isVisible());
 }
 
 TEST_F(BackgroundTools, MissingModelNamesThePathAndTheSetUpCommand) {

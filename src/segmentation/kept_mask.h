@@ -1,0 +1,39 @@
+#pragma once
+// Same picture, same mask: wraps a segmenter and keeps its last result together with a
+// fingerprint of the picture it came from, so trying another background, colour or blur radius
+// on the same picture (after an undo, say) costs no second forward pass.
+
+#include <QImage>
+#include <memory>
+#include <mutex>
+
+#include "segmentation/segmenter.h"
+
+namespace vexlora {
+
+// Size, format and a 64-bit hash of every pixel byte; equal pictures have equal fingerprints.
+struct PictureFingerprint {
+    int width = 0;
+    int height = 0;
+    quint64 hash = 0;
+    bool operator==(const PictureFingerprint& other) const;
+};
+PictureFingerprint fingerprint_of(const QImage& working_image);
+
+class KeptMaskSegmenter final : public ForegroundSegmenter {
+  public:
+    explicit KeptMaskSegmenter(std::shared_ptr<ForegroundSegmenter> inner);
+
+    QImage cut_out_foreground(const QImage& picture, Cancellation* cancel) override;
+
+    ForegroundSegmenter& inner() { return *inner_; }
+
+  private:
+    std::shared_ptr<ForegroundSegmenter> inner_;
+    std::mutex mutex_;
+    bool kept_ = false;
+    PictureFingerprint kept_fingerprint_;
+    QImage kept_result_;
+};
+
+}  // namespace vexlora
