@@ -42,7 +42,7 @@ build-sanitize: onnxruntime
 	@$(MAKE) --no-print-directory model BUILD_DIR=$(SANITIZE_DIR)
 
 # The fuzz targets are built by clang (libFuzzer) with AddressSanitizer and UBSan.
-build-fuzz: deps
+build-fuzz: onnxruntime
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DVEXLORA_FUZZ=ON -DVEXLORA_BUILD_TESTS=OFF -DVEXLORA_BUILD_BENCH=OFF $(CMAKE_FLAGS)
 	cmake --build $(FUZZ_DIR) -j $(JOBS) --target vexlora_fuzzers
