@@ -8,11 +8,13 @@
 #include <exception>
 #include <functional>
 
+#include "document/edit_runner.h"
+
 class QWidget;
 
 namespace vexlora {
 
-class BusyRunner : public QObject {
+class BusyRunner : public QObject, public EditRunner {
     Q_OBJECT
   public:
     static constexpr int DIALOG_DELAY_MS = 300;
@@ -21,7 +23,7 @@ class BusyRunner : public QObject {
 
     // Runs work on a worker thread and returns on the calling (GUI) thread once it is done;
     // an exception thrown by work is rethrown here.
-    void run(const QString& operation, const std::function<void()>& work);
+    void run(const QString& operation, const std::function<void()>& work) override;
 
     bool is_busy() const { return busy_; }
 

@@ -15,6 +15,7 @@
 #include "app/click_feedback.h"
 #include "app/prompts.h"
 #include "app/theme.h"
+#include "tools/filters.h"
 
 namespace vexlora {
 namespace {
@@ -51,12 +52,18 @@ QLabel* preview_box(const QString& text) {
 AdvancedVexlora::AdvancedVexlora(WindowServices services, QWidget* parent)
     : QMainWindow(parent),
       services_(std::move(services)),
-      busy_runner_(std::make_unique<BusyRunner>(this)) {
+      busy_runner_(std::make_unique<BusyRunner>(this)),
+      session_(*busy_runner_, std::make_unique<filters::ToneRenderer>()) {
     if (!services_.prompts) {
         services_.prompts = std::make_shared<QtPrompts>();
     }
     setAttribute(Qt::WA_QuitOnClose, true);
     init_ui();
+    connect(&session_, &EditSession::originalChanged, this,
+            &AdvancedVexlora::update_original_preview);
+    connect(&session_, &EditSession::editedChanged, this, &AdvancedVexlora::update_edited_preview);
+    connect(&session_, &EditSession::buttonStatesChanged, this,
+            &AdvancedVexlora::update_buttons_state);
 }
 
 AdvancedVexlora::~AdvancedVexlora() = default;
