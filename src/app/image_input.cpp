@@ -32,6 +32,7 @@ void show_image_in(QLabel* box, const QImage& image, const QString& empty_text) 
         box->setText(QString());
         box->setPixmap(picture);
     } catch (const std::exception&) {
+        // the box keeps its last picture
     }
 }
 

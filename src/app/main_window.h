@@ -40,7 +40,6 @@ class AdvancedVexlora : public QMainWindow {
     ~AdvancedVexlora() override;
 
     const ImageDocument& document() const { return session_.document(); }
-    EditSession& session() { return session_; }
     Prompts& prompts() { return *services_.prompts; }
     BusyRunner& busy_runner() { return *busy_runner_; }
 
