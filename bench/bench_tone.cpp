@@ -1,8 +1,13 @@
 // One tone-slider step on a 12-megapixel photo: the recomputation from the original with all
-// five settings, plus the edited preview (600 × 400), as apply_filters_preview does it.
+// five settings, plus the edited preview (600 × 400), as apply_filters_preview does it; and the
+// same step through the edit session, as the window runs it.
+
+#include <memory>
+#include <stdexcept>
 
 #include "app/previews.h"
 #include "bench_common.h"
+#include "document/edit_session.h"
 #include "imaging/histogram.h"
 #include "imaging/tone_chain.h"
 #include "tools/filters.h"
@@ -41,6 +46,37 @@ void BM_ToneStep_OnlySharpnessMoved(benchmark::State& state) {
 }
 void BM_ToneStep_OnlyContrastMoved(benchmark::State& state) {
     slider_steps(state, ToneSettings{}, &ToneSettings::filter_contrast);
+}
+
+class InlineRunner : public EditRunner {
+  public:
+    void run(const QString&, const std::function<void()>& work) override { work(); }
+};
+
+// The session's slider step with the preview rebuilt on its signal, alternating two
+// brightness positions; the run's snapshot is taken before measuring.
+void BM_ToneStep_ThroughSession(benchmark::State& state) {
+    InlineRunner runner;
+    EditSession session(runner, std::make_unique<filters::ToneRenderer>());
+    QPixmap preview;
+    QObject::connect(&session, &EditSession::editedChanged, [&session, &preview] {
+        preview = image_to_qpixmap(session.document().edited_image(), QSize(600, 400));
+    });
+    session.load(QStringLiteral("photo.png"), bench_photo());
+    int step = 0;
+    const auto slide = [&session, &step] {
+        session.set_tone_setting(&ToneSettings::filter_brightness, (++step % 2) ? 1.1 : 1.2);
+        if (session.apply_tone()) {
+            throw std::runtime_error("the slider step failed");
+        }
+    };
+    slide();
+    slide();
+    FaultCounter faults(state);
+    for (auto _ : state) {
+        slide();
+        benchmark::DoNotOptimize(preview);
+    }
 }
 
 // The one-pass kernel's stages alone, into a kept buffer.
@@ -93,6 +129,7 @@ BENCHMARK(BM_ToneStep_AllSlidersMoved)->Unit(benchmark::kMillisecond)->MinTime(2
 BENCHMARK(BM_ToneStep_OnlyBrightnessMoved)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(BM_ToneStep_OnlyContrastMoved)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(BM_ToneStep_OnlySharpnessMoved)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_ToneStep_ThroughSession)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(BM_Kernel_Tables)->Unit(benchmark::kMillisecond)->MinTime(1);
 BENCHMARK(BM_Kernel_Colour)->Unit(benchmark::kMillisecond)->MinTime(1);
 BENCHMARK(BM_Kernel_Sharpness)->Unit(benchmark::kMillisecond)->MinTime(1);

@@ -9,13 +9,15 @@
 #include <exception>
 #include <functional>
 
+#include "document/edit_runner.h"
+
 class QWidget;
 
 namespace vexlora {
 
 class Cancellation;
 
-class BusyRunner : public QObject {
+class BusyRunner : public QObject, public EditRunner {
     Q_OBJECT
   public:
     static constexpr int DIALOG_DELAY_MS = 300;
@@ -24,13 +26,13 @@ class BusyRunner : public QObject {
 
     // Runs work on a worker thread and returns on the calling (GUI) thread once it is done;
     // an exception thrown by work is rethrown here.
-    void run(const QString& operation, const std::function<void()>& work);
+    void run(const QString& operation, const std::function<void()>& work) override;
 
     // As run, with a "Cancel" button on the progress dialog: a click (or cancel()) requests the
     // Cancellation handed to work, which is expected to stop soon by throwing Cancelled; run
     // then waits for it and throws Cancelled.
     void run_cancellable(const QString& operation,
-                         const std::function<void(Cancellation& cancel)>& work);
+                         const std::function<void(Cancellation& cancel)>& work) override;
 
     bool is_busy() const { return busy_; }
     // Requests cancellation of a cancellable run in progress; false when there is none.

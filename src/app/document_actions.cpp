@@ -1,15 +1,13 @@
-// The bottom buttons' actions and the edit operation that every tool follows.
+// The bottom buttons' actions and the window's side of the edit operation that every tool
+// follows; the document changes in the session, whose signals refresh the window.
 
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSlider>
-#include <exception>
-#include <new>
 
 #include "app/busy_runner.h"
 #include "app/main_window.h"
 #include "app/prompts.h"
-#include "imaging/working_image.h"
 #include "segmentation/cancellation.h"
 
 namespace vexlora {
@@ -21,17 +19,10 @@ void set_enabled(QPushButton* button, bool enabled) {
     }
 }
 
-QString describe(const std::exception& error) {
-    if (dynamic_cast<const std::bad_alloc*>(&error)) {
-        return QStringLiteral("Not enough memory for this picture.");
-    }
-    return QString::fromUtf8(error.what());
-}
-
 }  // namespace
 
 bool AdvancedVexlora::ensure_image_loaded() {
-    if (document_.is_loaded()) {
+    if (document().is_loaded()) {
         return true;
     }
     prompts().warning(this, QStringLiteral("No Image"),
@@ -39,27 +30,12 @@ bool AdvancedVexlora::ensure_image_loaded() {
     return false;
 }
 
-void AdvancedVexlora::push_undo() {
-    if (document_.push_undo()) {
-        update_buttons_state();
-    }
-}
-
 void AdvancedVexlora::undo_last_change() {
-    if (!document_.undo_last_change()) {
-        return;
-    }
-    update_edited_preview();
-    update_buttons_state();
-}
-
-void AdvancedVexlora::mark_dirty() {
-    document_.mark_dirty();
-    update_buttons_state();
+    session_.undo_last_change();
 }
 
 void AdvancedVexlora::update_buttons_state() {
-    const ButtonStates states = document_.button_states();
+    const ButtonStates states = document().button_states();
     set_enabled(save_button, states.save);
     set_enabled(undo_button, states.undo);
     set_enabled(clear_button, states.clear);
@@ -70,25 +46,19 @@ void AdvancedVexlora::reset_edits() {
     if (!ensure_image_loaded()) {
         return;
     }
-    document_.reset_edits();
+    session_.reset_edits();
     reset_filters_to_default();
-    update_original_preview();
-    update_edited_preview();
-    update_buttons_state();
 }
 
 void AdvancedVexlora::clear_image() {
-    document_.clear();
+    session_.clear();
     if (input_line) {
         input_line->clear();
     }
-    update_original_preview();
-    update_edited_preview();
-    update_buttons_state();
 }
 
 void AdvancedVexlora::reset_filters_to_default() {
-    document_.reset_tone();
+    session_.reset_tone();
     // The sliders move (and their labels follow), but the tone handlers stay silent.
     restoring_filter_defaults_ = true;
     for (QSlider* slider :
@@ -105,58 +75,32 @@ void AdvancedVexlora::reset_filters_to_default() {
 
 bool AdvancedVexlora::apply_edit(const QString& operation, const QString& failure_heading,
                                  const EditComputation& compute) {
-    push_undo();
-    const QImage input = document_.edited_image;
-    QImage result;
-    const bool done = run_guarded(operation, failure_heading, [&compute, &input, &result] {
-        result = to_working_image(compute(input));
-    });
-    if (!done) {
-        return false;
-    }
-    document_.replace_edited(result);
-    update_edited_preview();
-    mark_dirty();
-    return true;
+    return report_failure(failure_heading, session_.apply(operation, compute));
 }
 
 bool AdvancedVexlora::apply_cancellable_edit(const QString& operation,
                                              const QString& failure_heading,
                                              const CancellableComputation& compute) {
-    const QImage input = document_.edited_image;
-    QImage result;
-    // The snapshot is taken once the outcome is known, so a cancelled edit never leaves one;
-    // it records the same picture the edit operation would have recorded before computing.
-    const auto compute_result = [&compute, &input, &result](Cancellation& cancel) {
-        result = to_working_image(compute(input, cancel));
-    };
     try {
-        busy_runner().run_cancellable(operation, compute_result);
+        return report_failure(failure_heading, session_.apply_cancellable(operation, compute));
     } catch (const Cancelled&) {
-        return false;
-    } catch (const std::exception& error) {
-        push_undo();
-        prompts().critical(this, QStringLiteral("Error"),
-                           QStringLiteral("%1:\n%2").arg(failure_heading, describe(error)));
-        return false;
+        return false;  // the user stopped it: nothing to report
     }
-    push_undo();
-    document_.replace_edited(result);
-    update_edited_preview();
-    mark_dirty();
-    return true;
 }
 
 bool AdvancedVexlora::run_guarded(const QString& operation, const QString& failure_heading,
                                   const std::function<void()>& work) {
-    try {
-        busy_runner().run(operation, work);
-    } catch (const std::exception& error) {
-        prompts().critical(this, QStringLiteral("Error"),
-                           QStringLiteral("%1:\n%2").arg(failure_heading, describe(error)));
-        return false;
+    return report_failure(failure_heading, session_.run_guarded(operation, work));
+}
+
+bool AdvancedVexlora::report_failure(const QString& failure_heading,
+                                     const std::optional<QString>& error) {
+    if (!error) {
+        return true;
     }
-    return true;
+    prompts().critical(this, QStringLiteral("Error"),
+                       QStringLiteral("%1:\n%2").arg(failure_heading, *error));
+    return false;
 }
 
 }  // namespace vexlora

@@ -16,6 +16,8 @@
 namespace vexlora {
 namespace {
 
+// A refresh that fails (e.g. memory for the pixmap) keeps the box's last picture: the document
+// has changed already, and the window stays usable.
 void show_image_in(QLabel* box, const QImage& image, const QString& empty_text) {
     if (!box) {
         return;
@@ -25,8 +27,13 @@ void show_image_in(QLabel* box, const QImage& image, const QString& empty_text) 
         box->setText(empty_text);
         return;
     }
-    box->setText(QString());
-    box->setPixmap(image_to_qpixmap(image, box->size(), box->devicePixelRatioF()));
+    try {
+        const QPixmap picture = image_to_qpixmap(image, box->size(), box->devicePixelRatioF());
+        box->setText(QString());
+        box->setPixmap(picture);
+    } catch (const std::exception&) {
+        // the box keeps its last picture
+    }
 }
 
 }  // namespace
@@ -69,23 +76,20 @@ bool AdvancedVexlora::load_input_image(const QString& path) {
             QStringLiteral("Could not open image:\n%1").arg(QString::fromUtf8(error.what())));
         return false;
     }
-    document_.load(path, image);
+    session_.load(path, image);
     if (input_line) {
         input_line->setText(QDir::toNativeSeparators(path));
     }
     reset_filters_to_default();
-    update_original_preview();
-    update_edited_preview();
-    update_buttons_state();
     return true;
 }
 
 void AdvancedVexlora::update_original_preview() {
-    show_image_in(preview_original_label, document_.original_image, QStringLiteral("No image"));
+    show_image_in(preview_original_label, document().original_image(), QStringLiteral("No image"));
 }
 
 void AdvancedVexlora::update_edited_preview() {
-    show_image_in(preview_edited_label, document_.edited_image, QStringLiteral("No edits"));
+    show_image_in(preview_edited_label, document().edited_image(), QStringLiteral("No edits"));
 }
 
 }  // namespace vexlora

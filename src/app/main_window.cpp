@@ -17,6 +17,7 @@
 #include "app/click_feedback.h"
 #include "app/prompts.h"
 #include "app/theme.h"
+#include "tools/filters.h"
 
 namespace vexlora {
 namespace {
@@ -53,7 +54,8 @@ QLabel* preview_box(const QString& text) {
 AdvancedVexlora::AdvancedVexlora(WindowServices services, QWidget* parent)
     : QMainWindow(parent),
       services_(std::move(services)),
-      busy_runner_(std::make_unique<BusyRunner>(this)) {
+      busy_runner_(std::make_unique<BusyRunner>(this)),
+      session_(*busy_runner_, std::make_unique<filters::ToneRenderer>()) {
     connect(busy_runner_.get(), &BusyRunner::finished, this, [this] {
         if (close_when_idle_) {
             close_when_idle_ = false;
@@ -65,6 +67,11 @@ AdvancedVexlora::AdvancedVexlora(WindowServices services, QWidget* parent)
     }
     setAttribute(Qt::WA_QuitOnClose, true);
     init_ui();
+    connect(&session_, &EditSession::originalChanged, this,
+            &AdvancedVexlora::update_original_preview);
+    connect(&session_, &EditSession::editedChanged, this, &AdvancedVexlora::update_edited_preview);
+    connect(&session_, &EditSession::buttonStatesChanged, this,
+            &AdvancedVexlora::update_buttons_state);
 }
 
 AdvancedVexlora::~AdvancedVexlora() = default;

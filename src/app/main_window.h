@@ -1,13 +1,14 @@
 #pragma once
 // The main window: it assembles the layout, gathers input and shows results. Each tool tab's
-// builder and handlers live in that tool's own unit under tools/; the state is the document.
+// builder and handlers live in that tool's own unit under tools/; the document and its changes
+// live in the edit session, whose signals alone refresh the previews and the buttons.
 
 #include <QMainWindow>
 #include <QPointer>
 #include <functional>
 #include <memory>
 
-#include "document/image_document.h"
+#include "document/edit_session.h"
 
 class QComboBox;
 class QHBoxLayout;
@@ -39,8 +40,7 @@ class AdvancedVexlora : public QMainWindow {
     explicit AdvancedVexlora(WindowServices services, QWidget* parent = nullptr);
     ~AdvancedVexlora() override;
 
-    ImageDocument& document() { return document_; }
-    const ImageDocument& document() const { return document_; }
+    const ImageDocument& document() const { return session_.document(); }
     Prompts& prompts() { return *services_.prompts; }
     BusyRunner& busy_runner() { return *busy_runner_; }
 
@@ -79,7 +79,7 @@ class AdvancedVexlora : public QMainWindow {
     void finish_row_tab(QWidget* page, QVBoxLayout* layout, QHBoxLayout* row, const char* asset,
                         const QString& title);
 
-    // Input and previews
+    // Input and previews; the previews and the buttons follow the session's signals.
     void browse_input();
     bool load_input_image(const QString& path);
     void update_original_preview();
@@ -87,24 +87,21 @@ class AdvancedVexlora : public QMainWindow {
 
     // Document actions
     bool ensure_image_loaded();
-    void push_undo();
     void undo_last_change();
-    void mark_dirty();
     void update_buttons_state();
     void reset_edits();
     void clear_image();
     void reset_filters_to_default();
-    // Steps 3 to 7 of the edit operation: snapshot, guarded computation on a worker thread,
-    // replace, refresh, mark dirty. The caller has checked the image and gathered its input.
-    // `operation` names the work in the progress dialog ("Removing background"); on failure
-    // shows "{failure_heading}:\n{error}" ("Resize failed") and returns false.
-    using EditComputation = std::function<QImage(const QImage& edited)>;
+    // The edit operation after its input is gathered: the session's apply on the busy runner
+    // (snapshot, computation on a worker thread, replace, dirty). `operation` names the work
+    // in the progress dialog ("Removing background"); on failure shows
+    // "{failure_heading}:\n{error}" ("Resize failed") and returns false.
+    using EditComputation = EditSession::Computation;
     bool apply_edit(const QString& operation, const QString& failure_heading,
                     const EditComputation& compute);
     // As apply_edit, for a computation the user may cancel from the progress dialog (or by
     // closing the window): a cancelled edit leaves no trace (no snapshot, not dirty, no box).
-    using CancellableComputation =
-        std::function<QImage(const QImage& edited, Cancellation& cancel)>;
+    using CancellableComputation = EditSession::CancellableComputation;
     bool apply_cancellable_edit(const QString& operation, const QString& failure_heading,
                                 const CancellableComputation& compute);
     // The failure guard alone: runs work on the busy runner; on failure shows
@@ -166,10 +163,13 @@ class AdvancedVexlora : public QMainWindow {
     QWidget* build_preview_panel();
     void add_shortcuts();
 
+    // Shows "{failure_heading}:\n{error}" in a critical box titled "Error" when there is one.
+    bool report_failure(const QString& failure_heading, const std::optional<QString>& error);
+
     WindowServices services_;
-    ImageDocument document_;
     std::unique_ptr<BusyRunner> busy_runner_;
     bool close_when_idle_ = false;  // closing asked for during a cancellable run
+    EditSession session_;  // runs its edits on busy_runner_, declared before it
     bool restoring_filter_defaults_ = false;
 };
 

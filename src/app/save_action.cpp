@@ -12,8 +12,8 @@ void AdvancedVexlora::save_edited_image() {
     if (!ensure_image_loaded()) {
         return;
     }
-    const QImage image = document().edited_image;
-    const QString source = document().current_image_path;
+    const QImage image = document().edited_image();
+    const QString source = document().current_image_path();
     QString path;
     const bool saved = run_guarded(
         QStringLiteral("Saving image"), QStringLiteral("Could not save image"),
@@ -21,8 +21,7 @@ void AdvancedVexlora::save_edited_image() {
     if (!saved) {
         return;
     }
-    document().mark_saved();
-    update_buttons_state();
+    session_.mark_saved();
     prompts().information(
         this, QStringLiteral("Saved"),
         QStringLiteral("Image saved as:\n%1").arg(QDir::toNativeSeparators(path)));

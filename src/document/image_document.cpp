@@ -3,54 +3,54 @@
 namespace vexlora {
 
 void ImageDocument::load(const QString& path, const QImage& image) {
-    current_image_path = path;
-    original_image = image;
-    edited_image = image;  // copy-on-write: an independent value from the first change on
-    history.clear();
-    dirty = false;
+    current_image_path_ = path;
+    original_image_ = image;
+    edited_image_ = image;  // copy-on-write: an independent value from the first change on
+    history_.clear();
+    dirty_ = false;
     end_slider_run();
 }
 
 void ImageDocument::clear() {
-    current_image_path.clear();
-    original_image = QImage();
-    edited_image = QImage();
-    history.clear();
-    dirty = false;
+    current_image_path_.clear();
+    original_image_ = QImage();
+    edited_image_ = QImage();
+    history_.clear();
+    dirty_ = false;
     end_slider_run();
 }
 
 void ImageDocument::reset_edits() {
-    edited_image = original_image;
-    history.clear();
-    dirty = false;
+    edited_image_ = original_image_;
+    history_.clear();
+    dirty_ = false;
     reset_tone();
     end_slider_run();
 }
 
 bool ImageDocument::push_undo() {
     end_slider_run();
-    if (edited_image.isNull()) {
+    if (edited_image_.isNull()) {
         return false;
     }
-    history.push(edited_image);
+    history_.push(edited_image_);
     return true;
 }
 
 bool ImageDocument::undo_last_change() {
     end_slider_run();
-    if (history.empty()) {
+    if (history_.empty()) {
         return false;
     }
-    edited_image = history.pop();
+    edited_image_ = history_.pop();
     // At the bottom of the history the picture is unedited only if no snapshot was dropped.
-    dirty = !history.empty() || history.dropped_any();
+    dirty_ = !history_.empty() || history_.dropped_any();
     return true;
 }
 
 void ImageDocument::replace_edited(const QImage& result) {
-    edited_image = result;
-    dirty = true;
+    edited_image_ = result;
+    dirty_ = true;
 }
 
 bool ImageDocument::push_undo_for_slider_change() {
@@ -64,10 +64,10 @@ bool ImageDocument::push_undo_for_slider_change() {
 
 ButtonStates ImageDocument::button_states() const {
     ButtonStates states;
-    states.save = dirty && !edited_image.isNull();
-    states.undo = !history.empty();
-    states.clear = !original_image.isNull();
-    states.reset = !original_image.isNull();
+    states.save = dirty_ && !edited_image_.isNull();
+    states.undo = !history_.empty();
+    states.clear = !original_image_.isNull();
+    states.reset = !original_image_.isNull();
     return states;
 }
 

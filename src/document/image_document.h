@@ -1,6 +1,6 @@
 #pragma once
 // The one picture being edited: original, edited copy, undo history, unsaved-changes flag and
-// tone settings. Pure state and rules; the window refreshes its widgets after each change.
+// tone settings. Pure state and rules; the edit session (edit_session.h) announces its changes.
 
 #include <QImage>
 #include <QString>
@@ -22,21 +22,22 @@ struct ButtonStates {
 
 class ImageDocument {
   public:
-    QString current_image_path;
-    QImage original_image;
-    QImage edited_image;
-    UndoHistory history;
-    bool dirty = false;
-    ToneSettings tone;
+    const QString& current_image_path() const { return current_image_path_; }
+    const QImage& original_image() const { return original_image_; }
+    const QImage& edited_image() const { return edited_image_; }
+    const UndoHistory& history() const { return history_; }
+    bool is_dirty() const { return dirty_; }
+    const ToneSettings& tone() const { return tone_; }
 
-    bool is_loaded() const { return !original_image.isNull() && !current_image_path.isEmpty(); }
+    bool is_loaded() const { return !original_image_.isNull() && !current_image_path_.isEmpty(); }
 
     // Replaces the whole document with a freshly decoded picture (already in working form).
     void load(const QString& path, const QImage& image);
     void clear();
     // Back to the original; the snapshots are gone. Precondition: is_loaded().
     void reset_edits();
-    void reset_tone() { tone = ToneSettings{}; }
+    void set_tone(const ToneSettings& tone) { tone_ = tone; }
+    void reset_tone() { tone_ = ToneSettings{}; }
 
     // Records the edited image as it stands; returns false when there is none.
     bool push_undo();
@@ -44,8 +45,8 @@ class ImageDocument {
     bool undo_last_change();
     // The result of an edit becomes the edited image, and the document is dirty.
     void replace_edited(const QImage& result);
-    void mark_dirty() { dirty = true; }
-    void mark_saved() { dirty = false; }
+    void mark_dirty() { dirty_ = true; }
+    void mark_saved() { dirty_ = false; }
 
     // Consecutive slider changes share one snapshot: the first change of a run records the
     // picture it replaces, the later ones record nothing. Any other change ends the run.
@@ -55,6 +56,12 @@ class ImageDocument {
     ButtonStates button_states() const;
 
   private:
+    QString current_image_path_;
+    QImage original_image_;
+    QImage edited_image_;
+    UndoHistory history_;
+    bool dirty_ = false;
+    ToneSettings tone_;
     bool slider_run_active_ = false;
 };
 

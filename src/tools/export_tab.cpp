@@ -45,8 +45,8 @@ void AdvancedVexlora::export_format() {
     }
     const std::optional<ExportFormat> format = export_format_named(format_combo->currentText());
     const QString path =
-        export_path(document().current_image_path, format.value_or(ExportFormat::Png));
-    const QImage image = document().edited_image;
+        export_path(document().current_image_path(), format.value_or(ExportFormat::Png));
+    const QImage image = document().edited_image();
     const bool exported =
         run_guarded(QStringLiteral("Exporting image"), QStringLiteral("Export failed"), [&] {
             write_file_atomically(path, export_bytes(image, format.value_or(ExportFormat::Png)));
@@ -69,8 +69,8 @@ void AdvancedVexlora::generate_icon() {
                           QStringLiteral("Please select an icon size."));
         return;
     }
-    const QString path = icon_path(document().current_image_path);
-    const QImage image = document().edited_image;
+    const QString path = icon_path(document().current_image_path());
+    const QImage image = document().edited_image();
     const bool created =
         run_guarded(QStringLiteral("Creating icon"), QStringLiteral("Iconify failed"), [&] {
             const std::optional<int> size = icon_size_of_item(item);

@@ -60,6 +60,12 @@ QImage ToneRenderer::render(const QImage& original, const ToneSettings& settings
     return target;
 }
 
+void ToneRenderer::release() {
+    buffers_[0] = QImage();
+    buffers_[1] = QImage();
+    histogram_key_ = 0;
+}
+
 // cacheKey() changes whenever a picture's pixels change, and the document never changes its
 // original: the key names the picture.
 const RgbHistograms& ToneRenderer::histograms_of(const QImage& original) {

@@ -4,6 +4,7 @@
 
 #include <QImage>
 
+#include "document/tone_rendering.h"
 #include "document/tone_settings.h"
 #include "imaging/channel_lut.h"
 #include "imaging/histogram.h"
@@ -28,9 +29,10 @@ QImage apply_warmth(const QImage& image, double t);
 // The slider's hot path: renders into one of two kept buffers, so that a run of slider steps
 // touches no fresh pages. A buffer still shared (by the document, a snapshot) is never written.
 // The original's histograms are kept while the original stays the same picture.
-class ToneRenderer {
+class ToneRenderer : public ToneRendering {
   public:
-    QImage render(const QImage& original, const ToneSettings& settings);
+    QImage render(const QImage& original, const ToneSettings& settings) override;
+    void release() override;
 
   private:
     const RgbHistograms& histograms_of(const QImage& original);

@@ -4,23 +4,15 @@
 #include <QLabel>
 #include <QSlider>
 #include <QVBoxLayout>
-#include <exception>
 
 #include "app/assets.h"
 #include "app/main_window.h"
-#include "tools/filters.h"
 
 namespace vexlora {
 namespace {
 
 QString slider_text(int value) {
     return QString::number(value / 10.0, 'f', 1);
-}
-
-// Kept for the process: its two buffers make a run of slider steps free of fresh pages.
-filters::ToneRenderer& tone_renderer() {
-    static filters::ToneRenderer renderer;
-    return renderer;
 }
 
 }  // namespace
@@ -66,7 +58,7 @@ void AdvancedVexlora::add_slider_row(QVBoxLayout* layout, const QString& name, Q
 // A slider position v stands for v / 10; while defaults are restored the handlers stay silent.
 void AdvancedVexlora::change_tone_setting(double ToneSettings::*setting, int position) {
     if (!restoring_filter_defaults_) {
-        document_.tone.*setting = position / 10.0;
+        session_.set_tone_setting(setting, position / 10.0);
         apply_filters_preview();
     }
 }
@@ -91,30 +83,10 @@ void AdvancedVexlora::on_temperature_change(int value) {
     change_tone_setting(&ToneSettings::filter_temperature, value);
 }
 
-// The reduced edit operation, on the GUI thread. It computes before recording the snapshot, so
-// a failure (e.g. memory) leaves the document exactly as it was; there is no failure box.
+// The reduced edit operation: no failure box; a failed step leaves the document as it was.
 void AdvancedVexlora::apply_filters_preview() {
-    if (!ensure_image_loaded()) {
-        return;
-    }
-    const QImage previous = document_.edited_image;
-    const bool was_dirty = document_.dirty;
-    try {
-        const QImage result = tone_renderer().render(document_.original_image, document_.tone);
-        if (document_.push_undo_for_slider_change()) {
-            update_buttons_state();
-        }
-        document_.replace_edited(result);
-        update_edited_preview();
-        mark_dirty();
-    } catch (const std::exception&) {
-        document_.edited_image = previous;
-        document_.dirty = was_dirty;
-        try {
-            update_edited_preview();
-        } catch (const std::exception&) {
-            // The preview keeps its last picture; the window stays usable.
-        }
+    if (ensure_image_loaded()) {
+        session_.apply_tone();
     }
 }
 

@@ -52,7 +52,7 @@ class FileFlows : public ::testing::Test {
 
 TEST_F(FileFlows, InputProblemsWarnAndRecordNothing) {
     load();
-    const QImage before = window.document().edited_image;
+    const QImage before = window.document().edited_image();
     const std::vector<std::pair<QString, QString>> cases = {
         {"   ", "Please enter dimensions."},
         {"800 x 600 px", "Invalid format. Use WidthxHeight, e.g., 1920x1080."},
@@ -66,22 +66,22 @@ TEST_F(FileFlows, InputProblemsWarnAndRecordNothing) {
     expect_last("warning", "Missing", "Please select a preset.");
     window.generate_icon();
     expect_last("warning", "Missing", "Please select an icon size.");
-    EXPECT_EQ(window.document().edited_image, before);
-    EXPECT_TRUE(window.document().history.empty());
+    EXPECT_EQ(window.document().edited_image(), before);
+    EXPECT_TRUE(window.document().history().empty());
     EXPECT_FALSE(window.undo_button->isEnabled());
-    EXPECT_FALSE(window.document().dirty);
+    EXPECT_FALSE(window.document().is_dirty());
 }
 
 TEST_F(FileFlows, ResizeAndPresetsAreEditsWithTheirOwnSnapshots) {
     load();
     resize_to(" 20 X 10 ");
-    EXPECT_EQ(window.document().edited_image.size(), QSize(20, 10));
+    EXPECT_EQ(window.document().edited_image().size(), QSize(20, 10));
     EXPECT_EQ(window.resize_input->text(), " 20 X 10 ");
     window.preset_combo->setCurrentText("Instagram Story (1080x1920)");
     window.apply_preset();
-    EXPECT_EQ(window.document().edited_image.size(), QSize(1080, 1920));
-    EXPECT_EQ(test::pixel(window.document().edited_image, 500, 900).alpha(), 120);
-    EXPECT_EQ(window.document().history.size(), 2u);
+    EXPECT_EQ(window.document().edited_image().size(), QSize(1080, 1920));
+    EXPECT_EQ(test::pixel(window.document().edited_image(), 500, 900).alpha(), 120);
+    EXPECT_EQ(window.document().history().size(), 2u);
     EXPECT_TRUE(window.save_button->isEnabled());
     EXPECT_TRUE(prompts->messages.empty());
 }
@@ -103,7 +103,7 @@ TEST_F(FileFlows, ReturnInTheResizeFieldAppliesTheResize) {
 
 TEST_F(FileFlows, TooLargeSizeFailsNamingTheLimit) {
     load();
-    const QImage before = window.document().edited_image;
+    const QImage before = window.document().edited_image();
     for (const char* text : {"100000x100000", "99999999999999999999999x10"}) {
         resize_to(text);
         ASSERT_NE(prompts->last(), nullptr);
@@ -111,7 +111,7 @@ TEST_F(FileFlows, TooLargeSizeFailsNamingTheLimit) {
         EXPECT_TRUE(prompts->last()->text.startsWith("Resize failed:\n"))
             << prompts->last()->text.toStdString();
         EXPECT_TRUE(prompts->last()->text.contains("1024 MB"));
-        EXPECT_EQ(window.document().edited_image, before);
+        EXPECT_EQ(window.document().edited_image(), before);
     }
 }
 
@@ -122,27 +122,32 @@ TEST_F(FileFlows, SavingTwiceGivesNumberedCopiesAndCleansTheDocument) {
         window.save_edited_image();
         const QString saved = dir.filePath(QStringLiteral("photo_edited_%1.png").arg(n));
         expect_last("information", "Saved", "Image saved as:\n" + QDir::toNativeSeparators(saved));
-        EXPECT_FALSE(window.document().dirty);
+        EXPECT_FALSE(window.document().is_dirty());
         EXPECT_FALSE(window.save_button->isEnabled());
         EXPECT_TRUE(window.undo_button->isEnabled());
         const QImage written(saved);
-        EXPECT_EQ(written.convertToFormat(QImage::Format_RGBA8888), window.document().edited_image);
+        EXPECT_EQ(written.convertToFormat(QImage::Format_RGBA8888),
+                  window.document().edited_image());
     }
     EXPECT_EQ(QImage(source).size(), QSize(40, 30));  // the source is untouched
 }
 
 TEST_F(FileFlows, SaveToAnUnwritableFolderKeepsTheDocumentDirty) {
-    load();
+    // The source's folder turns into a plain file after loading.
+    ASSERT_TRUE(QDir(dir.path()).mkdir("plain_file"));
+    const QString source =
+        test::write_image(dir, "plain_file/photo.png", test::solid(8, 6, Qt::red));
+    ASSERT_TRUE(window.load_input_image(source));
     resize_to("5x5");
-    QFile(dir.filePath("plain_file")).open(QIODevice::WriteOnly);
-    window.document().current_image_path = dir.filePath("plain_file/photo.png");
+    ASSERT_TRUE(QDir(dir.filePath("plain_file")).removeRecursively());
+    ASSERT_TRUE(QFile(dir.filePath("plain_file")).open(QIODevice::WriteOnly));
     window.save_edited_image();
     ASSERT_NE(prompts->last(), nullptr);
     EXPECT_EQ(prompts->last()->kind, "critical");
     EXPECT_EQ(prompts->last()->title, "Error");
     EXPECT_TRUE(prompts->last()->text.startsWith("Could not save image:\n"));
     EXPECT_GT(prompts->last()->text.size(), QString("Could not save image:\n").size());
-    EXPECT_TRUE(window.document().dirty);
+    EXPECT_TRUE(window.document().is_dirty());
     EXPECT_TRUE(window.save_button->isEnabled());
 }
 
@@ -150,8 +155,8 @@ TEST_F(FileFlows, ExportAndIconLeaveTheDocumentAndButtonsAlone) {
     load();
     resize_to("16x12");
     const ButtonStates states = window.document().button_states();
-    const QImage edited = window.document().edited_image;
-    const size_t history = window.document().history.size();
+    const QImage edited = window.document().edited_image();
+    const size_t history = window.document().history().size();
     for (const char* format : {"PNG", "JPEG", "BMP", "PNG"}) {
         window.format_combo->setCurrentText(format);
         window.export_format();
@@ -171,8 +176,8 @@ TEST_F(FileFlows, ExportAndIconLeaveTheDocumentAndButtonsAlone) {
     EXPECT_EQ(window.document().button_states(), states);
     EXPECT_EQ(window.save_button->isEnabled(), states.save);
     EXPECT_EQ(window.undo_button->isEnabled(), states.undo);
-    EXPECT_EQ(window.document().edited_image, edited);
-    EXPECT_EQ(window.document().history.size(), history);
+    EXPECT_EQ(window.document().edited_image(), edited);
+    EXPECT_EQ(window.document().history().size(), history);
 }
 
 TEST_F(FileFlows, ExportAndIconFailuresKeepTheEarlierFiles) {

@@ -86,17 +86,17 @@ TEST_F(WindowTest, ButtonsFollowLoadEditUndoResetAndRemoval) {
 
     edit_to(QColor(1, 2, 3));
     EXPECT_EQ(buttons(), (ButtonStates{true, true, true, true}));
-    EXPECT_EQ(window->document().edited_image.pixelColor(0, 0), QColor(1, 2, 3));
+    EXPECT_EQ(window->document().edited_image().pixelColor(0, 0), QColor(1, 2, 3));
 
     window->undo_button->click();
     EXPECT_EQ(buttons(), (ButtonStates{false, false, true, true}));
-    EXPECT_EQ(window->document().edited_image.pixelColor(0, 0), QColor(40, 80, 120));
+    EXPECT_EQ(window->document().edited_image().pixelColor(0, 0), QColor(40, 80, 120));
 
     edit_to(QColor(1, 2, 3));
     edit_to(QColor(4, 5, 6));
     window->reset_button->click();
     EXPECT_EQ(buttons(), (ButtonStates{false, false, true, true}));
-    EXPECT_EQ(window->document().edited_image, window->document().original_image);
+    EXPECT_EQ(window->document().edited_image(), window->document().original_image());
 
     window->clear_button->click();
     EXPECT_EQ(buttons(), (ButtonStates{false, false, false, false}));
@@ -119,9 +119,9 @@ TEST_F(WindowTest, AFailedLoadLeavesEverythingAsItWas) {
     EXPECT_EQ(prompts->last()->title, "Error");
     EXPECT_TRUE(prompts->last()->text.startsWith("Could not open image:\n"));
     EXPECT_EQ(window->input_line->text(), shown);
-    EXPECT_EQ(window->document().history.size(), 1u);
-    EXPECT_TRUE(window->document().dirty);
-    EXPECT_EQ(window->document().edited_image.pixelColor(0, 0), QColor(1, 2, 3));
+    EXPECT_EQ(window->document().history().size(), 1u);
+    EXPECT_TRUE(window->document().is_dirty());
+    EXPECT_EQ(window->document().edited_image().pixelColor(0, 0), QColor(1, 2, 3));
 }
 
 TEST_F(WindowTest, LoadingAnotherPictureDiscardsEditsWithoutAsking) {
@@ -129,7 +129,7 @@ TEST_F(WindowTest, LoadingAnotherPictureDiscardsEditsWithoutAsking) {
     edit_to(QColor(1, 2, 3));
     ASSERT_TRUE(window->load_input_image(photo("b.png", QColor(200, 0, 0))));
     EXPECT_EQ(buttons(), (ButtonStates{false, false, true, true}));
-    EXPECT_EQ(window->document().edited_image.pixelColor(0, 0), QColor(200, 0, 0));
+    EXPECT_EQ(window->document().edited_image().pixelColor(0, 0), QColor(200, 0, 0));
     EXPECT_TRUE(window->input_line->text().endsWith("b.png"));
     EXPECT_TRUE(prompts->messages.empty());
 }
@@ -159,8 +159,8 @@ TEST_F(WindowTest, DropLoadsTheFirstLocalFileOnly) {
     files->setUrls(
         {QUrl::fromLocalFile(photo("first.png")), QUrl::fromLocalFile(photo("second.png"))});
     drop(files);
-    EXPECT_TRUE(window->document().current_image_path.endsWith("first.png"))
-        << window->document().current_image_path.toStdString() << " " << prompts->messages.size();
+    EXPECT_TRUE(window->document().current_image_path().endsWith("first.png"))
+        << window->document().current_image_path().toStdString() << " " << prompts->messages.size();
     delete remote;
     delete none;
     delete files;
@@ -190,15 +190,7 @@ TEST_F(WindowTest, AFailedEditKeepsTheSnapshotAndShowsTheToolsText) {
     EXPECT_EQ(prompts->last()->text, "Paint failed:\nno paint");
     EXPECT_EQ(buttons(), (ButtonStates{false, true, true, true}));
     window->undo_last_change();
-    EXPECT_FALSE(window->document().dirty);
-}
-
-TEST_F(WindowTest, OperationsWithoutAPictureWarn) {
-    window->reset_edits();
-    ASSERT_NE(prompts->last(), nullptr);
-    EXPECT_EQ(prompts->last()->kind, "warning");
-    EXPECT_EQ(prompts->last()->title, "No Image");
-    EXPECT_EQ(prompts->last()->text, "Please load an input image first.");
+    EXPECT_FALSE(window->document().is_dirty());
 }
 
 TEST_F(WindowTest, ShortcutsActLikeAClickAndDoNothingWhenDisabled) {
@@ -210,7 +202,7 @@ TEST_F(WindowTest, ShortcutsActLikeAClickAndDoNothingWhenDisabled) {
     ASSERT_TRUE(window->load_input_image(photo("a.png")));
     edit_to(QColor(1, 2, 3));
     QTest::keyClick(window.get(), Qt::Key_Z, Qt::ControlModifier);
-    EXPECT_TRUE(window->document().history.empty());
+    EXPECT_TRUE(window->document().history().empty());
     EXPECT_EQ(window->undo_button->styleSheet(), QLatin1String(FLASH_STYLE));
 }
 

@@ -80,42 +80,45 @@ TEST(ImageDocument, UndoRestoresSnapshotsNewestFirst) {
     ImageDocument document = loaded();
     edit(document, 20);
     edit(document, 30);
-    ASSERT_EQ(document.history.size(), 2u);
+    ASSERT_EQ(document.history().size(), 2u);
     EXPECT_TRUE(document.undo_last_change());
-    EXPECT_EQ(document.edited_image.pixelColor(0, 0), QColor(20, 20, 20));
-    EXPECT_TRUE(document.dirty);
+    EXPECT_EQ(document.edited_image().pixelColor(0, 0), QColor(20, 20, 20));
+    EXPECT_TRUE(document.is_dirty());
     EXPECT_TRUE(document.undo_last_change());
-    EXPECT_EQ(document.edited_image.pixelColor(0, 0), QColor(10, 10, 10));
-    EXPECT_FALSE(document.dirty);
+    EXPECT_EQ(document.edited_image().pixelColor(0, 0), QColor(10, 10, 10));
+    EXPECT_FALSE(document.is_dirty());
     EXPECT_FALSE(document.undo_last_change());
 }
 
 TEST(ImageDocument, SnapshotsAreIndependentOfLaterChanges) {
     ImageDocument document = loaded();
     document.push_undo();
-    document.edited_image.setPixelColor(0, 0, QColor(1, 2, 3));
-    EXPECT_EQ(document.history.at(0).pixelColor(0, 0), QColor(10, 10, 10));
-    EXPECT_EQ(document.original_image.pixelColor(0, 0), QColor(10, 10, 10));
+    QImage changed = document.edited_image();
+    changed.setPixelColor(0, 0, QColor(1, 2, 3));
+    document.replace_edited(changed);
+    EXPECT_EQ(document.edited_image().pixelColor(0, 0), QColor(1, 2, 3));
+    EXPECT_EQ(document.history().at(0).pixelColor(0, 0), QColor(10, 10, 10));
+    EXPECT_EQ(document.original_image().pixelColor(0, 0), QColor(10, 10, 10));
 }
 
 TEST(ImageDocument, FailedEditLeavesAnExtraSnapshotThatUndoesInvisibly) {
     ImageDocument document = loaded();
     edit(document, 20);
     document.push_undo();  // the computation then failed: nothing replaced
-    EXPECT_EQ(document.history.size(), 2u);
+    EXPECT_EQ(document.history().size(), 2u);
     document.mark_saved();
     document.undo_last_change();
-    EXPECT_EQ(document.edited_image.pixelColor(0, 0), QColor(20, 20, 20));
+    EXPECT_EQ(document.edited_image().pixelColor(0, 0), QColor(20, 20, 20));
 }
 
 TEST(ImageDocument, LoadResetsEverythingButKeepsToneUntilTheWindowResetsIt) {
     ImageDocument document = loaded();
     edit(document, 20);
     document.load("/photos/b.png", colour(50));
-    EXPECT_EQ(document.current_image_path, "/photos/b.png");
-    EXPECT_TRUE(document.history.empty());
-    EXPECT_FALSE(document.dirty);
-    EXPECT_EQ(document.edited_image, document.original_image);
+    EXPECT_EQ(document.current_image_path(), "/photos/b.png");
+    EXPECT_TRUE(document.history().empty());
+    EXPECT_FALSE(document.is_dirty());
+    EXPECT_EQ(document.edited_image(), document.original_image());
 }
 
 TEST(ImageDocument, ASliderRunSharesOneSnapshotUntilAnotherChange) {
@@ -124,13 +127,13 @@ TEST(ImageDocument, ASliderRunSharesOneSnapshotUntilAnotherChange) {
     document.replace_edited(colour(20));
     EXPECT_FALSE(document.push_undo_for_slider_change());
     document.replace_edited(colour(30));
-    EXPECT_EQ(document.history.size(), 1u);
-    EXPECT_EQ(document.history.at(0).pixelColor(0, 0), QColor(10, 10, 10));
+    EXPECT_EQ(document.history().size(), 1u);
+    EXPECT_EQ(document.history().at(0).pixelColor(0, 0), QColor(10, 10, 10));
 
     edit(document, 40);  // another tool ends the run
     EXPECT_TRUE(document.push_undo_for_slider_change());
-    EXPECT_EQ(document.history.size(), 3u);
-    EXPECT_EQ(document.history.at(2).pixelColor(0, 0), QColor(40, 40, 40));
+    EXPECT_EQ(document.history().size(), 3u);
+    EXPECT_EQ(document.history().at(2).pixelColor(0, 0), QColor(40, 40, 40));
 
     document.undo_last_change();  // undo ends the run too
     EXPECT_TRUE(document.push_undo_for_slider_change());

@@ -1,11 +1,13 @@
 #pragma once
 // Small synthetic pictures and temporary folders for tests.
 
+#include <QByteArray>
 #include <QColor>
 #include <QImage>
 #include <QString>
 #include <QTemporaryDir>
 #include <functional>
+#include <optional>
 
 namespace vexlora::test {
 
@@ -22,5 +24,19 @@ QString write_bytes(const QTemporaryDir& dir, const QString& name, const QByteAr
 QColor pixel(const QImage& image, int x, int y);
 // A path inside tests/data.
 QString data_path(const QString& name);
+
+// Sets an environment variable (or unsets it, for nullptr) for the scope, and restores what
+// was there before even when the test fails.
+class ScopedEnvironment {
+  public:
+    ScopedEnvironment(const char* name, const char* value);
+    ~ScopedEnvironment();
+    ScopedEnvironment(const ScopedEnvironment&) = delete;
+    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+
+  private:
+    QByteArray name_;
+    std::optional<QByteArray> previous_;
+};
 
 }  // namespace vexlora::test

@@ -90,11 +90,11 @@ class BackgroundTools : public ::testing::Test {
         ASSERT_TRUE(window->load_input_image(path));
     }
 
-    const QImage& edited() { return window->document().edited_image; }
+    const QImage& edited() { return window->document().edited_image(); }
 
     void expect_nothing_recorded() {
-        EXPECT_TRUE(window->document().history.empty());
-        EXPECT_FALSE(window->document().dirty);
+        EXPECT_TRUE(window->document().history().empty());
+        EXPECT_FALSE(window->document().is_dirty());
         EXPECT_TRUE(prompts->messages.empty());
         EXPECT_EQ(segmenter->calls, 0);
     }
@@ -116,8 +116,8 @@ class BackgroundTools : public ::testing::Test {
                 EXPECT_EQ(test::pixel(edited(), x, y), expected) << x << "," << y;
             }
         }
-        EXPECT_EQ(window->document().history.size(), 1u);
-        EXPECT_TRUE(window->document().dirty);
+        EXPECT_EQ(window->document().history().size(), 1u);
+        EXPECT_TRUE(window->document().is_dirty());
     }
 };
 
@@ -147,7 +147,7 @@ TEST_F(BackgroundTools, RemoveBackgroundGivesTheCutOutAndRunsAgainOnIt) {
     });
     window->remove_background();
     EXPECT_EQ(segmenter->calls, 2);
-    EXPECT_EQ(window->document().history.size(), 2u);
+    EXPECT_EQ(window->document().history().size(), 2u);
 }
 
 TEST_F(BackgroundTools, ReplaceBackgroundStretchesThePictureBehindTheSubject) {
@@ -245,7 +245,7 @@ TEST_F(BackgroundTools, BadComponentResultsAreRefusedAndTheEditKept) {
             << prompts->last()->text.toStdString();
         EXPECT_EQ(edited(), before);
     }
-    EXPECT_EQ(window->document().history.size(), 3u);  // each snapshot stays
+    EXPECT_EQ(window->document().history().size(), 3u);  // each snapshot stays
 }
 
 TEST_F(BackgroundTools, ABackgroundFileThatIsNotAPictureIsRefused) {

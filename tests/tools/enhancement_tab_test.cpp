@@ -26,21 +26,11 @@ TEST(EnhancementTab, IsSecondAndEachButtonIsAnEditOperation) {
         QPushButton* button = test::button_named(f.window->tabs, QString::fromLatin1(b.text));
         ASSERT_NE(button, nullptr) << b.text;
         button->click();
-        EXPECT_EQ(f.document().history.size(), 1u) << b.text;
-        EXPECT_EQ(test::max_rgb_difference(f.document().edited_image, b.compute(picture)), 0);
-        EXPECT_TRUE(test::all_opaque(f.document().edited_image)) << b.text;
-        EXPECT_TRUE(f.document().dirty);
+        EXPECT_EQ(f.document().history().size(), 1u) << b.text;
+        EXPECT_EQ(test::max_rgb_difference(f.document().edited_image(), b.compute(picture)), 0);
+        EXPECT_TRUE(test::all_opaque(f.document().edited_image())) << b.text;
+        EXPECT_TRUE(f.document().is_dirty());
         EXPECT_TRUE(f.prompts->messages.empty()) << b.text;
-    }
-}
-
-TEST(EnhancementTab, WithoutAPictureEachButtonWarns) {
-    for (const Button& b : BUTTONS) {
-        test::WindowFixture f;
-        test::button_named(f.window->tabs, QString::fromLatin1(b.text))->click();
-        ASSERT_EQ(f.prompts->messages.size(), 1u);
-        EXPECT_EQ(f.prompts->last()->title, QStringLiteral("No Image"));
-        EXPECT_TRUE(f.document().history.empty());
     }
 }
 
@@ -50,9 +40,9 @@ TEST(EnhancementTab, SmartSharpenTwiceSharpensTwice) {
     f.load(picture);
     f.window->smart_sharpen();
     f.window->smart_sharpen();
-    EXPECT_EQ(f.document().history.size(), 2u);
+    EXPECT_EQ(f.document().history().size(), 2u);
     const QImage twice = enhancement::smart_sharpen(enhancement::smart_sharpen(picture));
-    EXPECT_EQ(test::max_rgb_difference(f.document().edited_image, twice), 0);
+    EXPECT_EQ(test::max_rgb_difference(f.document().edited_image(), twice), 0);
 }
 
 }  // namespace

@@ -39,15 +39,15 @@ TEST(FiltersTab, WithoutAPictureAMoveWarnsAndRecordsNothing) {
     test::WindowFixture f;
     f.window->slider_temperature->setValue(-3);
     EXPECT_EQ(value_label_of(f.window->slider_temperature)->text(), QStringLiteral("-0.3"));
-    EXPECT_DOUBLE_EQ(f.document().tone.filter_temperature, -0.3);
+    EXPECT_DOUBLE_EQ(f.document().tone().filter_temperature, -0.3);
     ASSERT_EQ(f.prompts->messages.size(), 1u);
     EXPECT_EQ(f.prompts->last()->title, QStringLiteral("No Image"));
     EXPECT_EQ(f.prompts->last()->text, QStringLiteral("Please load an input image first."));
-    EXPECT_TRUE(f.document().history.empty());
+    EXPECT_TRUE(f.document().history().empty());
     // Loading afterwards starts from the defaults.
     f.load(test::solid(8, 8, Qt::gray));
     EXPECT_EQ(f.window->slider_temperature->value(), 0);
-    EXPECT_EQ(f.document().tone, ToneSettings{});
+    EXPECT_EQ(f.document().tone(), ToneSettings{});
 }
 
 TEST(FiltersTab, ARunOfMovesSharesOneSnapshotAndRecomputesFromTheOriginal) {
@@ -57,26 +57,26 @@ TEST(FiltersTab, ARunOfMovesSharesOneSnapshotAndRecomputesFromTheOriginal) {
     f.window->slider_brightness->setValue(12);
     f.window->slider_brightness->setValue(14);
     f.window->slider_temperature->setValue(5);
-    EXPECT_EQ(f.document().history.size(), 1u);
-    EXPECT_EQ(f.document().history.at(0), f.document().original_image);
-    EXPECT_TRUE(f.document().dirty);
+    EXPECT_EQ(f.document().history().size(), 1u);
+    EXPECT_EQ(f.document().history().at(0), f.document().original_image());
+    EXPECT_TRUE(f.document().is_dirty());
     EXPECT_TRUE(f.window->undo_button->isEnabled());
     const QImage expected = filters::apply_tone(picture, ToneSettings{1.4, 1.0, 1.0, 1.0, 0.5});
-    EXPECT_EQ(test::max_rgb_difference(f.document().edited_image, expected), 0);
-    EXPECT_TRUE(test::all_opaque(f.document().edited_image));
+    EXPECT_EQ(test::max_rgb_difference(f.document().edited_image(), expected), 0);
+    EXPECT_TRUE(test::all_opaque(f.document().edited_image()));
 
     // Another tool's edit ends the run: the next move records the tool's result.
     f.window->denoise_image();
-    const QImage denoised = f.document().edited_image;
+    const QImage denoised = f.document().edited_image();
     f.window->slider_contrast->setValue(5);
-    ASSERT_EQ(f.document().history.size(), 3u);
-    EXPECT_EQ(f.document().history.at(2), denoised);
+    ASSERT_EQ(f.document().history().size(), 3u);
+    EXPECT_EQ(f.document().history().at(2), denoised);
 
     // Undo restores the tool's result and leaves the sliders where they are.
     f.window->undo_last_change();
-    EXPECT_EQ(f.document().edited_image, denoised);
+    EXPECT_EQ(f.document().edited_image(), denoised);
     EXPECT_EQ(f.window->slider_contrast->value(), 5);
-    EXPECT_DOUBLE_EQ(f.document().tone.filter_contrast, 0.5);
+    EXPECT_DOUBLE_EQ(f.document().tone().filter_contrast, 0.5);
     EXPECT_TRUE(f.prompts->messages.empty());
 }
 
@@ -89,9 +89,9 @@ TEST(FiltersTab, ResetEditsRestoresLabelsWithoutComputing) {
     EXPECT_EQ(value_label_of(f.window->slider_saturation)->text(), QStringLiteral("1.0"));
     EXPECT_EQ(value_label_of(f.window->slider_temperature)->text(), QStringLiteral("0.0"));
     // The handlers stayed silent: the edited image is still the original itself.
-    EXPECT_EQ(f.document().edited_image.cacheKey(), f.document().original_image.cacheKey());
-    EXPECT_TRUE(f.document().history.empty());
-    EXPECT_FALSE(f.document().dirty);
+    EXPECT_EQ(f.document().edited_image().cacheKey(), f.document().original_image().cacheKey());
+    EXPECT_TRUE(f.document().history().empty());
+    EXPECT_FALSE(f.document().is_dirty());
     EXPECT_FALSE(f.window->undo_button->isEnabled());
 }
 
@@ -99,12 +99,13 @@ TEST(FiltersTab, AMoveMakesACutOutOpaqueAndUndoReturnsIt) {
     test::WindowFixture f;
     f.load(test::solid(10, 10, QColor(40, 50, 60, 255)));
     const QImage cut_out = test::solid(10, 10, QColor(40, 50, 60, 0));
-    f.document().push_undo();
-    f.document().replace_edited(cut_out);  // as a background removal would leave it
+    // As a background removal would leave it.
+    ASSERT_TRUE(f.window->apply_edit(QStringLiteral("Removing background"), QStringLiteral("x"),
+                                     [&cut_out](const QImage&) { return cut_out; }));
     f.window->slider_sharpness->setValue(11);
-    EXPECT_EQ(test::pixel(f.document().edited_image, 3, 3), QColor(40, 50, 60, 255));
+    EXPECT_EQ(test::pixel(f.document().edited_image(), 3, 3), QColor(40, 50, 60, 255));
     f.window->undo_last_change();
-    EXPECT_EQ(f.document().edited_image, cut_out);
+    EXPECT_EQ(f.document().edited_image(), cut_out);
 }
 
 }  // namespace

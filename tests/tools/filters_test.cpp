@@ -56,5 +56,17 @@ TEST(ToneRenderer, AlternatesBuffersAndMatchesThePureComputation) {
     EXPECT_EQ(test::max_rgb_difference(third, filters::apply_tone(other, settings)), 0);
 }
 
+TEST(ToneRenderer, ReleaseGivesBackItsBuffers) {
+    const QImage picture = test::noisy_picture(24, 18);
+    filters::ToneRenderer renderer;
+    const ToneSettings settings = tone(1.2, 0.8, 1.5, 1.7, -0.4);
+    const QImage held = renderer.render(picture, settings);
+    EXPECT_FALSE(held.isDetached());  // the renderer keeps it for the next steps
+    renderer.release();
+    EXPECT_TRUE(held.isDetached());
+    const QImage again = renderer.render(picture, settings);
+    EXPECT_EQ(test::max_rgb_difference(again, held), 0);
+}
+
 }  // namespace
 }  // namespace vexlora

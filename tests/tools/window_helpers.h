@@ -30,7 +30,7 @@ struct WindowFixture {
         window->load_input_image(write_image(dir, QStringLiteral("photo.png"), picture));
     }
 
-    ImageDocument& document() { return window->document(); }
+    const ImageDocument& document() const { return window->document(); }
 };
 
 // The value label beside a slider: the third widget of the slider's row.

@@ -1,0 +1,158 @@
+#include "document/edit_session.h"
+
+#include <exception>
+#include <new>
+
+#include "imaging/working_image.h"
+#include "segmentation/cancellation.h"
+
+namespace vexlora {
+namespace {
+
+QString describe(const std::exception& error) {
+    // A bare bad_alloc says nothing a user can read; a picture's own shortage names its size.
+    if (dynamic_cast<const std::bad_alloc*>(&error) &&
+        !dynamic_cast<const PictureMemoryError*>(&error)) {
+        return QStringLiteral("Not enough memory for this picture.");
+    }
+    return QString::fromUtf8(error.what());
+}
+
+}  // namespace
+
+EditSession::EditSession(EditRunner& runner, std::unique_ptr<ToneRendering> renderer,
+                         QObject* parent)
+    : QObject(parent), runner_(runner), renderer_(std::move(renderer)) {}
+
+EditSession::~EditSession() = default;
+
+void EditSession::load(const QString& path, const QImage& image) {
+    document_.load(path, image);
+    renderer_->release();  // sized for the previous picture
+    announce(true, true);
+}
+
+void EditSession::clear() {
+    document_.clear();
+    renderer_->release();
+    announce(true, true);
+}
+
+void EditSession::reset_edits() {
+    if (!document_.is_loaded()) {
+        return;
+    }
+    document_.reset_edits();
+    announce(false, true);
+}
+
+bool EditSession::undo_last_change() {
+    if (!document_.undo_last_change()) {
+        return false;
+    }
+    announce(false, true);
+    return true;
+}
+
+void EditSession::mark_saved() {
+    document_.mark_saved();
+    announce(false, false);
+}
+
+void EditSession::set_tone_setting(double ToneSettings::*setting, double value) {
+    ToneSettings tone = document_.tone();
+    tone.*setting = value;
+    document_.set_tone(tone);
+}
+
+void EditSession::reset_tone() {
+    document_.reset_tone();
+}
+
+std::optional<QString> EditSession::apply(const QString& operation, const Computation& compute) {
+    return edit(Snapshot::Own, [this, &operation, &compute] {
+        const QImage input = document_.edited_image();
+        QImage result;
+        runner_.run(operation,
+                    [&compute, &input, &result] { result = to_working_image(compute(input)); });
+        return result;
+    });
+}
+
+std::optional<QString> EditSession::apply_cancellable(const QString& operation,
+                                                      const CancellableComputation& compute) {
+    return edit(Snapshot::OwnOnceKnown, [this, &operation, &compute] {
+        const QImage input = document_.edited_image();
+        QImage result;
+        runner_.run_cancellable(operation, [&compute, &input, &result](Cancellation& cancel) {
+            result = to_working_image(compute(input, cancel));
+        });
+        return result;
+    });
+}
+
+std::optional<QString> EditSession::apply_tone() {
+    return edit(Snapshot::SharedWithRun,
+                [this] { return renderer_->render(document_.original_image(), document_.tone()); });
+}
+
+std::optional<QString> EditSession::run_guarded(const QString& operation,
+                                                const std::function<void()>& work) {
+    try {
+        runner_.run(operation, work);
+    } catch (const std::exception& error) {
+        return describe(error);
+    }
+    return std::nullopt;
+}
+
+// A tool records its own snapshot before computing, so a failed edit leaves it on the history
+// (undo then restores an identical picture); a cancellable one records the same snapshot once
+// the outcome is known, and none when it was cancelled. A slider step joins its run's snapshot
+// only once it has a result: the first step of a run records the picture it replaces.
+std::optional<QString> EditSession::edit(Snapshot snapshot,
+                                         const std::function<QImage()>& produce) {
+    if (!document_.is_loaded()) {
+        return QStringLiteral("No picture is loaded.");
+    }
+    if (snapshot == Snapshot::Own) {
+        document_.push_undo();
+        announce(false, false);
+    }
+    QImage result;
+    try {
+        result = produce();
+    } catch (const Cancelled&) {
+        throw;
+    } catch (const std::exception& error) {
+        if (snapshot == Snapshot::OwnOnceKnown) {
+            document_.push_undo();
+            announce(false, false);
+        }
+        return describe(error);
+    }
+    if (snapshot == Snapshot::SharedWithRun) {
+        document_.push_undo_for_slider_change();
+    } else if (snapshot == Snapshot::OwnOnceKnown) {
+        document_.push_undo();
+    }
+    document_.replace_edited(result);
+    announce(false, true);
+    return std::nullopt;
+}
+
+void EditSession::announce(bool original, bool edited) {
+    if (original) {
+        emit originalChanged();
+    }
+    if (edited) {
+        emit editedChanged();
+    }
+    const ButtonStates states = document_.button_states();
+    if (!(states == announced_states_)) {
+        announced_states_ = states;
+        emit buttonStatesChanged();
+    }
+}
+
+}  // namespace vexlora

@@ -1,0 +1,79 @@
+#pragma once
+// The document being edited and every change to it, without widgets. Each change runs here and
+// is announced by signals; the window refreshes its previews and buttons on those alone.
+
+#include <QObject>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "document/edit_runner.h"
+#include "document/image_document.h"
+#include "document/tone_rendering.h"
+
+namespace vexlora {
+
+class Cancellation;
+
+class EditSession : public QObject {
+    Q_OBJECT
+  public:
+    // A tool's computation: the new picture from the current edited image; throws on failure.
+    using Computation = std::function<QImage(const QImage& edited)>;
+    // One the user may stop; it watches `cancel` (and may throw Cancelled).
+    using CancellableComputation = std::function<QImage(const QImage& edited, Cancellation& cancel)>;
+
+    EditSession(EditRunner& runner, std::unique_ptr<ToneRendering> renderer,
+                QObject* parent = nullptr);
+    ~EditSession() override;
+
+    const ImageDocument& document() const { return document_; }
+
+    // A freshly decoded picture (already in working form) replaces the whole document.
+    void load(const QString& path, const QImage& image);
+    // "Remove Image": the document empties and the slider buffers are given back.
+    void clear();
+    // "Reset Edits": back to the original with default tone; does nothing without a picture.
+    void reset_edits();
+    // "Undo Last Change": returns false when there is nothing to undo.
+    bool undo_last_change();
+    void mark_saved();
+    void set_tone_setting(double ToneSettings::*setting, double value);
+    void reset_tone();
+
+    // The edit operation: snapshot, computation on the runner, the result (made RGBA) replaces
+    // the edited image, dirty. On failure the snapshot stays, the edited image and the dirty
+    // flag are as before, and the failure's description is returned.
+    std::optional<QString> apply(const QString& operation, const Computation& compute);
+    // The same operation for a computation the user may cancel. The snapshot is recorded once
+    // the outcome is known (the same picture apply would record first), so a cancelled edit
+    // leaves no trace: it throws Cancelled with the document exactly as it was.
+    std::optional<QString> apply_cancellable(const QString& operation,
+                                             const CancellableComputation& compute);
+    // The tone-slider step: the same operation, recomputing from the original with the tone
+    // settings on the calling thread. Consecutive steps share the snapshot of the first; a
+    // failed step records nothing.
+    std::optional<QString> apply_tone();
+    // The failure guard alone, for work that leaves the document as it is (writing files).
+    std::optional<QString> run_guarded(const QString& operation, const std::function<void()>& work);
+
+  signals:
+    void originalChanged();
+    void editedChanged();
+    // Emitted when ImageDocument::button_states() differs from what was last announced.
+    void buttonStatesChanged();
+
+  private:
+    enum class Snapshot { Own, OwnOnceKnown, SharedWithRun };
+
+    std::optional<QString> edit(Snapshot snapshot, const std::function<QImage()>& produce);
+    void announce(bool original, bool edited);
+
+    EditRunner& runner_;
+    std::unique_ptr<ToneRendering> renderer_;
+    ImageDocument document_;
+    ButtonStates announced_states_;
+};
+
+}  // namespace vexlora

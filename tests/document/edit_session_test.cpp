@@ -1,0 +1,410 @@
+// The edit session without a window: what each change does to the document and which signals
+// announce it.
+#include <gtest/gtest.h>
+
+#include <QSignalSpy>
+#include <cmath>
+#include <new>
+#include <stdexcept>
+
+#include "document/edit_session.h"
+#include "imaging/working_image.h"
+#include "segmentation/cancellation.h"
+#include "support/fixtures.h"
+#include "support/inline_runner.h"
+
+namespace vexlora {
+
+// Found by gtest through the argument's namespace.
+inline void PrintTo(const ButtonStates& s, std::ostream* out) {
+    *out << "{save " << s.save << ", undo " << s.undo << ", clear " << s.clear << ", reset "
+         << s.reset << "}";
+}
+
+namespace {
+
+QImage level(int value, int size = 4) {
+    return test::solid(size, size, QColor(value, value, value));
+}
+
+// The slider picture as a level anyone can check: brightness 0.6 gives level 60.
+class FakeToneRendering : public ToneRendering {
+  public:
+    int renders = 0;
+    int releases = 0;
+    bool fails = false;
+
+    QImage render(const QImage& original, const ToneSettings& settings) override {
+        ++renders;
+        if (fails) {
+            throw std::bad_alloc();
+        }
+        const int value = static_cast<int>(std::lround(settings.filter_brightness * 100));
+        return test::solid(original.width(), original.height(), QColor(value, value, value));
+    }
+    void release() override { ++releases; }
+};
+
+struct Harness {
+    test::InlineRunner runner;
+    FakeToneRendering* renderer = new FakeToneRendering;  // owned by the session
+    EditSession session{runner, std::unique_ptr<ToneRendering>(renderer)};
+
+    void load(int value = 10, int size = 4) { session.load("/photos/a.png", level(value, size)); }
+    std::optional<QString> paint(int value) {
+        return session.apply("Painting",
+                             [value](const QImage& in) { return level(value, in.width()); });
+    }
+    void slide(double brightness) {
+        session.set_tone_setting(&ToneSettings::filter_brightness, brightness);
+        session.apply_tone();
+    }
+    std::optional<QString> fail_edit() {
+        return session.apply("Painting",
+                             [](const QImage&) -> QImage { throw std::runtime_error("no paint"); });
+    }
+    // A cancellable edit; `cancel` plays the user pressing "Cancel" while it runs.
+    std::optional<QString> cut(int value, bool cancel) {
+        runner.cancel_before_return = cancel;
+        try {
+            return session.apply_cancellable(
+                "Cutting", [value](const QImage& in, Cancellation&) { return level(value, in.width()); });
+        } catch (const Cancelled&) {
+            return QStringLiteral("cancelled");
+        }
+    }
+    int edited_level() const {
+        const QImage& edited = session.document().edited_image();
+        return edited.isNull() ? -1 : edited.pixelColor(0, 0).red();
+    }
+};
+
+struct Signals {
+    int original, edited, buttons;
+    bool operator==(const Signals& o) const {
+        return original == o.original && edited == o.edited && buttons == o.buttons;
+    }
+};
+
+void PrintTo(const Signals& s, std::ostream* out) {
+    *out << "{original " << s.original << ", edited " << s.edited << ", buttons " << s.buttons
+         << "}";
+}
+
+constexpr ButtonStates NONE{false, false, false, false};
+constexpr ButtonStates LOADED{false, false, true, true};
+constexpr ButtonStates EDITED{true, true, true, true};
+constexpr ButtonStates SAVED{false, true, true, true};
+
+TEST(EditSession, UndoDirtyAndButtonRules) {
+    using Steps = std::function<void(Harness&)>;
+    struct Row {
+        const char* name;
+        Steps before;  // brings the session to the row's starting point; not observed
+        Steps action;  // observed: the document afterwards and the signals it emitted
+        ButtonStates buttons;
+        std::size_t history;
+        bool dirty;
+        int edited_level;  // -1: no picture
+        Signals emitted;
+        const char* budget_mb = nullptr;  // VEXLORA_UNDO_BUDGET_MB while the row runs
+    };
+    const auto none = [](Harness&) {};
+    const auto loaded = [](Harness& h) { h.load(); };
+    const std::vector<Row> rows = {
+        {"load", none, loaded, LOADED, 0, false, 10, {1, 1, 1}},
+        {"load over edits",
+         [](Harness& h) { h.load(), h.paint(20); },
+         [](Harness& h) { h.load(50); },
+         LOADED,
+         0,
+         false,
+         50,
+         {1, 1, 1}},
+        {"edit",
+         loaded,
+         [](Harness& h) { h.paint(20); },
+         EDITED,
+         1,
+         true,
+         20,
+         {0, 1, 2}},  // undo enabled by the snapshot, then save by the result
+        {"slider run shares one snapshot",
+         loaded,
+         [](Harness& h) {
+             h.slide(0.5);
+             h.slide(0.6);
+         },
+         EDITED,
+         1,
+         true,
+         60,
+         {0, 2, 1}},
+        {"an edit ends the slider run",
+         [](Harness& h) {
+             h.load();
+             h.slide(0.5);
+         },
+         [](Harness& h) {
+             h.paint(20);
+             h.slide(0.6);
+         },
+         EDITED,
+         3,
+         true,
+         60,
+         {0, 2, 0}},
+        {"undo ends the slider run",
+         [](Harness& h) {
+             h.load();
+             h.slide(0.5);
+             h.session.undo_last_change();
+         },
+         [](Harness& h) { h.slide(0.6); },
+         EDITED,
+         1,
+         true,
+         60,
+         {0, 1, 1}},
+        {"undo to empty history is clean",
+         [](Harness& h) {
+             h.load();
+             h.paint(20);
+         },
+         [](Harness& h) { h.session.undo_last_change(); },
+         LOADED,
+         0,
+         false,
+         10,
+         {0, 1, 1}},
+        {"undo after save keeps snapshots and is dirty",
+         [](Harness& h) {
+             h.load();
+             h.paint(20), h.paint(30), h.paint(40);
+             h.session.mark_saved();
+         },
+         [](Harness& h) { h.session.undo_last_change(); },
+         EDITED,
+         2,
+         true,
+         30,
+         {0, 1, 1}},
+        {"undo with nothing to undo",
+         loaded,
+         [](Harness& h) { h.session.undo_last_change(); },
+         LOADED,
+         0,
+         false,
+         10,
+         {0, 0, 0}},
+        {"save",
+         [](Harness& h) {
+             h.load();
+             h.paint(20);
+         },
+         [](Harness& h) { h.session.mark_saved(); },
+         SAVED,
+         1,
+         false,
+         20,
+         {0, 0, 1}},
+        {"reset",
+         [](Harness& h) {
+             h.load();
+             h.paint(20);
+             h.slide(0.5);
+         },
+         [](Harness& h) { h.session.reset_edits(); },
+         LOADED,
+         0,
+         false,
+         10,
+         {0, 1, 1}},
+        {"reset without a picture",
+         none,
+         [](Harness& h) { h.session.reset_edits(); },
+         NONE,
+         0,
+         false,
+         -1,
+         {0, 0, 0}},
+        {"clear",
+         [](Harness& h) {
+             h.load();
+             h.paint(20);
+         },
+         [](Harness& h) { h.session.clear(); },
+         NONE,
+         0,
+         false,
+         -1,
+         {1, 1, 1}},
+        {"failed edit keeps its snapshot",
+         loaded,
+         [](Harness& h) { h.fail_edit(); },
+         SAVED,
+         1,
+         false,
+         10,
+         {0, 0, 1}},
+        {"failed slider step records nothing",
+         loaded,
+         [](Harness& h) {
+             h.renderer->fails = true;
+             h.slide(0.5);
+         },
+         LOADED,
+         0,
+         false,
+         10,
+         {0, 0, 0}},
+        {"edits without a picture record nothing",
+         none,
+         [](Harness& h) {
+             h.paint(20);
+             h.slide(0.5);
+         },
+         NONE,
+         0,
+         false,
+         -1,
+         {0, 0, 0}},
+        {"budget drops the oldest snapshots, keeps the newest",
+         [](Harness& h) { h.load(10, 512); },  // one snapshot: exactly 1 MB
+         [](Harness& h) { h.paint(20), h.paint(30), h.paint(40); },
+         EDITED,
+         1,
+         true,
+         40,
+         {0, 3, 2},
+         "1"},
+        {"undo to the bottom after the budget dropped snapshots stays dirty",
+         [](Harness& h) {
+             h.load(10, 512);
+             h.paint(20), h.paint(30), h.paint(40);
+         },
+         [](Harness& h) { h.session.undo_last_change(); },
+         {true, false, true, true},
+         0,
+         true,
+         30,
+         {0, 1, 1},
+         "1"},
+        {"cancellable edit records the picture it replaced",
+         loaded,
+         [](Harness& h) { h.cut(20, false); },
+         EDITED,
+         1,
+         true,
+         20,
+         {0, 1, 1}},
+        {"cancelled edit leaves no trace",
+         loaded,
+         [](Harness& h) { EXPECT_EQ(h.cut(20, true), std::optional<QString>("cancelled")); },
+         LOADED,
+         0,
+         false,
+         10,
+         {0, 0, 0}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        test::ScopedEnvironment budget("VEXLORA_UNDO_BUDGET_MB", row.budget_mb);
+        Harness h;
+        row.before(h);
+        QSignalSpy original(&h.session, &EditSession::originalChanged);
+        QSignalSpy edited(&h.session, &EditSession::editedChanged);
+        QSignalSpy buttons(&h.session, &EditSession::buttonStatesChanged);
+        row.action(h);
+        const ImageDocument& document = h.session.document();
+        EXPECT_EQ(document.button_states(), row.buttons);
+        EXPECT_EQ(document.history().size(), row.history);
+        EXPECT_EQ(document.is_dirty(), row.dirty);
+        EXPECT_EQ(h.edited_level(), row.edited_level);
+        EXPECT_EQ((Signals{int(original.count()), int(edited.count()), int(buttons.count())}),
+                  row.emitted);
+    }
+}
+
+TEST(EditSession, SnapshotsHoldThePicturesTheyReplaced) {
+    Harness h;
+    h.load(10);
+    h.slide(0.5);
+    h.slide(0.6);
+    h.paint(20);
+    h.slide(0.7);
+    const UndoHistory& history = h.session.document().history();
+    ASSERT_EQ(history.size(), 3u);
+    // The run's snapshot is the picture before its first step; the edit's is the run's last.
+    EXPECT_EQ(history.at(0).pixelColor(0, 0).red(), 10);
+    EXPECT_EQ(history.at(1).pixelColor(0, 0).red(), 60);
+    EXPECT_EQ(history.at(2).pixelColor(0, 0).red(), 20);
+}
+
+TEST(EditSession, AFailedEditReturnsItsDescriptionAndKeepsThePicture) {
+    Harness h;
+    h.load();
+    h.paint(20);
+    EXPECT_EQ(h.fail_edit(), std::optional<QString>("no paint"));
+    const auto out_of_memory =
+        h.session.apply("Painting", [](const QImage&) -> QImage { throw std::bad_alloc(); });
+    EXPECT_EQ(out_of_memory, std::optional<QString>("Not enough memory for this picture."));
+    EXPECT_EQ(h.edited_level(), 20);
+    EXPECT_EQ(h.session.document().history().size(), 3u);
+
+    Harness empty;
+    EXPECT_TRUE(empty.paint(20).has_value());
+    EXPECT_TRUE(empty.runner.operations.isEmpty());  // refused before any computation
+}
+
+TEST(EditSession, EditsRunOnTheRunnerAndTheSliderStepOnTheCallingThread) {
+    Harness h;
+    h.load();
+    EXPECT_EQ(h.paint(20), std::nullopt);
+    h.slide(0.5);
+    EXPECT_EQ(h.session.run_guarded("Saving image", [] {}), std::nullopt);
+    EXPECT_EQ(h.runner.operations, (QStringList{"Painting", "Saving image"}));
+    EXPECT_EQ(h.renderer->renders, 1);
+    EXPECT_EQ(h.session.run_guarded("Saving image", [] { throw std::runtime_error("disk full"); }),
+              std::optional<QString>("disk full"));
+}
+
+TEST(EditSession, AnEditsResultBecomesAWorkingImage) {
+    Harness h;
+    h.load();
+    h.session.apply("Painting", [](const QImage& in) {
+        QImage other(in.width(), in.height(), QImage::Format_RGB32);
+        other.fill(QColor(1, 2, 3));
+        return other;
+    });
+    EXPECT_EQ(h.session.document().edited_image().format(), WORKING_FORMAT);
+    EXPECT_EQ(test::pixel(h.session.document().edited_image(), 0, 0), QColor(1, 2, 3, 255));
+}
+
+TEST(EditSession, ToneSettingsChangeAloneAndResetWithTheEdits) {
+    Harness h;
+    h.load();
+    h.session.set_tone_setting(&ToneSettings::filter_temperature, -0.3);
+    h.session.set_tone_setting(&ToneSettings::filter_contrast, 1.5);
+    EXPECT_EQ(h.session.document().tone(), (ToneSettings{1.0, 1.5, 1.0, 1.0, -0.3}));
+    EXPECT_EQ(h.renderer->renders, 0);  // setting alone computes nothing
+    h.session.reset_edits();
+    EXPECT_EQ(h.session.document().tone(), ToneSettings{});
+}
+
+TEST(EditSession, RemovingOrReplacingThePictureReleasesTheSliderBuffers) {
+    Harness h;
+    h.load();
+    h.slide(0.5);
+    const int after_load = h.renderer->releases;
+    h.session.clear();
+    EXPECT_EQ(h.renderer->releases, after_load + 1);
+    h.load();
+    EXPECT_EQ(h.renderer->releases, after_load + 2);
+    h.session.reset_edits();
+    h.session.undo_last_change();
+    EXPECT_EQ(h.renderer->releases, after_load + 2);  // only a new or no picture releases
+}
+
+}  // namespace
+}  // namespace vexlora
