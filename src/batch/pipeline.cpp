@@ -5,6 +5,7 @@
 
 #include "imaging/decode.h"
 #include "imaging/encode.h"
+#include "segmentation/cancellation.h"
 
 namespace vexlora::batch {
 
@@ -26,6 +27,8 @@ QImage apply_steps(const std::vector<PlannedStep>& steps, QImage image, const Pi
         timer.start();
         try {
             image = step.action(image);
+        } catch (const Cancelled&) {
+            throw Abandoned();  // Ctrl+C stopped the cut-out: the picture is not done, not failed
         } catch (const std::exception& error) {
             throw std::runtime_error(QStringLiteral("%1:\n%2")
                                          .arg(step.definition->failure_heading, error.what())

@@ -3,6 +3,7 @@
 #include <QRegularExpression>
 #include <memory>
 
+#include "batch/interrupt.h"
 #include "batch/registry.h"
 #include "segmentation/isnet_segmenter.h"
 #include "tools/background.h"
@@ -44,7 +45,7 @@ const Registration background_steps({
                    QStringLiteral("Background removal failed"),
                    [](const QString&) -> StepAction {
                        return [](const QImage& image) {
-                           return background_removed(segmenter(), image);
+                           return background_removed(segmenter(), image, &interrupt_cancellation());
                        };
                    }},
     StepDefinition{QStringLiteral("replace-background"), QStringLiteral("FILE"),
@@ -61,7 +62,7 @@ const Registration background_steps({
                            if (background->isNull()) {
                                *background = load_background_picture(value);
                            }
-                           return background_replaced(segmenter(), image, *background);
+                           return background_replaced(segmenter(), image, *background, &interrupt_cancellation());
                        };
                    }},
     StepDefinition{QStringLiteral("background-color"), QStringLiteral("#RRGGBB"),
@@ -70,7 +71,7 @@ const Registration background_steps({
                    [](const QString& value) -> StepAction {
                        const QColor color = parse_color(value);
                        return [color](const QImage& image) {
-                           return background_colored(segmenter(), image, color);
+                           return background_colored(segmenter(), image, color, &interrupt_cancellation());
                        };
                    }},
     StepDefinition{QStringLiteral("blur-background"), QStringLiteral("RADIUS"),
@@ -79,7 +80,7 @@ const Registration background_steps({
                    [](const QString& value) -> StepAction {
                        const int radius = parse_radius(value);
                        return [radius](const QImage& image) {
-                           return background_blurred(segmenter(), image, radius);
+                           return background_blurred(segmenter(), image, radius, &interrupt_cancellation());
                        };
                    }},
 });
