@@ -22,6 +22,9 @@ struct ButtonStates {
 
 class ImageDocument {
   public:
+    explicit ImageDocument(std::size_t undo_budget_bytes = UndoHistory::default_budget_bytes())
+        : history_(undo_budget_bytes) {}
+
     const QString& current_image_path() const { return current_image_path_; }
     const QImage& original_image() const { return original_image_; }
     const QImage& edited_image() const { return edited_image_; }

@@ -91,14 +91,14 @@ TEST_F(FileFlows, ReturnInTheResizeFieldAppliesTheResize) {
     load();
     window.resize_input->setText("12x8");
     QTest::keyClick(window.resize_input, Qt::Key_Return);
-    EXPECT_EQ(window.document().edited_image.size(), QSize(12, 8));
-    EXPECT_EQ(window.document().history.size(), 1u);
+    EXPECT_EQ(window.document().edited_image().size(), QSize(12, 8));
+    EXPECT_EQ(window.document().history().size(), 1u);
     EXPECT_TRUE(prompts->messages.empty());
 
     window.resize_input->setText("800x0");
     QTest::keyClick(window.resize_input, Qt::Key_Enter);
     expect_last("warning", "Invalid", "Width and height must be positive.");
-    EXPECT_EQ(window.document().history.size(), 1u);
+    EXPECT_EQ(window.document().history().size(), 1u);
 }
 
 TEST_F(FileFlows, TooLargeSizeFailsNamingTheLimit) {

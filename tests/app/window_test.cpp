@@ -294,8 +294,8 @@ TEST_F(WindowTest, ClicksDuringAComputationAreDiscardedNotDeferred) {
     });
     QTest::qWait(100);  // whatever input was held back would arrive now
 
-    EXPECT_EQ(window->document().edited_image.pixelColor(0, 0), result);
-    EXPECT_EQ(window->document().history.size(), 1u);
+    EXPECT_EQ(window->document().edited_image().pixelColor(0, 0), result);
+    EXPECT_EQ(window->document().history().size(), 1u);
     EXPECT_EQ(window->tabs->currentIndex(), 0);
 }
 #endif
@@ -314,8 +314,8 @@ TEST_F(WindowTest, ClicksOnTheWindowDuringAComputationDoNothing) {
         return test::solid(in.width(), in.height(), result);
     });
     QTest::qWait(50);
-    EXPECT_EQ(window->document().edited_image.pixelColor(0, 0), result);
-    EXPECT_EQ(window->document().history.size(), 1u);
+    EXPECT_EQ(window->document().edited_image().pixelColor(0, 0), result);
+    EXPECT_EQ(window->document().history().size(), 1u);
     EXPECT_EQ(window->tabs->currentIndex(), 0);
 }
 

@@ -14,8 +14,8 @@ ButtonStates states(bool save, bool undo, bool clear, bool reset) {
     return ButtonStates{save, undo, clear, reset};
 }
 
-ImageDocument loaded() {
-    ImageDocument document;
+ImageDocument loaded(std::size_t undo_budget_bytes = UndoHistory::default_budget_bytes()) {
+    ImageDocument document(undo_budget_bytes);
     document.load("/photos/a.png", colour(10));
     return document;
 }
@@ -159,8 +159,7 @@ TEST(ImageDocument, UndoToTheBottomStaysDirtyOnceTheBudgetDroppedASnapshot) {
         {"dropped, undo one", 2, 3, 1, false, states(true, true, true, true)},
     };
     for (const Case& c : cases) {
-        ImageDocument document = loaded();
-        document.history = UndoHistory(snapshot_bytes * c.budget_snapshots);
+        ImageDocument document = loaded(snapshot_bytes * c.budget_snapshots);
         for (int i = 1; i <= c.edits; ++i) {
             edit(document, 10 + 10 * i);
         }
@@ -173,14 +172,13 @@ TEST(ImageDocument, UndoToTheBottomStaysDirtyOnceTheBudgetDroppedASnapshot) {
         EXPECT_EQ(document.button_states(), c.expected) << c.name;
     }
     // A reset or a new picture starts a history with nothing dropped.
-    ImageDocument document = loaded();
-    document.history = UndoHistory(snapshot_bytes);
+    ImageDocument document = loaded(snapshot_bytes);
     edit(document, 20);
     edit(document, 30);
     document.reset_edits();
     edit(document, 40);
     document.undo_last_change();
-    EXPECT_FALSE(document.dirty);
+    EXPECT_FALSE(document.is_dirty());
 }
 
 TEST(UndoHistory, DropsOldestSnapshotsBeyondTheBudgetButKeepsTheNewest) {

@@ -100,8 +100,8 @@ class BackgroundTools : public ::testing::Test {
     }
 
     void expect_nothing_recorded_but_the_call() {
-        EXPECT_TRUE(window->document().history.empty());
-        EXPECT_FALSE(window->document().dirty);
+        EXPECT_TRUE(window->document().history().empty());
+        EXPECT_FALSE(window->document().is_dirty());
         EXPECT_TRUE(prompts->messages.empty());
         EXPECT_FALSE(window->busy_runner().is_busy());
     }
@@ -319,7 +319,7 @@ TEST_F(BackgroundTools, CancelLeavesTheDocumentExactlyAsItWas) {
     // The window works as before afterwards.
     segmenter->result = FakeResult::LeftHalfSubject;
     window->remove_background();
-    EXPECT_EQ(window->document().history.size(), 1u);
+    EXPECT_EQ(window->document().history().size(), 1u);
 }
 
 TEST_F(BackgroundTools, ClosingTheWindowDuringACutOutCancelsItAndCloses) {
