@@ -5,9 +5,9 @@
 #include <QString>
 #include <functional>
 
-namespace vexlora {
+#include "segmentation/cancellation.h"
 
-class Cancellation;
+namespace vexlora {
 
 class EditRunner {
   public:
@@ -19,8 +19,14 @@ class EditRunner {
 
     // As run, for work the user may stop: work watches the Cancellation it is handed. When a stop
     // was asked for, this throws Cancelled once work has returned, whatever work made of it.
+    // A runner without a way to ask (no dialog, no Ctrl+C) runs the work to its end.
     virtual void run_cancellable(const QString& operation,
-                                 const std::function<void(Cancellation& cancel)>& work) = 0;
+                                 const std::function<void(Cancellation& cancel)>& work) {
+        run(operation, [&work] {
+            Cancellation never_asked;
+            work(never_asked);
+        });
+    }
 };
 
 }  // namespace vexlora
