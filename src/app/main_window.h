@@ -169,7 +169,7 @@ class AdvancedVexlora : public QMainWindow {
     WindowServices services_;
     std::unique_ptr<BusyRunner> busy_runner_;
     bool close_when_idle_ = false;  // closing asked for during a cancellable run
-    EditSession session_;  // runs its edits on busy_runner_, declared before it
+    EditSession session_;           // runs its edits on busy_runner_, declared before it
     bool restoring_filter_defaults_ = false;
 };
 

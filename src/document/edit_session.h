@@ -22,7 +22,8 @@ class EditSession : public QObject {
     // A tool's computation: the new picture from the current edited image; throws on failure.
     using Computation = std::function<QImage(const QImage& edited)>;
     // One the user may stop; it watches `cancel` (and may throw Cancelled).
-    using CancellableComputation = std::function<QImage(const QImage& edited, Cancellation& cancel)>;
+    using CancellableComputation =
+        std::function<QImage(const QImage& edited, Cancellation& cancel)>;
 
     EditSession(EditRunner& runner, std::unique_ptr<ToneRendering> renderer,
                 QObject* parent = nullptr);

@@ -27,6 +27,7 @@
 #include "app/click_feedback.h"
 #include "app/main_window.h"
 #include "app/previews.h"
+#include "segmentation/cancellation.h"
 #include "support/fake_prompts.h"
 #include "support/fixtures.h"
 
@@ -335,7 +336,10 @@ TEST(BusyRunner, TheProgressDialogsOwnControlsStillAct) {
             }
         }
     });
-    runner.run("Working", [&clicks] { wait_for([&clicks] { return clicks > 0; }); });
+    // Only a cancellable run's dialog has controls of its own (a plain run's takes no input,
+    // so Escape cannot hide it while its work goes on).
+    runner.run_cancellable(
+        "Working", [&clicks](Cancellation&) { wait_for([&clicks] { return clicks > 0; }); });
     EXPECT_EQ(clicks, 1);
 }
 

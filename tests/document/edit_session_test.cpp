@@ -67,8 +67,9 @@ struct Harness {
     std::optional<QString> cut(int value, bool cancel) {
         runner.cancel_before_return = cancel;
         try {
-            return session.apply_cancellable(
-                "Cutting", [value](const QImage& in, Cancellation&) { return level(value, in.width()); });
+            return session.apply_cancellable("Cutting", [value](const QImage& in, Cancellation&) {
+                return level(value, in.width());
+            });
         } catch (const Cancelled&) {
             return QStringLiteral("cancelled");
         }
