@@ -11,16 +11,13 @@
 #include "app/assets.h"
 #include "app/main_window.h"
 #include "app/prompts.h"
+#include "app/theme.h"
 #include "segmentation/cancellation.h"
 #include "segmentation/segmenter.h"
 #include "tools/background.h"
 
 namespace vexlora {
 namespace {
-
-const char* const BLUR_BUSY_STYLE =
-    "background-color: #0040AA; color: #DDDDDD; border-radius: 4px; padding: 8px 14px;";
-const char* const BLUR_DIALOG_STYLE = "QDialog { background-color: #181824; color: #FFFFFF; }";
 
 struct BlurStrength {
     const char* label;
@@ -114,7 +111,7 @@ void AdvancedVexlora::blur_background_dialog() {
     dialog.setStyleSheet(QString::fromLatin1(BLUR_DIALOG_STYLE));
     auto* layout = new QVBoxLayout(&dialog);
     auto* label = new QLabel(QStringLiteral("Choose blur strength for the background:"));
-    label->setStyleSheet(QStringLiteral("color: #CCCCCC;"));
+    label->setStyleSheet(QString::fromLatin1(BLUR_LABEL_STYLE));
     layout->addWidget(label);
     for (const BlurStrength& strength : BLUR_STRENGTHS) {
         auto* button = new QPushButton(QString::fromLatin1(strength.label));
