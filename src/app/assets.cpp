@@ -7,7 +7,6 @@
 namespace vexlora {
 
 const char* const APP_NAME = "Vexlora";
-const char* const PRODUCT_ID = "9PWQH47TDVJ2";
 
 const char* const APP_ICON_PATH = "Vexlora.ico";
 const char* const VEXLORA_ICON_PATH = "Vexlora.png";

@@ -7,7 +7,6 @@
 namespace vexlora {
 
 extern const char* const APP_NAME;
-extern const char* const PRODUCT_ID;
 
 extern const char* const APP_ICON_PATH;
 extern const char* const VEXLORA_ICON_PATH;

@@ -5,10 +5,6 @@
 
 namespace vexlora {
 
-const char* const FLASH_STYLE =
-    "background-color: #FF3CAC; color: #FFFFFF; border-radius: 8px; padding: 8px 14px; "
-    "font-weight: bold;";
-
 namespace {
 
 const char* const TIMER_NAME = "vexlora_flash_timer";

@@ -2,12 +2,13 @@
 
 #include <QString>
 
+#include "app/theme.h"
+
 class QPushButton;
 
 namespace vexlora {
 
 constexpr int FLASH_DURATION_MS = 180;
-extern const char* const FLASH_STYLE;
 
 // Paints the button pink for 180 ms after its latest click. The style it carried before the
 // first of overlapping flashes comes back, unless its action set another style meanwhile.

@@ -25,8 +25,6 @@ namespace {
 constexpr int BUTTON_ICON_SIZE = 30;
 constexpr int PREVIEW_WIDTH = 600;
 constexpr int PREVIEW_HEIGHT = 400;
-const char* const PREVIEW_STYLE =
-    "background-color: #1A1A26; border: 1px solid #33334A; border-radius: 6px;";
 
 // A header picture scaled to fit its box, or an empty label when the file is missing or bad.
 QLabel* header_picture(const char* asset, const QSize& box) {

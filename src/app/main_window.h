@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "document/edit_session.h"
+#include "tools/tool_action.h"
 
 class QComboBox;
 class QHBoxLayout;
@@ -104,6 +105,14 @@ class AdvancedVexlora : public QMainWindow {
     using CancellableComputation = EditSession::CancellableComputation;
     bool apply_cancellable_edit(const QString& operation, const QString& failure_heading,
                                 const CancellableComputation& compute);
+    // The same, with the texts (and the computation) the tool declares for the action.
+    bool apply_edit(const ActionTexts& action, const EditComputation& compute) {
+        return apply_edit(action.busy(), action.failure(), compute);
+    }
+    bool apply_edit(const ToolAction& action) { return apply_edit(action.texts, action.compute); }
+    bool apply_cancellable_edit(const ActionTexts& action, const CancellableComputation& compute) {
+        return apply_cancellable_edit(action.busy(), action.failure(), compute);
+    }
     // The failure guard alone: runs work on the busy runner; on failure shows
     // "{failure_heading}:\n{error}" in a critical box titled "Error" and returns false.
     bool run_guarded(const QString& operation, const QString& failure_heading,

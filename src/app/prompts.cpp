@@ -7,8 +7,6 @@
 
 namespace vexlora {
 
-Prompts::~Prompts() = default;
-
 void QtPrompts::warning(QWidget* parent, const QString& title, const QString& text) {
     QMessageBox::warning(parent, title, text);
 }

@@ -1,32 +1,9 @@
 #pragma once
-// Every message box, file dialog, colour dialog and custom modal dialog goes through this seam:
-// the program uses the real Qt dialogs, tests substitute a fake that records and answers.
+// The real dialogs behind the prompt seam.
 
-#include <QColor>
-#include <QString>
-#include <optional>
-
-class QDialog;
-class QWidget;
+#include "core/prompts.h"
 
 namespace vexlora {
-
-class Prompts {
-  public:
-    virtual ~Prompts();
-
-    virtual void warning(QWidget* parent, const QString& title, const QString& text) = 0;
-    virtual void critical(QWidget* parent, const QString& title, const QString& text) = 0;
-    virtual void information(QWidget* parent, const QString& title, const QString& text) = 0;
-
-    // An empty string when the user cancels.
-    virtual QString open_file(QWidget* parent, const QString& caption, const QString& directory,
-                              const QString& filter) = 0;
-    // Nothing when the user cancels. Qt's default initial colour, no alpha choice.
-    virtual std::optional<QColor> choose_color(QWidget* parent) = 0;
-    // Runs a modal dialog until it closes; returns QDialog's result code.
-    virtual int run_dialog(QDialog& dialog) = 0;
-};
 
 // The real dialogs.
 class QtPrompts final : public Prompts {

@@ -2,6 +2,16 @@
 
 namespace vexlora {
 
+const char* const FLASH_STYLE =
+    "background-color: #FF3CAC; color: #FFFFFF; border-radius: 8px; padding: 8px 14px; "
+    "font-weight: bold;";
+const char* const PREVIEW_STYLE =
+    "background-color: #1A1A26; border: 1px solid #33334A; border-radius: 6px;";
+const char* const BLUR_BUSY_STYLE =
+    "background-color: #0040AA; color: #DDDDDD; border-radius: 4px; padding: 8px 14px;";
+const char* const BLUR_DIALOG_STYLE = "QDialog { background-color: #181824; color: #FFFFFF; }";
+const char* const BLUR_LABEL_STYLE = "color: #CCCCCC;";
+
 QString neon_theme_style_sheet() {
     return QStringLiteral(
         "QMainWindow { background-color: #111119; }\n"

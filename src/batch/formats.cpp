@@ -1,5 +1,7 @@
 // The output formats: the same bytes as the editor's "Save Edited Image" (png, the default),
 // "Export Image" (png, jpeg, bmp) and "Generate Icon (.ico)" (ico with --icon-size).
+#include <QStringList>
+
 #include "batch/registry.h"
 #include "tools/export.h"
 
@@ -17,15 +19,27 @@ OutputFormat export_format_for(ExportFormat format) {
         }};
 }
 
+// "16, 24, …, 256" then `last` and the largest size.
+QString listed_sizes(const QString& last) {
+    QStringList sizes;
+    for (const int size : ICON_SIZES) {
+        sizes << QString::number(size);
+    }
+    const QString largest = sizes.takeLast();
+    return sizes.join(QStringLiteral(", ")) + last + largest;
+}
+
 void check_icon_options(const OutputOptions& options) {
     if (options.icon_size == 0) {
-        throw UsageError("--format ico needs --icon-size N (16, 24, 32, 48, 64, 128, 256 or 512)");
+        throw UsageError(QStringLiteral("--format ico needs --icon-size N (%1)")
+                             .arg(listed_sizes(QStringLiteral(" or ")))
+                             .toStdString());
     }
     if (!is_listed_icon_size(options.icon_size)) {
-        throw UsageError(
-            QStringLiteral("--icon-size %1 is not one of 16, 24, 32, 48, 64, 128, 256, 512")
-                .arg(options.icon_size)
-                .toStdString());
+        throw UsageError(QStringLiteral("--icon-size %1 is not one of %2")
+                             .arg(options.icon_size)
+                             .arg(listed_sizes(QStringLiteral(", ")))
+                             .toStdString());
     }
 }
 

@@ -41,8 +41,7 @@ int parse_radius(const QString& value) {
 
 const Registration background_steps({
     StepDefinition{QStringLiteral("remove-background"), QString(),
-                   QStringLiteral("make the background transparent"),
-                   QStringLiteral("Background removal failed"),
+                   QStringLiteral("make the background transparent"), REMOVE_BACKGROUND.failure(),
                    [](const QString&) -> StepAction {
                        return [](const QImage& image) {
                            return background_removed(segmenter(), image, &interrupt_cancellation());
@@ -50,7 +49,7 @@ const Registration background_steps({
                    }},
     StepDefinition{QStringLiteral("replace-background"), QStringLiteral("FILE"),
                    QStringLiteral("put the subject on the picture FILE, stretched to fit"),
-                   QStringLiteral("Replace background failed"),
+                   REPLACE_BACKGROUND.failure(),
                    [](const QString& value) -> StepAction {
                        if (value.isEmpty()) {
                            throw UsageError("replace-background needs a file name");
@@ -66,8 +65,7 @@ const Registration background_steps({
                        };
                    }},
     StepDefinition{QStringLiteral("background-color"), QStringLiteral("#RRGGBB"),
-                   QStringLiteral("put the subject on a solid colour"),
-                   QStringLiteral("Change background color failed"),
+                   QStringLiteral("put the subject on a solid colour"), COLOR_BACKGROUND.failure(),
                    [](const QString& value) -> StepAction {
                        const QColor color = parse_color(value);
                        return [color](const QImage& image) {
@@ -76,7 +74,7 @@ const Registration background_steps({
                    }},
     StepDefinition{QStringLiteral("blur-background"), QStringLiteral("RADIUS"),
                    QStringLiteral("blur the background with a Gaussian of RADIUS pixels"),
-                   QStringLiteral("Blur background failed"),
+                   BLUR_BACKGROUND.failure(),
                    [](const QString& value) -> StepAction {
                        const int radius = parse_radius(value);
                        return [radius](const QImage& image) {

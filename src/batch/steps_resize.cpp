@@ -30,12 +30,12 @@ StepAction preset_step(const QString& value) {
 
 const Registration resize_steps({
     StepDefinition{QStringLiteral("resize"), QStringLiteral("WxH"),
-                   QStringLiteral("stretch to exactly W x H pixels (Lanczos)"),
-                   QStringLiteral("Resize failed"), resize_step},
+                   QStringLiteral("stretch to exactly W x H pixels (Lanczos)"), RESIZE.failure(),
+                   resize_step},
     StepDefinition{
         QStringLiteral("preset"), QStringLiteral("NAME"),
         QStringLiteral("a social-media size by its list text, e.g. \"Facebook Post (1200x630)\""),
-        QStringLiteral("Preset resize failed"), preset_step},
+        PRESET_RESIZE.failure(), preset_step},
 });
 
 }  // namespace

@@ -1,13 +1,10 @@
-// The tone sliders' and the one-click enhancements' steps, through the editor's own functions.
+// The tone sliders' and the one-click enhancements' steps, through the editor's own functions:
+// a single setting runs the sliders' chain with that setting alone.
 
 #include <QStringList>
 #include <cmath>
 
 #include "batch/registry.h"
-#include "imaging/enhance_brightness.h"
-#include "imaging/enhance_color.h"
-#include "imaging/enhance_contrast.h"
-#include "imaging/enhance_sharpness.h"
 #include "tools/enhancement.h"
 #include "tools/filters.h"
 
@@ -32,33 +29,24 @@ double parse_warmth(const QString& step, const QString& value) {
     return t;
 }
 
-StepDefinition factor_step(const char* name, const char* help, const char* heading,
-                           QImage (*enhance)(const QImage&, double)) {
+// A factor (F) or a warmth (T) alone, as its slider computes it.
+StepDefinition stage_step(const char* name, const char* syntax, const char* help,
+                          const filters::ToneStage& stage,
+                          double (*parse)(const QString& step, const QString& value)) {
     const QString step = QString::fromLatin1(name);
-    return StepDefinition{step, QStringLiteral("F"), QString::fromLatin1(help),
-                          QString::fromLatin1(heading), [step, enhance](const QString& value) {
-                              const double factor = parse_factor(step, value);
-                              return StepAction([enhance, factor](const QImage& image) {
-                                  return enhance(image, factor);
+    return StepDefinition{step, QString::fromLatin1(syntax), QString::fromLatin1(help),
+                          stage.texts.failure(), [step, stage, parse](const QString& value) {
+                              const ToneSettings settings = stage.alone(parse(step, value));
+                              return StepAction([settings](const QImage& image) {
+                                  return filters::apply_tone(image, settings);
                               });
                           }};
 }
 
-StepDefinition plain_step(const char* name, const char* help, const char* heading,
-                          QImage (*compute)(const QImage&)) {
-    return StepDefinition{QString::fromLatin1(name), QString(), QString::fromLatin1(help),
-                          QString::fromLatin1(heading),
-                          [compute](const QString&) { return StepAction(compute); }};
-}
-
-StepDefinition warmth_step() {
+StepDefinition plain_step(const char* name, const char* help, const ToolAction& action) {
     return StepDefinition{
-        QStringLiteral("warmth"), QStringLiteral("T"),
-        QStringLiteral("the warmth tables alone, T from -1 (cool) to 1 (warm)"),
-        QStringLiteral("Warmth adjustment failed"), [](const QString& value) {
-            const double t = parse_warmth(QStringLiteral("warmth"), value);
-            return StepAction([t](const QImage& image) { return filters::apply_warmth(image, t); });
-        }};
+        QString::fromLatin1(name), QString(), QString::fromLatin1(help), action.texts.failure(),
+        [compute = action.compute](const QString&) { return StepAction(compute); }};
 }
 
 ToneSettings parse_tone(const QString& value) {
@@ -80,7 +68,7 @@ StepDefinition tone_step() {
     return StepDefinition{
         QStringLiteral("tone"), QStringLiteral("B,C,S,SH,T"),
         QStringLiteral("the tone sliders: brightness, contrast, colour, sharpness factors, warmth"),
-        QStringLiteral("Tone adjustment failed"), [](const QString& value) {
+        filters::TONE.failure(), [](const QString& value) {
             const ToneSettings settings = parse_tone(value);
             return StepAction(
                 [settings](const QImage& image) { return filters::apply_tone(image, settings); });
@@ -88,24 +76,22 @@ StepDefinition tone_step() {
 }
 
 const Registration tone_steps({
-    factor_step("brightness", "brightness by factor F (1: unchanged, 0: black)",
-                "Brightness adjustment failed", enhance_brightness),
-    factor_step("contrast", "contrast by factor F (0: uniform grey)", "Contrast adjustment failed",
-                enhance_contrast),
-    factor_step("color", "colour by factor F (0: greyscale)", "Colour adjustment failed",
-                enhance_color),
-    factor_step("sharpness", "sharpness by factor F (0: smoothed)", "Sharpness adjustment failed",
-                enhance_sharpness),
-    warmth_step(),
+    stage_step("brightness", "F", "brightness by factor F (1: unchanged, 0: black)",
+               filters::BRIGHTNESS, parse_factor),
+    stage_step("contrast", "F", "contrast by factor F (0: uniform grey)", filters::CONTRAST,
+               parse_factor),
+    stage_step("color", "F", "colour by factor F (0: greyscale)", filters::COLOUR, parse_factor),
+    stage_step("sharpness", "F", "sharpness by factor F (0: smoothed)", filters::SHARPNESS,
+               parse_factor),
+    stage_step("warmth", "T", "the warmth tables alone, T from -1 (cool) to 1 (warm)",
+               filters::WARMTH, parse_warmth),
     tone_step(),
-    plain_step("auto-enhance", "the \"Auto Enhance\" button", "Auto Enhance failed",
-               enhancement::auto_enhance),
-    plain_step("denoise", "the \"Noise Reduction\" button (3 x 3 median)", "Noise reduction failed",
-               enhancement::denoise),
-    plain_step("white-balance", "the \"Auto White Balance\" button", "Auto white balance failed",
-               enhancement::auto_white_balance),
+    plain_step("auto-enhance", "the \"Auto Enhance\" button", enhancement::AUTO_ENHANCE),
+    plain_step("denoise", "the \"Noise Reduction\" button (3 x 3 median)", enhancement::DENOISE),
+    plain_step("white-balance", "the \"Auto White Balance\" button",
+               enhancement::AUTO_WHITE_BALANCE),
     plain_step("smart-sharpen", "the \"Smart Sharpen\" button (unsharp mask 2, 150 %, 3)",
-               "Smart sharpen failed", enhancement::smart_sharpen),
+               enhancement::SMART_SHARPEN),
 });
 
 }  // namespace

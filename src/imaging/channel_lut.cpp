@@ -4,6 +4,7 @@
 
 #include "imaging/levels.h"
 #include "imaging/parallel_rows.h"
+#include "imaging/rgb_only.h"
 #include "imaging/working_image.h"
 
 namespace vexlora {
@@ -71,8 +72,8 @@ QImage apply_luts(const QImage& image, const RgbLuts& luts) {
                 out[4 * x] = luts.channel[0][in[4 * x]];
                 out[4 * x + 1] = luts.channel[1][in[4 * x + 1]];
                 out[4 * x + 2] = luts.channel[2][in[4 * x + 2]];
-                out[4 * x + 3] = 255;
             }
+            make_opaque_row(out, width);
         }
     });
     return result;

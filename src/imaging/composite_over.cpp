@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "imaging/huge_pages.h"
+#include "imaging/parallel_rows.h"
 #include "imaging/working_image.h"
 
 namespace vexlora {
@@ -43,8 +44,8 @@ QImage composite_over(const QImage& foreground, const QImage& background) {
     const cv::Mat fg_view = const_mat_view(fg);
     const cv::Mat bg_view = const_mat_view(bg);
     cv::Mat out_view = mat_view(result);
-    cv::parallel_for_(cv::Range(0, fg.height()), [&](const cv::Range& rows) {
-        for (int y = rows.start; y < rows.end; ++y) {
+    parallel_rows(fg.height(), [&](int first, int end) {
+        for (int y = first; y < end; ++y) {
             composite_row(fg_view.ptr<uchar>(y), bg_view.ptr<uchar>(y), out_view.ptr<uchar>(y),
                           fg.width());
         }

@@ -50,25 +50,6 @@ QImage read_first_frame(QImageReader& reader, const QByteArray& data) {
     return to_working_image(std::move(image));
 }
 
-}  // namespace
-
-bool fits_allocation_limit(qint64 width, qint64 height) {
-    return width > 0 && height > 0 && width <= ALLOCATION_LIMIT_MB * BYTES_PER_MB / 4 / height;
-}
-
-void check_allocation_limit(qint64 width, qint64 height) {
-    if (!fits_allocation_limit(width, height)) {
-        throw std::length_error(QStringLiteral("A picture of %1 × %2 pixels is larger than the "
-                                               "%3 MB this editor can hold.")
-                                    .arg(width)
-                                    .arg(height)
-                                    .arg(ALLOCATION_LIMIT_MB)
-                                    .toStdString());
-    }
-}
-
-namespace {
-
 // Checked before opening: opening a FIFO blocks until a writer comes, and a device such as
 // /dev/zero never ends.
 void check_is_regular_file(const QString& path) {

@@ -2,6 +2,7 @@
 
 #include "imaging/levels.h"
 #include "imaging/parallel_rows.h"
+#include "imaging/rgb_only.h"
 #include "imaging/working_image.h"
 
 namespace vexlora {
@@ -24,8 +25,8 @@ QImage enhance_color(const QImage& image, double factor) {
                 out[4 * x] = blend(grey, r);
                 out[4 * x + 1] = blend(grey, g);
                 out[4 * x + 2] = blend(grey, b);
-                out[4 * x + 3] = 255;
             }
+            make_opaque_row(out, width);
         }
     });
     return result;

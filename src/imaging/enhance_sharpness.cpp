@@ -4,6 +4,7 @@
 
 #include "imaging/levels.h"
 #include "imaging/parallel_rows.h"
+#include "imaging/rgb_only.h"
 #include "imaging/working_image.h"
 
 namespace vexlora {
@@ -30,8 +31,8 @@ QImage enhance_sharpness(const QImage& image, double factor) {
                 row[i] = blend(row[i], x_row[i]);
                 row[i + 1] = blend(row[i + 1], x_row[i + 1]);
                 row[i + 2] = blend(row[i + 2], x_row[i + 2]);
-                row[i + 3] = 255;
             }
+            make_opaque_row(row, in.cols);
         }
     });
     return result;

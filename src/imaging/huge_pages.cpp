@@ -10,10 +10,10 @@ namespace vexlora {
 
 void advise_huge_pages(void* data, std::ptrdiff_t size) {
 #ifdef __linux__
-    constexpr std::uintptr_t HUGE_PAGE = std::uintptr_t(2) << 20;
     const auto first = reinterpret_cast<std::uintptr_t>(data);
-    const std::uintptr_t start = (first + HUGE_PAGE - 1) & ~(HUGE_PAGE - 1);
-    const std::uintptr_t end = (first + static_cast<std::uintptr_t>(size)) & ~(HUGE_PAGE - 1);
+    constexpr std::uintptr_t page = HUGE_PAGE_BYTES;
+    const std::uintptr_t start = (first + page - 1) & ~(page - 1);
+    const std::uintptr_t end = (first + static_cast<std::uintptr_t>(size)) & ~(page - 1);
     if (size > 0 && end > start) {
         madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
     }

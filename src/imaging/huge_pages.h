@@ -7,6 +7,9 @@
 
 namespace vexlora {
 
+// The size of a transparent huge page on x86-64.
+constexpr std::size_t HUGE_PAGE_BYTES = std::size_t(2) << 20;
+
 void advise_huge_pages(void* data, std::ptrdiff_t size);
 
 }  // namespace vexlora

@@ -14,7 +14,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "imaging/decode.h"
+#include "imaging/parallel_rows.h"
 #include "imaging/working_image.h"
 
 namespace vexlora {
@@ -89,6 +89,8 @@ void compute_taps(int input_size, int output_size, int begin, int end, Taps& tap
 }
 
 constexpr quint64 MB = quint64(1) << 20;
+// Fewer rows per stripe than this spend more on the columns' set-up than on the rows.
+constexpr int MIN_STRIPE_ROWS = 32;
 // Scratch one worker aims for: the ring of filtered rows, the tap tables and one input span.
 constexpr quint64 WORKER_SCRATCH_BYTES = 64 * MB;
 
@@ -286,17 +288,12 @@ QImage resample_across_first(const QImage& source, int width, int height, int ma
     // Taken once: QImage::scanLine detaches, which is not safe to call from several threads.
     uchar* bits = result.bits();
     const qsizetype stride = result.bytesPerLine();
-    const int stripes = std::max(1, std::min(height / 32, 4 * cv::getNumThreads()));
-    cv::parallel_for_(
-        cv::Range(0, stripes),
-        [&](const cv::Range& range) {
-            for (int stripe = range.start; stripe < range.end; ++stripe) {
-                const int begin = int(qint64(height) * stripe / stripes);
-                const int end = int(qint64(height) * (stripe + 1) / stripes);
-                StripeResampler(source, bits, stride, QSize(width, height), plan).run(begin, end);
-            }
+    parallel_rows(
+        height,
+        [&](int first, int end) {
+            StripeResampler(source, bits, stride, QSize(width, height), plan).run(first, end);
         },
-        stripes);
+        MIN_STRIPE_ROWS);
     return result;
 }
 

@@ -1,6 +1,7 @@
 #include "imaging/rgb_only.h"
 
 #include "imaging/parallel_rows.h"
+#include "imaging/vector_clones.h"
 #include "imaging/working_image.h"
 
 namespace vexlora {
@@ -17,12 +18,19 @@ void make_opaque(QImage& image) {
     const int width = image.width();
     parallel_rows(image.height(), [&](int first, int end) {
         for (int y = first; y < end; ++y) {
-            uint8_t* row = bits + y * stride;
-            for (int x = 0; x < width; ++x) {
-                row[4 * x + 3] = 255;
-            }
+            make_opaque_row(bits + y * stride, width);
         }
     });
+}
+
+static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN, "alpha is the high byte of an RGBA8888 word");
+
+VEXLORA_VECTOR_CLONES
+void make_opaque_row(uint8_t* row, int width) {
+    auto* pixels = reinterpret_cast<uint32_t*>(row);
+    for (int x = 0; x < width; ++x) {
+        pixels[x] |= 0xFF000000u;
+    }
 }
 
 }  // namespace vexlora

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <cstdint>
 
 namespace vexlora {
 
@@ -9,5 +10,7 @@ QImage rgb_only(const QImage& image);
 
 // Sets every alpha of a working image to 255 in place.
 void make_opaque(QImage& image);
+// The same for one row of `width` working-image pixels.
+void make_opaque_row(uint8_t* row, int width);
 
 }  // namespace vexlora

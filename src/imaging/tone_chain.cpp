@@ -7,6 +7,7 @@
 
 #include "imaging/levels.h"
 #include "imaging/parallel_rows.h"
+#include "imaging/rgb_only.h"
 #include "imaging/vector_clones.h"
 #include "imaging/working_image.h"
 
@@ -48,14 +49,6 @@ void sharpen_interior(const uint16_t* columns, const uint8_t* cur, uint8_t* out,
         const int smooth = static_cast<int>((sum + 6u) / 13u);
         out[i] =
             static_cast<uint8_t>(std::clamp(smooth + fixed_product(f, cur[i] - smooth), 0, 255));
-    }
-}
-
-VEXLORA_VECTOR_CLONES
-void set_opaque_row(uint8_t* row, int width) {
-    auto* pixels = reinterpret_cast<uint32_t*>(row);
-    for (int x = 0; x < width; ++x) {
-        pixels[x] |= 0xFF000000u;
     }
 }
 
@@ -116,7 +109,7 @@ struct Kernel {
                 }
             }
         }
-        set_opaque_row(out, width);
+        make_opaque_row(out, width);
     }
 
     // The sharpness blend for the middle row `cur` (edge pixels repeated), then finish().

@@ -8,6 +8,7 @@
 
 #include "imaging/levels.h"
 #include "imaging/parallel_rows.h"
+#include "imaging/rgb_only.h"
 #include "imaging/vector_clones.h"
 #include "imaging/working_image.h"
 
@@ -22,14 +23,6 @@ void sharpen_row(const uint8_t* in, uint8_t* blurred_out, int n, int32_t f, int 
         const int x = in[i], b = blurred_out[i];
         const int sharpened = std::clamp(b + fixed_product(f, x - b), 0, 255);
         blurred_out[i] = static_cast<uint8_t>(std::abs(x - b) > threshold ? sharpened : x);
-    }
-}
-
-VEXLORA_VECTOR_CLONES
-void opaque_row(uint8_t* row, int width) {
-    auto* pixels = reinterpret_cast<uint32_t*>(row);
-    for (int x = 0; x < width; ++x) {
-        pixels[x] |= 0xFF000000u;  // little-endian RGBA8888 words: alpha is the high byte
     }
 }
 
@@ -62,7 +55,7 @@ QImage unsharp_mask(const QImage& image, double radius, int percent, int thresho
                     row[i] = std::abs(x - b) > threshold ? blend(b, x) : static_cast<uint8_t>(x);
                 }
             }
-            opaque_row(row, in.cols);
+            make_opaque_row(row, in.cols);
         }
     });
     return result;

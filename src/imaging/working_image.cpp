@@ -52,16 +52,14 @@ QImage to_working_image(const QImage& image) {
 namespace {
 
 #ifdef __linux__
-constexpr size_t HUGE_PAGE = size_t(2) << 20;
-
 // Touching a fresh 4 KiB page costs 11-14 µs here, so a 12-megapixel result would spend more
 // time in page faults than in its computation; a large image therefore sits on memory aligned
 // for transparent huge pages (a hint: where it is refused, the pages simply stay small).
 QImage allocate_on_huge_pages(int width, int height) {
     const size_t stride = static_cast<size_t>(width) * 4;
     const size_t bytes = stride * static_cast<size_t>(height);
-    const size_t rounded = (bytes + HUGE_PAGE - 1) / HUGE_PAGE * HUGE_PAGE;
-    void* memory = std::aligned_alloc(HUGE_PAGE, rounded);
+    const size_t rounded = (bytes + HUGE_PAGE_BYTES - 1) / HUGE_PAGE_BYTES * HUGE_PAGE_BYTES;
+    void* memory = std::aligned_alloc(HUGE_PAGE_BYTES, rounded);
     if (!memory) {
         throw PictureMemoryError(width, height);
     }
@@ -77,7 +75,7 @@ QImage allocate_on_huge_pages(int width, int height) {
 
 bool worth_huge_pages(int width, int height) {
     return width > 0 && height > 0 &&
-           static_cast<size_t>(width) * 4 * static_cast<size_t>(height) >= 4 * HUGE_PAGE;
+           static_cast<size_t>(width) * 4 * static_cast<size_t>(height) >= 4 * HUGE_PAGE_BYTES;
 }
 #endif
 
@@ -123,6 +121,21 @@ cv::Mat const_mat_view(const QImage& image) {
     auto* bits = const_cast<uchar*>(image.constBits());
     return cv::Mat(image.height(), image.width(), CV_8UC4, bits,
                    static_cast<size_t>(image.bytesPerLine()));
+}
+
+bool fits_allocation_limit(qint64 width, qint64 height) {
+    return width > 0 && height > 0 && width <= ALLOCATION_LIMIT_MB * (qint64(1) << 20) / 4 / height;
+}
+
+void check_allocation_limit(qint64 width, qint64 height) {
+    if (!fits_allocation_limit(width, height)) {
+        throw std::length_error(QStringLiteral("A picture of %1 × %2 pixels is larger than the "
+                                               "%3 MB this editor can hold.")
+                                    .arg(width)
+                                    .arg(height)
+                                    .arg(ALLOCATION_LIMIT_MB)
+                                    .toStdString());
+    }
 }
 
 }  // namespace vexlora

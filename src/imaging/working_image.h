@@ -10,6 +10,16 @@ namespace vexlora {
 
 constexpr QImage::Format WORKING_FORMAT = QImage::Format_RGBA8888;
 
+// The largest picture we decode or create, in megabytes of RGBA pixels. Qt's default refuses
+// photos above about 32 megapixels; this admits about 268 megapixels.
+constexpr int ALLOCATION_LIMIT_MB = 1024;
+
+// True when a width × height RGBA picture stays within the allocation limit.
+bool fits_allocation_limit(qint64 width, qint64 height);
+
+// Throws std::length_error naming the size and the limit when the picture would not fit.
+void check_allocation_limit(qint64 width, qint64 height);
+
 // Converts any decoded picture to the working form; throws on failure (e.g. out of memory).
 QImage to_working_image(const QImage& image);
 // The same for a picture nobody else holds: converted in place where Qt can (a fresh

@@ -5,8 +5,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "app/assets.h"
-#include "app/prompts.h"
+#include "core/prompts.h"
 #include "review/review_schedule.h"
 
 namespace vexlora {

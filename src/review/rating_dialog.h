@@ -13,6 +13,9 @@ namespace vexlora {
 
 class Prompts;
 
+// The program's entry in the store, for its review page.
+inline constexpr const char* PRODUCT_ID = "9PWQH47TDVJ2";
+
 // "Enjoying Vexlora? ❤️": "Rate now ⭐" accepts; any other way of closing it rejects.
 class RatingDialog : public QDialog {
   public:

@@ -10,14 +10,13 @@
 #include <thread>
 
 #include "segmentation/cancellation.h"
+#include "segmentation/model_preparation.h"
 #include "segmentation/onnx_runtime.h"
 #include "segmentation/setup_hint.h"
 
 namespace vexlora {
 namespace {
 
-// The graph output the model preparation keeps.
-constexpr const char* MODEL_OUTPUT = "output";
 // How often a cut-out waiting for another one (or the preload) looks at its cancellation.
 constexpr std::chrono::milliseconds LOCK_POLL{50};
 // The runtime's first two passes touch fresh activation buffers page by page; after two, a pass
@@ -186,7 +185,7 @@ std::vector<float> NetworkCache::run(Session& session, std::vector<float>& input
         Ort::Value tensor =
             Ort::Value::CreateTensor<float>(memory, input.data(), input.size(), shape, 4);
         const char* input_names[] = {session.input_name.c_str()};
-        const char* output_names[] = {MODEL_OUTPUT};
+        const char* output_names[] = {MODEL_OUTPUT_NAME};
         std::vector<Ort::Value> outputs =
             session.session.Run(run_options, input_names, &tensor, 1, output_names, 1);
         const Ort::TensorTypeAndShapeInfo info = outputs.at(0).GetTensorTypeAndShapeInfo();

@@ -6,10 +6,21 @@
 #include <QImage>
 #include <QString>
 
+#include "tools/tool_action.h"
+
 namespace vexlora {
 
 class Cancellation;
 class ForegroundSegmenter;
+
+inline constexpr ActionTexts REMOVE_BACKGROUND{"Remove Background", "Removing background",
+                                               "Background removal failed"};
+inline constexpr ActionTexts REPLACE_BACKGROUND{"Replace Background Image", "Replacing background",
+                                                "Replace background failed"};
+inline constexpr ActionTexts COLOR_BACKGROUND{
+    "Change Background with Color", "Changing background color", "Change background color failed"};
+inline constexpr ActionTexts BLUR_BACKGROUND{"Blur Background", "Blurring background",
+                                             "Blur background failed"};
 
 // Hands the working image to the component and checks what comes back: it must have the
 // picture's width and height. Throws std::runtime_error otherwise, and Cancelled when `cancel`

@@ -11,16 +11,13 @@
 #include "app/assets.h"
 #include "app/main_window.h"
 #include "app/prompts.h"
+#include "app/theme.h"
 #include "segmentation/cancellation.h"
 #include "segmentation/segmenter.h"
 #include "tools/background.h"
 
 namespace vexlora {
 namespace {
-
-const char* const BLUR_BUSY_STYLE =
-    "background-color: #0040AA; color: #DDDDDD; border-radius: 4px; padding: 8px 14px;";
-const char* const BLUR_DIALOG_STYLE = "QDialog { background-color: #181824; color: #FFFFFF; }";
 
 struct BlurStrength {
     const char* label;
@@ -42,14 +39,14 @@ void AdvancedVexlora::build_background_tab() {
     QWidget* page = nullptr;
     QVBoxLayout* layout = make_tab_page(page, QStringLiteral("Background Tools"), 8);
     auto* row = new QHBoxLayout;
-    row->addWidget(make_button(QStringLiteral("Remove Background"), ICON_REMOVE_BG,
-                               [this] { remove_background(); }));
-    row->addWidget(make_button(QStringLiteral("Replace Background Image"), ICON_REPLACE_BG,
-                               [this] { replace_background(); }));
-    row->addWidget(make_button(QStringLiteral("Change Background with Color"), ICON_COLOR_BG,
-                               [this] { change_background_color(); }));
-    blur_button = make_button(QStringLiteral("Blur Background"), ICON_BLUR_BG,
-                              [this] { blur_background_dialog(); });
+    row->addWidget(
+        make_button(REMOVE_BACKGROUND.text(), ICON_REMOVE_BG, [this] { remove_background(); }));
+    row->addWidget(
+        make_button(REPLACE_BACKGROUND.text(), ICON_REPLACE_BG, [this] { replace_background(); }));
+    row->addWidget(
+        make_button(COLOR_BACKGROUND.text(), ICON_COLOR_BG, [this] { change_background_color(); }));
+    blur_button =
+        make_button(BLUR_BACKGROUND.text(), ICON_BLUR_BG, [this] { blur_background_dialog(); });
     row->addWidget(blur_button);
     finish_row_tab(page, layout, row, ICON_BACKGROUND, QStringLiteral("Background Editor"));
 }
@@ -59,8 +56,7 @@ void AdvancedVexlora::remove_background() {
         return;
     }
     const auto segmenter = services_.segmenter;  // the worker holds its own reference
-    apply_cancellable_edit(QStringLiteral("Removing background"),
-                           QStringLiteral("Background removal failed"),
+    apply_cancellable_edit(REMOVE_BACKGROUND,
                            [segmenter](const QImage& edited, Cancellation& cancel) {
                                return background_removed(checked(segmenter), edited, &cancel);
                            });
@@ -78,8 +74,7 @@ void AdvancedVexlora::replace_background() {
     }
     const auto segmenter = services_.segmenter;  // the worker holds its own reference
     apply_cancellable_edit(
-        QStringLiteral("Replacing background"), QStringLiteral("Replace background failed"),
-        [segmenter, path](const QImage& edited, Cancellation& cancel) {
+        REPLACE_BACKGROUND, [segmenter, path](const QImage& edited, Cancellation& cancel) {
             // Read first: a bad file is reported at once, not after the cut-out.
             const QImage background = load_background_picture(path);
             return background_replaced(checked(segmenter), edited, background, &cancel);
@@ -96,12 +91,10 @@ void AdvancedVexlora::change_background_color() {
     }
     const auto segmenter = services_.segmenter;  // the worker holds its own reference
     const QColor chosen = *color;
-    apply_cancellable_edit(QStringLiteral("Changing background color"),
-                           QStringLiteral("Change background color failed"),
-                           [segmenter, chosen](const QImage& edited, Cancellation& cancel) {
-                               return background_colored(checked(segmenter), edited, chosen,
-                                                         &cancel);
-                           });
+    apply_cancellable_edit(
+        COLOR_BACKGROUND, [segmenter, chosen](const QImage& edited, Cancellation& cancel) {
+            return background_colored(checked(segmenter), edited, chosen, &cancel);
+        });
 }
 
 void AdvancedVexlora::blur_background_dialog() {
@@ -118,7 +111,7 @@ void AdvancedVexlora::blur_background_dialog() {
     dialog.setStyleSheet(QString::fromLatin1(BLUR_DIALOG_STYLE));
     auto* layout = new QVBoxLayout(&dialog);
     auto* label = new QLabel(QStringLiteral("Choose blur strength for the background:"));
-    label->setStyleSheet(QStringLiteral("color: #CCCCCC;"));
+    label->setStyleSheet(QString::fromLatin1(BLUR_LABEL_STYLE));
     layout->addWidget(label);
     for (const BlurStrength& strength : BLUR_STRENGTHS) {
         auto* button = new QPushButton(QString::fromLatin1(strength.label));
@@ -142,8 +135,7 @@ void AdvancedVexlora::apply_blur_background(int radius) {
     }
     const auto segmenter = services_.segmenter;  // the worker holds its own reference
     apply_cancellable_edit(
-        QStringLiteral("Blurring background"), QStringLiteral("Blur background failed"),
-        [segmenter, radius](const QImage& edited, Cancellation& cancel) {
+        BLUR_BACKGROUND, [segmenter, radius](const QImage& edited, Cancellation& cancel) {
             return background_blurred(checked(segmenter), edited, radius, &cancel);
         });
 }

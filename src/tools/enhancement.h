@@ -6,6 +6,7 @@
 
 #include "imaging/channel_lut.h"
 #include "imaging/histogram.h"
+#include "tools/tool_action.h"
 
 namespace vexlora::enhancement {
 
@@ -30,5 +31,14 @@ QImage smart_sharpen(const QImage& image);
 // The table that maps level i to i × 128 / mean, truncated and limited to 0..255; the identity
 // for an empty channel or one that is entirely 0.
 ChannelLut balance_channel(const Histogram& histogram);
+
+inline constexpr ToolAction AUTO_ENHANCE{{"Auto Enhance", "Enhancing", "Auto Enhance failed"},
+                                         auto_enhance};
+inline constexpr ToolAction DENOISE{{"Noise Reduction", "Reducing noise", "Noise reduction failed"},
+                                    denoise};
+inline constexpr ToolAction AUTO_WHITE_BALANCE{
+    {"Auto White Balance", "Balancing white", "Auto white balance failed"}, auto_white_balance};
+inline constexpr ToolAction SMART_SHARPEN{{"Smart Sharpen", "Sharpening", "Smart sharpen failed"},
+                                          smart_sharpen};
 
 }  // namespace vexlora::enhancement

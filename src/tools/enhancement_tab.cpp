@@ -15,41 +15,37 @@ void AdvancedVexlora::build_enhancement_tab() {
     QVBoxLayout* layout = make_tab_page(page, QStringLiteral("Image Enhancement"), 8);
     auto* row = new QHBoxLayout;
     row->addWidget(
-        make_button(QStringLiteral("Auto Enhance"), ICON_AUTO, [this] { auto_enhance(); }));
+        make_button(enhancement::AUTO_ENHANCE.texts.text(), ICON_AUTO, [this] { auto_enhance(); }));
     row->addWidget(
-        make_button(QStringLiteral("Noise Reduction"), ICON_DENOISE, [this] { denoise_image(); }));
-    row->addWidget(make_button(QStringLiteral("Auto White Balance"), ICON_WHITEBALANCE,
+        make_button(enhancement::DENOISE.texts.text(), ICON_DENOISE, [this] { denoise_image(); }));
+    row->addWidget(make_button(enhancement::AUTO_WHITE_BALANCE.texts.text(), ICON_WHITEBALANCE,
                                [this] { auto_white_balance(); }));
-    row->addWidget(
-        make_button(QStringLiteral("Smart Sharpen"), ICON_SHARPEN, [this] { smart_sharpen(); }));
+    row->addWidget(make_button(enhancement::SMART_SHARPEN.texts.text(), ICON_SHARPEN,
+                               [this] { smart_sharpen(); }));
     finish_row_tab(page, layout, row, ICON_ENHANCE_MAIN, QStringLiteral("Image Enhancement"));
 }
 
 void AdvancedVexlora::auto_enhance() {
     if (ensure_image_loaded()) {
-        apply_edit(QStringLiteral("Enhancing"), QStringLiteral("Auto Enhance failed"),
-                   enhancement::auto_enhance);
+        apply_edit(enhancement::AUTO_ENHANCE);
     }
 }
 
 void AdvancedVexlora::denoise_image() {
     if (ensure_image_loaded()) {
-        apply_edit(QStringLiteral("Reducing noise"), QStringLiteral("Noise reduction failed"),
-                   enhancement::denoise);
+        apply_edit(enhancement::DENOISE);
     }
 }
 
 void AdvancedVexlora::auto_white_balance() {
     if (ensure_image_loaded()) {
-        apply_edit(QStringLiteral("Balancing white"), QStringLiteral("Auto white balance failed"),
-                   enhancement::auto_white_balance);
+        apply_edit(enhancement::AUTO_WHITE_BALANCE);
     }
 }
 
 void AdvancedVexlora::smart_sharpen() {
     if (ensure_image_loaded()) {
-        apply_edit(QStringLiteral("Sharpening"), QStringLiteral("Smart sharpen failed"),
-                   enhancement::smart_sharpen);
+        apply_edit(enhancement::SMART_SHARPEN);
     }
 }
 

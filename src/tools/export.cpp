@@ -12,8 +12,6 @@
 namespace vexlora {
 namespace {
 
-constexpr int ICON_SIZES[] = {16, 24, 32, 48, 64, 128, 256, 512};
-
 QString beside_source(const QString& source_path, const QString& name) {
     return QDir(QFileInfo(source_path).absolutePath()).filePath(name);
 }

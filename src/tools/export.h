@@ -8,9 +8,17 @@
 #include <QStringList>
 #include <optional>
 
+#include "tools/tool_action.h"
+
 namespace vexlora {
 
 enum class ExportFormat { Png, Jpeg, Bmp };
+
+inline constexpr ActionTexts EXPORT_IMAGE{"Export Image", "Exporting image", "Export failed"};
+inline constexpr ActionTexts ICONIFY{"Generate Icon (.ico)", "Creating icon", "Iconify failed"};
+
+// The icon sizes the list offers, smallest first.
+inline constexpr int ICON_SIZES[] = {16, 24, 32, 48, 64, 128, 256, 512};
 
 // The format combo box's items: "PNG", "JPEG", "BMP".
 QStringList export_format_items();

@@ -21,8 +21,7 @@ void AdvancedVexlora::build_format_tab() {
     format_combo->addItems(export_format_items());
     format_combo->setCurrentIndex(0);
     row->addWidget(format_combo);
-    row->addWidget(
-        make_button(QStringLiteral("Export Image"), ICON_FORMAT, [this] { export_format(); }));
+    row->addWidget(make_button(EXPORT_IMAGE.text(), ICON_FORMAT, [this] { export_format(); }));
     finish_row_tab(page, layout, row, ICON_FORMAT, QStringLiteral("Image Format Change"));
 }
 
@@ -34,8 +33,7 @@ void AdvancedVexlora::build_iconify_tab() {
     iconify_combo->addItems(icon_size_items());
     iconify_combo->setCurrentIndex(0);
     row->addWidget(iconify_combo);
-    row->addWidget(make_button(QStringLiteral("Generate Icon (.ico)"), ICON_ICONIFY,
-                               [this] { generate_icon(); }));
+    row->addWidget(make_button(ICONIFY.text(), ICON_ICONIFY, [this] { generate_icon(); }));
     finish_row_tab(page, layout, row, ICON_ICONIFY, QStringLiteral("Iconify"));
 }
 
@@ -47,10 +45,9 @@ void AdvancedVexlora::export_format() {
     const QString path =
         export_path(document().current_image_path(), format.value_or(ExportFormat::Png));
     const QImage image = document().edited_image();
-    const bool exported =
-        run_guarded(QStringLiteral("Exporting image"), QStringLiteral("Export failed"), [&] {
-            write_file_atomically(path, export_bytes(image, format.value_or(ExportFormat::Png)));
-        });
+    const bool exported = run_guarded(EXPORT_IMAGE.busy(), EXPORT_IMAGE.failure(), [&] {
+        write_file_atomically(path, export_bytes(image, format.value_or(ExportFormat::Png)));
+    });
     if (!exported) {
         return;
     }
@@ -71,15 +68,14 @@ void AdvancedVexlora::generate_icon() {
     }
     const QString path = icon_path(document().current_image_path());
     const QImage image = document().edited_image();
-    const bool created =
-        run_guarded(QStringLiteral("Creating icon"), QStringLiteral("Iconify failed"), [&] {
-            const std::optional<int> size = icon_size_of_item(item);
-            if (!size) {
-                throw std::invalid_argument(
-                    QStringLiteral("'%1' is not an icon size.").arg(item).toStdString());
-            }
-            write_file_atomically(path, icon_bytes(image, *size));
-        });
+    const bool created = run_guarded(ICONIFY.busy(), ICONIFY.failure(), [&] {
+        const std::optional<int> size = icon_size_of_item(item);
+        if (!size) {
+            throw std::invalid_argument(
+                QStringLiteral("'%1' is not an icon size.").arg(item).toStdString());
+        }
+        write_file_atomically(path, icon_bytes(image, *size));
+    });
     if (created) {
         prompts().information(
             this, QStringLiteral("Icon Created"),

@@ -20,15 +20,15 @@ QString slider_text(int value) {
 void AdvancedVexlora::build_filters_tab() {
     QWidget* page = nullptr;
     QVBoxLayout* layout = make_tab_page(page, QStringLiteral("Color & Tone Adjustments"), 6);
-    add_slider_row(layout, QStringLiteral("Brightness Adjust"), slider_brightness, 0, 20, 10,
+    add_slider_row(layout, filters::BRIGHTNESS.texts.text(), slider_brightness, 0, 20, 10,
                    &AdvancedVexlora::on_brightness_change);
-    add_slider_row(layout, QStringLiteral("Contrast Adjust"), slider_contrast, 0, 20, 10,
+    add_slider_row(layout, filters::CONTRAST.texts.text(), slider_contrast, 0, 20, 10,
                    &AdvancedVexlora::on_contrast_change);
-    add_slider_row(layout, QStringLiteral("Color Vibrance"), slider_saturation, 0, 20, 10,
+    add_slider_row(layout, filters::COLOUR.texts.text(), slider_saturation, 0, 20, 10,
                    &AdvancedVexlora::on_saturation_change);
-    add_slider_row(layout, QStringLiteral("Detail Sharpness"), slider_sharpness, 0, 20, 10,
+    add_slider_row(layout, filters::SHARPNESS.texts.text(), slider_sharpness, 0, 20, 10,
                    &AdvancedVexlora::on_sharpness_change);
-    add_slider_row(layout, QStringLiteral("Warmth / Cool Tone"), slider_temperature, -10, 10, 0,
+    add_slider_row(layout, filters::WARMTH.texts.text(), slider_temperature, -10, 10, 0,
                    &AdvancedVexlora::on_temperature_change);
     layout->addStretch();
     add_tab(page, ICON_FILTERS, QStringLiteral("Image Filters"));

@@ -3,8 +3,8 @@
 #include <QRegularExpression>
 #include <limits>
 
-#include "imaging/decode.h"
 #include "imaging/resample.h"
+#include "imaging/working_image.h"
 
 namespace vexlora {
 namespace {

@@ -9,7 +9,13 @@
 #include <optional>
 #include <stdexcept>
 
+#include "tools/tool_action.h"
+
 namespace vexlora {
+
+// Both compute resize_to.
+inline constexpr ActionTexts RESIZE{"Apply Resize", "Resizing", "Resize failed"};
+inline constexpr ActionTexts PRESET_RESIZE{"Apply Preset Size", "Resizing", "Preset resize failed"};
 
 // A typed size. Numbers too large to hold are kept as TOO_LARGE, so that the resize, not the
 // reading, refuses them with a message naming the limit.

@@ -19,8 +19,7 @@ void AdvancedVexlora::build_resize_tab() {
     resize_input = new QLineEdit;
     resize_input->setPlaceholderText(QStringLiteral("Width x Height (e.g., 1920x1080)"));
     row->addWidget(resize_input);
-    QPushButton* apply =
-        make_button(QStringLiteral("Apply Resize"), ICON_RESIZE, [this] { resize_manual(); });
+    QPushButton* apply = make_button(RESIZE.text(), ICON_RESIZE, [this] { resize_manual(); });
     row->addWidget(apply);
     // Return in the field is a click on the button: the same feedback, the same action.
     connect(resize_input, &QLineEdit::returnPressed, apply, &QPushButton::click);
@@ -36,8 +35,7 @@ void AdvancedVexlora::build_social_tab() {
     preset_combo->setEditable(false);
     preset_combo->setCurrentIndex(0);
     row->addWidget(preset_combo);
-    row->addWidget(
-        make_button(QStringLiteral("Apply Preset Size"), ICON_SOCIAL, [this] { apply_preset(); }));
+    row->addWidget(make_button(PRESET_RESIZE.text(), ICON_SOCIAL, [this] { apply_preset(); }));
     finish_row_tab(page, layout, row, ICON_SOCIAL, QStringLiteral("Social Media Presets"));
 }
 
@@ -58,8 +56,7 @@ void AdvancedVexlora::resize_manual() {
         prompts().warning(this, QStringLiteral("Invalid"), QString::fromUtf8(error.what()));
         return;
     }
-    apply_edit(QStringLiteral("Resizing"), QStringLiteral("Resize failed"),
-               [size](const QImage& edited) { return resize_to(edited, size); });
+    apply_edit(RESIZE, [size](const QImage& edited) { return resize_to(edited, size); });
 }
 
 void AdvancedVexlora::apply_preset() {
@@ -74,7 +71,7 @@ void AdvancedVexlora::apply_preset() {
         return;
     }
     const Dimensions dimensions{size->width(), size->height()};
-    apply_edit(QStringLiteral("Resizing"), QStringLiteral("Preset resize failed"),
+    apply_edit(PRESET_RESIZE,
                [dimensions](const QImage& edited) { return resize_to(edited, dimensions); });
 }
 

@@ -8,6 +8,10 @@
 
 #include "../imaging/test_helpers.h"
 #include "imaging/decode.h"
+#include "imaging/enhance_brightness.h"
+#include "imaging/enhance_color.h"
+#include "imaging/enhance_contrast.h"
+#include "imaging/enhance_sharpness.h"
 #include "tools/enhancement.h"
 #include "tools/filters.h"
 
@@ -49,6 +53,28 @@ TEST_F(ToneSteps, EachStepGivesTheEditorsResult) {
         EXPECT_EQ(test::max_rgb_difference(result, c.expected), 0)
             << c.steps.join(' ').toStdString();
         EXPECT_TRUE(test::all_opaque(result)) << c.steps.join(' ').toStdString();
+    }
+}
+
+// A single setting's step runs the sliders' chain with that setting alone; the separate
+// operations are the oracle it must match to the level.
+TEST_F(ToneSteps, SingleSettingStepsMatchTheSeparateOperations) {
+    struct Case {
+        const char* step;
+        QImage expected;
+    };
+    const Case cases[] = {
+        {"brightness=1.3", enhance_brightness(picture, 1.3)},
+        {"contrast=0.6", enhance_contrast(picture, 0.6)},
+        {"contrast=1.7", enhance_contrast(picture, 1.7)},
+        {"color=1.8", enhance_color(picture, 1.8)},
+        {"sharpness=2.5", enhance_sharpness(picture, 2.5)},
+        {"sharpness=0", enhance_sharpness(picture, 0)},
+    };
+    for (const Case& c : cases) {
+        const BatchRun run = run_batch({input, output, c.step});
+        ASSERT_EQ(run.exit_code, 0) << c.step << run.errors.toStdString();
+        EXPECT_EQ(test::max_rgb_difference(decode_image_file(output), c.expected), 0) << c.step;
     }
 }
 
