@@ -12,6 +12,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <vector>
 
 #include "batch/registry.h"
 #include "imaging/decode.h"
@@ -99,9 +100,9 @@ const QSize CUT_OUT_SIZES[] = {
 double bare_forward_seconds() {
     static const QString model =
         IsNetSegmenter(QCoreApplication::applicationDirPath()).model_path();
-    const int shape[] = {1, 3, SEGMENTATION_INPUT_SIZE, SEGMENTATION_INPUT_SIZE};
-    const cv::Mat tensor(4, shape, CV_32F, cv::Scalar(0.1));
-    return seconds_of([&] { NetworkCache::instance().forward(model, tensor); });
+    const int side = SEGMENTATION_INPUT_SIZE;
+    std::vector<float> tensor(size_t(3) * size_t(side) * size_t(side), 0.1f);
+    return seconds_of([&] { NetworkCache::instance().forward(model, tensor, side, nullptr); });
 }
 
 void BM_CutOutsAfterTheFirst(benchmark::State& state) {

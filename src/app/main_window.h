@@ -94,7 +94,7 @@ class AdvancedVexlora : public QMainWindow {
     void reset_edits();
     void clear_image();
     void reset_filters_to_default();
-    // Steps 3 to 7 of the edit operation: snapshot, guarded computation on a worker thread,
+    // The edit operation after its guards: snapshot, guarded computation on a worker thread,
     // replace, refresh, mark dirty. The caller has checked the image and gathered its input.
     // `operation` names the work in the progress dialog ("Removing background"); on failure
     // shows "{failure_heading}:\n{error}" ("Resize failed") and returns false.

@@ -43,9 +43,7 @@ const Registration background_steps({
                    QStringLiteral("make the background transparent"),
                    QStringLiteral("Background removal failed"),
                    [](const QString&) -> StepAction {
-                       return [](const QImage& image) {
-                           return background_removed(segmenter(), image);
-                       };
+                       return [](const QImage& image) { return cut_out(segmenter(), image); };
                    }},
     StepDefinition{QStringLiteral("replace-background"), QStringLiteral("FILE"),
                    QStringLiteral("put the subject on the picture FILE, stretched to fit"),

@@ -62,7 +62,7 @@ void AdvancedVexlora::remove_background() {
     apply_cancellable_edit(QStringLiteral("Removing background"),
                            QStringLiteral("Background removal failed"),
                            [segmenter](const QImage& edited, Cancellation& cancel) {
-                               return background_removed(checked(segmenter), edited, &cancel);
+                               return cut_out(checked(segmenter), edited, &cancel);
                            });
 }
 
