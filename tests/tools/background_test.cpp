@@ -185,7 +185,10 @@ std::function<int(QDialog&)> click_strength(AdvancedVexlora& window, const QStri
         EXPECT_TRUE(dialog.isModal());
         EXPECT_EQ(dialog.findChild<QLabel*>()->text(),
                   QStringLiteral("Choose blur strength for the background:"));
-        QTest::qWait(250);  // past the click feedback: the busy style must stay
+        // Past the click feedback: the busy style must stay.
+        const auto* flash = window.blur_button->findChild<QTimer*>("vexlora_flash_timer");
+        EXPECT_TRUE(QTest::qWaitFor([flash] { return !flash || !flash->isActive(); }, 5000));
+        QCoreApplication::processEvents();
         EXPECT_FALSE(window.blur_button->isEnabled());
         EXPECT_EQ(window.blur_button->styleSheet(),
                   QStringLiteral("background-color: #0040AA; color: #DDDDDD; border-radius: 4px; "
