@@ -8,6 +8,8 @@
 
 #include "../imaging/test_helpers.h"
 #include "imaging/decode.h"
+#include "imaging/enhance_color.h"
+#include "support/tone_oracle.h"
 #include "tools/enhancement.h"
 #include "tools/filters.h"
 
@@ -34,12 +36,11 @@ TEST_F(ToneSteps, EachStepGivesTheEditorsResult) {
         {{"brightness=0"}, test::solid(40, 30, QColor(0, 0, 0))},
         {{"warmth=-1"}, filters::apply_warmth(picture, -1)},
         {{"tone=1.2,0.8,1.5,1.7,0.4"},
-         filters::apply_tone(picture, ToneSettings{1.2, 0.8, 1.5, 1.7, 0.4})},
+         test::tone_in_order(picture, ToneSettings{1.2, 0.8, 1.5, 1.7, 0.4})},
         {{"auto-enhance"}, enhancement::auto_enhance(picture)},
         {{"denoise"}, enhancement::denoise(picture)},
         {{"white-balance"}, enhancement::auto_white_balance(picture)},
-        {{"smart-sharpen", "color=0"},
-         filters::apply_tone(enhancement::smart_sharpen(picture), ToneSettings{1, 1, 0, 1, 0})},
+        {{"smart-sharpen", "color=0"}, enhance_color(enhancement::smart_sharpen(picture), 0)},
         {{"contrast=1", "sharpness=1"}, test::noisy_picture(40, 30)},
     };
     for (const Case& c : cases) {
