@@ -30,6 +30,7 @@
 #include "segmentation/cancellation.h"
 #include "support/fake_prompts.h"
 #include "support/fixtures.h"
+#include "support/scoped_state.h"
 
 namespace vexlora {
 namespace {
@@ -408,12 +409,11 @@ TEST(Assets, PresentIconsAreUsedAndMissingOrBrokenOnesAreSkipped) {
     test::write_image(dir, ICON_BROWSE, test::solid(30, 30, Qt::blue));
     test::write_image(dir, VEXLORA_ICON_PATH, test::solid(160, 80, Qt::green));
     test::write_bytes(dir, LOGO_PATH, "not a picture");
-    const QString previous = base_dir();
-    set_base_dir(dir.path());
+    std::optional<test::ScopedBaseDir> assets_here(std::in_place, dir.path());
     WindowServices services;
     services.prompts = std::make_shared<test::FakePrompts>();
     AdvancedVexlora window(services);
-    set_base_dir(previous);
+    assets_here.reset();
 
     EXPECT_FALSE(window.browse_button->icon().isNull());
     EXPECT_EQ(window.browse_button->iconSize(), QSize(30, 30));

@@ -17,6 +17,7 @@ namespace vexlora {
 namespace {
 
 using test::BatchRun;
+using test::lines_matching;
 using test::run_batch;
 
 class ToneSteps : public ::testing::Test {
@@ -56,8 +57,9 @@ TEST_F(ToneSteps, EachStepGivesTheEditorsResult) {
 TEST_F(ToneSteps, TimePrintsOneLinePerStep) {
     const BatchRun run = run_batch({"--time", input, output, "brightness=1.5", "denoise"});
     ASSERT_EQ(run.exit_code, 0);
-    const QStringList lines = run.errors.trimmed().split('\n');
-    ASSERT_EQ(lines.size(), 2);
+    const QStringList lines =
+        lines_matching(run.errors, QRegularExpression("^[a-z-]+(=\\S+)? [0-9]+\\.[0-9]$"));
+    ASSERT_EQ(lines.size(), 2) << run.errors.toStdString();
     EXPECT_TRUE(lines[0].startsWith("brightness=1.5 "));
     EXPECT_TRUE(lines[1].startsWith("denoise "));
 }

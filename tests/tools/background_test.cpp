@@ -21,6 +21,7 @@
 #include "segmentation/kept_mask.h"
 #include "support/fake_prompts.h"
 #include "support/fixtures.h"
+#include "support/scoped_state.h"
 
 namespace vexlora {
 namespace {
@@ -336,7 +337,7 @@ TEST_F(BackgroundTools, ClosingTheWindowDuringACutOutCancelsItAndCloses) {
 }
 
 TEST_F(BackgroundTools, MissingModelNamesThePathAndTheSetUpCommand) {
-    qunsetenv(SEGMENTATION_MODEL_ENV);
+    const test::ScopedEnvironment no_override(SEGMENTATION_MODEL_ENV, std::nullopt);
     open_window(std::make_shared<IsNetSegmenter>(dir.path()));
     prompts->color_answers.push_back(QColor(Qt::white));
     window->change_background_color();
