@@ -11,10 +11,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QString text = QString::fromUtf8(reinterpret_cast<const char*>(data), qsizetype(size));
     try {
         const vexlora::Dimensions dimensions = vexlora::parse_dimensions(text);
-        vexlora::fuzz::require(
-            (dimensions.width > 0 || dimensions.width == vexlora::Dimensions::TOO_LARGE) &&
-                (dimensions.height > 0 || dimensions.height == vexlora::Dimensions::TOO_LARGE),
-            "a read size is positive or marked too large");
+        vexlora::fuzz::require((!dimensions.width || *dimensions.width > 0) &&
+                                   (!dimensions.height || *dimensions.height > 0),
+                               "a read size is positive or marked too large");
     } catch (const vexlora::DimensionsError&) {
     }
     return 0;

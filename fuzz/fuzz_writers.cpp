@@ -11,7 +11,6 @@
 #include "imaging/decode.h"
 #include "imaging/encode.h"
 #include "imaging/file_encoders.h"
-#include "imaging/png_writer.h"
 #include "imaging/working_image.h"
 
 namespace {
@@ -63,10 +62,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (image.isNull()) {
         return -1;
     }
-    require(same_pixels(vexlora::decode_image_bytes(vexlora::write_png_rgba(image)), image),
-            "PNG keeps every pixel");
     require(same_pixels(vexlora::decode_image_bytes(vexlora::encode_png(image)), image),
-            "encode_png keeps every pixel");
+            "PNG keeps every pixel");
     require(same_pixels(vexlora::decode_image_bytes(vexlora::encode_bmp(image)), image),
             "BMP keeps every pixel");
     require(same_pixels(vexlora::decode_image_bytes(vexlora::encode_ico(image)), image),

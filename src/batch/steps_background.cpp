@@ -44,7 +44,7 @@ const Registration background_steps({
                    QStringLiteral("make the background transparent"), REMOVE_BACKGROUND.failure(),
                    [](const QString&) -> StepAction {
                        return [](const QImage& image) {
-                           return background_removed(segmenter(), image, &interrupt_cancellation());
+                           return cut_out(segmenter(), image, &interrupt_cancellation());
                        };
                    }},
     StepDefinition{QStringLiteral("replace-background"), QStringLiteral("FILE"),

@@ -3,6 +3,7 @@
 namespace vexlora {
 
 // The five tone-slider settings. Factors: 1.0 leaves the picture unchanged; warmth runs -1..1.
+// Glossary: filter_saturation is the "Color Vibrance" slider, filter_temperature the "Warmth" one.
 struct ToneSettings {
     double filter_brightness = 1.0;
     double filter_contrast = 1.0;

@@ -12,16 +12,9 @@
 #include <unistd.h>
 #endif
 
-#include "imaging/png_writer.h"
 #include "imaging/working_image.h"
 
 namespace vexlora {
-
-// Our own writer: a photo in about half a second, where Qt's writer, which tries every row
-// filter on every row, takes over a second even at zlib level 1.
-QByteArray encode_png(const QImage& image) {
-    return write_png_rgba(image);
-}
 
 namespace {
 

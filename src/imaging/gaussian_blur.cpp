@@ -99,8 +99,8 @@ void store_step(const Real* value, uint8_t* __restrict out, int lanes) {
 // Filters `count` positions `step` bytes apart, each holding `lanes` contiguous 8-bit samples,
 // in place; edge samples are repeated beyond both ends. `buffer` holds (count + 4) × lanes
 // values and `ring` 5 × lanes. Results round to the nearest level.
-void filter_sequence(const Deriche& f, uint8_t* data, qsizetype step, int count, int lanes,
-                     Real* buffer, Real* ring) {
+void blur_sequence(const Deriche& f, uint8_t* data, qsizetype step, int count, int lanes,
+                   Real* buffer, Real* ring) {
     const auto x_at = [&](int k) { return data + std::clamp(k, 0, count - 1) * step; };
     // Causal: rows 0..3 of the buffer hold the steady state before the first sample.
     const auto causal = [&](int k) { return buffer + static_cast<size_t>(k + 4) * lanes; };
@@ -160,7 +160,7 @@ void blur_rows(const Deriche& f, const QImage& source, QImage& result) {
                     std::memcpy(&stage[static_cast<size_t>(x) * LANES + 4 * r], in + 4 * x, 4);
                 }
             }
-            filter_sequence(f, stage.data(), LANES, width, 4 * rows, buffer.data(), ring.data());
+            blur_sequence(f, stage.data(), LANES, width, 4 * rows, buffer.data(), ring.data());
             for (int r = 0; r < rows; ++r) {
                 uint8_t* out = bits + (y0 + r) * stride;
                 for (int x = 0; x < width; ++x) {
@@ -183,7 +183,7 @@ void blur_columns(const Deriche& f, QImage& image) {
         for (int block = first; block < end; ++block) {
             const int x0 = block * COLUMN_BLOCK;
             const int lanes = 4 * std::min(COLUMN_BLOCK, width - x0);
-            filter_sequence(f, bits + 4 * x0, stride, height, lanes, buffer.data(), ring.data());
+            blur_sequence(f, bits + 4 * x0, stride, height, lanes, buffer.data(), ring.data());
         }
     });
 }

@@ -1,4 +1,8 @@
-#include "imaging/png_writer.h"
+// Our own PNG container over zlib, for the files the user keeps: a photo in about half a second,
+// where Qt's writer, which lets us choose neither the row filter nor the zlib strategy and tries
+// every row filter on every row, takes over a second even at zlib level 1.
+
+#include "imaging/encode.h"
 
 #include <zlib.h>
 
@@ -94,7 +98,7 @@ void filter_sub(const uchar* row, qsizetype bytes, uchar* out) {
 
 }  // namespace
 
-QByteArray write_png_rgba(const QImage& image) {
+QByteArray encode_png(const QImage& image) {
     const QImage rgba = to_working_image(image);
     const qsizetype row_bytes = qsizetype(rgba.width()) * 4;
     Deflater deflater;

@@ -147,8 +147,8 @@ void premultiply_row(const uchar* source, int width, float* out) {
 }
 
 // `source` holds the input pixels from index `offset` on.
-void filter_row_horizontally(const float* source, int offset, const Taps& taps, int output_width,
-                             float* out) {
+void resample_row_horizontally(const float* source, int offset, const Taps& taps, int output_width,
+                               float* out) {
     for (int x = 0; x < output_width; ++x) {
         const float* w = &taps.weights[size_t(x) * size_t(taps.count)];
         const float* s = source + 4 * size_t(taps.first[size_t(x)] - offset);
@@ -214,8 +214,8 @@ class StripeResampler {
             for (int row = std::max(next_row, first); row < first + down_.count; ++row) {
                 premultiply_row(source_.constScanLine(row) + 4 * size_t(span_begin),
                                 span_end - span_begin, input_row_.data());
-                filter_row_horizontally(input_row_.data(), span_begin, across_, run_width_,
-                                        slot(row));
+                resample_row_horizontally(input_row_.data(), span_begin, across_, run_width_,
+                                          slot(row));
             }
             next_row = first + down_.count;
             combine_rows(first, result_bits_ + result_stride_ * y + 4 * size_t(x0));

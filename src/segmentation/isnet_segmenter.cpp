@@ -11,7 +11,7 @@
 namespace vexlora {
 namespace {
 
-// Steps 2 and 3: a stretched bilinear 1024 × 1024 copy as a 1 × 3 × H × W float tensor of
+// The network's input: a stretched bilinear 1024 × 1024 copy as a 1 × 3 × H × W float tensor of
 // (v − 128) / 256 in R, G, B plane order.
 std::vector<float> input_tensor(const QImage& rgba) {
     const int side = SEGMENTATION_INPUT_SIZE;
@@ -32,7 +32,8 @@ std::vector<float> input_tensor(const QImage& rgba) {
     return tensor;
 }
 
-// Step 5: probability × 255 as 8-bit, resized to the picture's size with bilinear filtering.
+// The mask from the network's output: probability × 255 as 8-bit, resized to the picture's size
+// with bilinear filtering.
 cv::Mat mask_from_output(std::vector<float>& output, const cv::Size& picture) {
     const cv::Mat probability(SEGMENTATION_INPUT_SIZE, SEGMENTATION_INPUT_SIZE, CV_32F,
                               output.data());
@@ -73,7 +74,7 @@ QImage IsNetSegmenter::cut_out_foreground(const QImage& picture, Cancellation* c
     std::vector<float> output =
         NetworkCache::instance().forward(model_path(), tensor, SEGMENTATION_INPUT_SIZE, cancel);
     const cv::Mat mask = mask_from_output(output, cv::Size(result.width(), result.height()));
-    // Step 6: alpha := mask, colours untouched.
+    // The mask becomes the alpha; the colours stay untouched.
     cv::Mat pixels = mat_view(result);
     const int alpha_channel[] = {0, 3};
     cv::mixChannels(&mask, 1, &pixels, 1, alpha_channel, 1);

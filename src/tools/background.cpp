@@ -41,11 +41,6 @@ QImage cut_out(ForegroundSegmenter& segmenter, const QImage& image, Cancellation
     return foreground;
 }
 
-QImage background_removed(ForegroundSegmenter& segmenter, const QImage& image,
-                          Cancellation* cancel) {
-    return cut_out(segmenter, image, cancel);
-}
-
 QImage load_background_picture(const QString& path) {
     try {
         return decode_image_file(path);

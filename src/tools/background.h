@@ -22,14 +22,11 @@ inline constexpr ActionTexts COLOR_BACKGROUND{
 inline constexpr ActionTexts BLUR_BACKGROUND{"Blur Background", "Blurring background",
                                              "Blur background failed"};
 
-// Hands the working image to the component and checks what comes back: it must have the
-// picture's width and height. Throws std::runtime_error otherwise, and Cancelled when `cancel`
-// (may be null) is requested meanwhile.
+// "Remove Background", and the first step of every other background tool: hands the working
+// image to the component and checks what comes back, which must have the picture's width and
+// height. Throws std::runtime_error otherwise, and Cancelled when `cancel` (may be null) is
+// requested meanwhile.
 QImage cut_out(ForegroundSegmenter& segmenter, const QImage& image, Cancellation* cancel = nullptr);
-
-// "Remove Background": the foreground itself.
-QImage background_removed(ForegroundSegmenter& segmenter, const QImage& image,
-                          Cancellation* cancel = nullptr);
 
 // The picture to put behind the subject, read before any cut-out so that a missing or
 // undecodable file is reported at once. Throws std::runtime_error naming the file.

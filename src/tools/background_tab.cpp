@@ -58,7 +58,7 @@ void AdvancedVexlora::remove_background() {
     const auto segmenter = services_.segmenter;  // the worker holds its own reference
     apply_cancellable_edit(REMOVE_BACKGROUND,
                            [segmenter](const QImage& edited, Cancellation& cancel) {
-                               return background_removed(checked(segmenter), edited, &cancel);
+                               return cut_out(checked(segmenter), edited, &cancel);
                            });
 }
 

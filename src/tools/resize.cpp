@@ -21,13 +21,13 @@ constexpr Preset PRESETS[] = {
     {"LinkedIn Post (1200x627)", 1200, 627},
 };
 
-// The digits as a number; TOO_LARGE when it does not fit in 63 bits.
-qint64 read_number(QStringView digits) {
+// The digits as a number; nothing when it does not fit in 63 bits.
+std::optional<qint64> read_number(QStringView digits) {
     qint64 value = 0;
     for (const QChar c : digits) {
         const int digit = c.unicode() - u'0';
         if (value > (std::numeric_limits<qint64>::max() - digit) / 10) {
-            return Dimensions::TOO_LARGE;
+            return std::nullopt;
         }
         value = value * 10 + digit;
     }
@@ -56,14 +56,14 @@ Dimensions parse_dimensions(const QString& text) {
 }
 
 QImage resize_to(const QImage& image, const Dimensions& size) {
-    if (size.width == Dimensions::TOO_LARGE || size.height == Dimensions::TOO_LARGE) {
+    if (!size.width || !size.height) {
         throw std::length_error(QStringLiteral("The size is too large to hold; the largest picture "
                                                "this editor can hold is %1 MB.")
                                     .arg(ALLOCATION_LIMIT_MB)
                                     .toStdString());
     }
-    check_allocation_limit(size.width, size.height);  // also keeps both within int
-    return resize_lanczos(image, int(size.width), int(size.height));
+    check_allocation_limit(*size.width, *size.height);  // also keeps both within int
+    return resize_lanczos(image, int(*size.width), int(*size.height));
 }
 
 QStringList preset_items() {

@@ -17,12 +17,11 @@ namespace vexlora {
 inline constexpr ActionTexts RESIZE{"Apply Resize", "Resizing", "Resize failed"};
 inline constexpr ActionTexts PRESET_RESIZE{"Apply Preset Size", "Resizing", "Preset resize failed"};
 
-// A typed size. Numbers too large to hold are kept as TOO_LARGE, so that the resize, not the
-// reading, refuses them with a message naming the limit.
+// A typed size. A side whose number is too large to hold (more than 63 bits) is empty, so that
+// the resize, not the reading, refuses it with a message naming the limit.
 struct Dimensions {
-    static constexpr qint64 TOO_LARGE = -1;
-    qint64 width = 0;
-    qint64 height = 0;
+    std::optional<qint64> width = 0;
+    std::optional<qint64> height = 0;
 };
 
 // Thrown by parse_dimensions; what() is the message the user sees.

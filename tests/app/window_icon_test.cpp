@@ -7,6 +7,7 @@
 #include "app/main_window.h"
 #include "support/fake_prompts.h"
 #include "support/fixtures.h"
+#include "support/scoped_state.h"
 
 namespace vexlora {
 namespace {
@@ -17,14 +18,13 @@ QImage icon_picture(const QIcon& icon) {
 
 TEST(WindowIcon, BuiltInIconWithoutTheAssetAndTheAssetWhenPresent) {
     QTemporaryDir dir;
-    const QString previous = base_dir();
-    set_base_dir(dir.path());
+    std::optional<test::ScopedBaseDir> assets_here(std::in_place, dir.path());
     WindowServices services;
     services.prompts = std::make_shared<test::FakePrompts>();
     const QImage built_in = icon_picture(AdvancedVexlora(services).windowIcon());
     test::write_image(dir, APP_ICON_PATH, test::solid(64, 64, Qt::green), "ico");
     const QImage asset = icon_picture(AdvancedVexlora(services).windowIcon());
-    set_base_dir(previous);
+    assets_here.reset();
 
     ASSERT_FALSE(built_in.isNull()) << "the SVG icon plugin is missing";
     EXPECT_EQ(built_in, icon_picture(QIcon(QString::fromLatin1(BUILT_IN_ICON))));

@@ -30,6 +30,7 @@
 #include "segmentation/cancellation.h"
 #include "support/fake_prompts.h"
 #include "support/fixtures.h"
+#include "support/scoped_state.h"
 
 namespace vexlora {
 namespace {
@@ -200,6 +201,9 @@ TEST_F(WindowTest, ShortcutsActLikeAClickAndDoNothingWhenDisabled) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
     window->tabs->setFocus();  // not a text field, which would take Ctrl+Z for itself
     QTest::keyClick(window.get(), Qt::Key_Z, Qt::ControlModifier);  // disabled: nothing
+    EXPECT_EQ(prompts->last(), nullptr) << "no box, not even \"No Image\"";
+    EXPECT_NE(window->undo_button->styleSheet(), QLatin1String(FLASH_STYLE));
+    EXPECT_TRUE(window->document().history().empty());
     ASSERT_TRUE(window->load_input_image(photo("a.png")));
     edit_to(QColor(1, 2, 3));
     QTest::keyClick(window.get(), Qt::Key_Z, Qt::ControlModifier);
@@ -212,11 +216,13 @@ TEST(ClickFeedback, RestoresTheStyleFromBeforeTheFirstOfOverlappingFlashes) {
     button.setStyleSheet("color: red;");
     flash_button(&button);
     EXPECT_EQ(button.styleSheet(), QLatin1String(FLASH_STYLE));
-    QTest::qWait(100);
-    flash_button(&button);  // within 180 ms: the remembered style stays "color: red;"
     const auto* timer = button.findChild<QTimer*>();
     ASSERT_NE(timer, nullptr);
-    EXPECT_GT(timer->remainingTime(), 100) << "the second click restarts the 180 ms";
+    QTRY_VERIFY(timer->remainingTime() < 120);  // part of the flash has passed
+    const int remaining = timer->remainingTime();
+    ASSERT_TRUE(timer->isActive());
+    flash_button(&button);  // while it runs: the remembered style stays "color: red;"
+    EXPECT_GT(timer->remainingTime(), remaining) << "the second click restarts the 180 ms";
     EXPECT_EQ(button.styleSheet(), QLatin1String(FLASH_STYLE));
     EXPECT_TRUE(QTest::qWaitFor([&button] { return button.styleSheet() == "color: red;"; }, 1000))
         << button.styleSheet().toStdString();
@@ -226,7 +232,10 @@ TEST(ClickFeedback, LeavesAStyleThatTheActionSetMeanwhile) {
     QPushButton button("b");
     flash_button(&button);
     button.setStyleSheet("background-color: #0040AA;");
-    QTest::qWait(250);
+    const auto* timer = button.findChild<QTimer*>();
+    ASSERT_NE(timer, nullptr);
+    QTRY_VERIFY(!timer->isActive());  // the flash has ended
+    QCoreApplication::processEvents();
     EXPECT_EQ(button.styleSheet(), "background-color: #0040AA;");
 }
 
@@ -320,24 +329,28 @@ TEST_F(WindowTest, ClicksOnTheWindowDuringAComputationDoNothing) {
     EXPECT_EQ(window->tabs->currentIndex(), 0);
 }
 
-// Only the progress dialog's own controls take input while the work runs.
+// Only the progress dialog's own controls take input while cancellable work runs.
 TEST(BusyRunner, TheProgressDialogsOwnControlsStillAct) {
     QWidget window;
     BusyRunner runner(&window);
     std::atomic<int> clicks{0};
-    QTimer::singleShot(BusyRunner::DIALOG_DELAY_MS + 150, [&clicks] {
+    // Looks for the dialog until it shows, however late a loaded machine shows it.
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&clicks, &poll] {
         for (QWidget* top : QApplication::topLevelWidgets()) {
             auto* dialog = qobject_cast<QProgressDialog*>(top);
             if (dialog && dialog->isVisible()) {
+                poll.stop();
                 auto* control = new QPushButton(QStringLiteral("Control"), dialog);
                 control->show();
                 QObject::connect(control, &QPushButton::clicked, [&clicks] { ++clicks; });
                 QTest::mouseClick(control, Qt::LeftButton);
+                return;
             }
         }
     });
-    // Only a cancellable run's dialog has controls of its own (a plain run's takes no input,
-    // so Escape cannot hide it while its work goes on).
+    poll.start(20);
+    // Only a cancellable run's dialog has controls of its own; a plain run's takes no input.
     runner.run_cancellable(
         "Working", [&clicks](Cancellation&) { wait_for([&clicks] { return clicks > 0; }); });
     EXPECT_EQ(clicks, 1);
@@ -346,17 +359,18 @@ TEST(BusyRunner, TheProgressDialogsOwnControlsStillAct) {
 TEST(BusyRunner, KeepsTheEventLoopRunningWhileWorkRuns) {
     QWidget window;
     BusyRunner runner(&window);
-    int ticks = 0;
+    std::atomic<int> ticks{0};
     QTimer timer;
     QObject::connect(&timer, &QTimer::timeout, [&ticks] { ++ticks; });
     timer.start(10);
     int result = 0;
-    runner.run("Working", [&result] {
-        QThread::msleep(300);
+    // The work ends only once the GUI thread has run its timer meanwhile (or after 5 s).
+    runner.run("Working", [&result, &ticks] {
+        wait_for([&ticks] { return ticks.load() >= 5; });
         result = 42;
     });
     EXPECT_EQ(result, 42);
-    EXPECT_GE(ticks, 5);
+    EXPECT_GE(ticks.load(), 5);
     EXPECT_FALSE(runner.is_busy());
 }
 
@@ -387,12 +401,11 @@ TEST(Assets, PresentIconsAreUsedAndMissingOrBrokenOnesAreSkipped) {
     test::write_image(dir, ICON_BROWSE, test::solid(30, 30, Qt::blue));
     test::write_image(dir, VEXLORA_ICON_PATH, test::solid(160, 80, Qt::green));
     test::write_bytes(dir, LOGO_PATH, "not a picture");
-    const QString previous = base_dir();
-    set_base_dir(dir.path());
+    std::optional<test::ScopedBaseDir> assets_here(std::in_place, dir.path());
     WindowServices services;
     services.prompts = std::make_shared<test::FakePrompts>();
     AdvancedVexlora window(services);
-    set_base_dir(previous);
+    assets_here.reset();
 
     EXPECT_FALSE(window.browse_button->icon().isNull());
     EXPECT_EQ(window.browse_button->iconSize(), QSize(30, 30));

@@ -5,6 +5,7 @@
 
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QStringList>
 
 namespace vexlora::test {
@@ -22,6 +23,18 @@ inline BatchRun run_batch(
     process.start(QStringLiteral(VEXLORA_BIN_DIR "/vexlora-batch"), arguments);
     EXPECT_TRUE(process.waitForFinished(60000));
     return BatchRun{process.exitCode(), QString::fromUtf8(process.readAllStandardError())};
+}
+
+// The lines of the tool's standard error that match `pattern`, in order: a library may write
+// warnings of its own there, which a test must not count.
+inline QStringList lines_matching(const QString& errors, const QRegularExpression& pattern) {
+    QStringList lines;
+    for (const QString& line : errors.split('\n')) {
+        if (pattern.match(line).hasMatch()) {
+            lines << line;
+        }
+    }
+    return lines;
 }
 
 }  // namespace vexlora::test

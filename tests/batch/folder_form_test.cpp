@@ -25,6 +25,7 @@ namespace vexlora {
 namespace {
 
 using test::BatchRun;
+using test::lines_matching;
 using test::run_batch;
 
 QByteArray read_all(const QString& path) {
@@ -162,7 +163,10 @@ TEST_F(FolderForm, TimeLinesNameTheInputAndNoProgressWithoutATerminal) {
     const BatchRun run =
         run_batch({"--time", "-o", path("out"), "-s", "warmth=0.5", "-s", "denoise", a});
     ASSERT_EQ(run.exit_code, 0);
-    const QStringList lines = run.errors.trimmed().split('\n');
+    // The tool's own lines: one per step, then the summary (a library may warn besides them).
+    const QStringList lines = lines_matching(
+        run.errors,
+        QRegularExpression("^(a\\.png \\S+ [0-9]+\\.[0-9]|[0-9]+ succeeded, [0-9]+ failed)$"));
     ASSERT_EQ(lines.size(), 3) << run.errors.toStdString();
     EXPECT_TRUE(
         QRegularExpression("^a\\.png warmth=0\\.5 [0-9]+\\.[0-9]$").match(lines[0]).hasMatch())

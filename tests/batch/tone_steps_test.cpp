@@ -12,6 +12,7 @@
 #include "imaging/enhance_color.h"
 #include "imaging/enhance_contrast.h"
 #include "imaging/enhance_sharpness.h"
+#include "support/tone_oracle.h"
 #include "tools/enhancement.h"
 #include "tools/filters.h"
 
@@ -19,6 +20,7 @@ namespace vexlora {
 namespace {
 
 using test::BatchRun;
+using test::lines_matching;
 using test::run_batch;
 
 class ToneSteps : public ::testing::Test {
@@ -38,12 +40,11 @@ TEST_F(ToneSteps, EachStepGivesTheEditorsResult) {
         {{"brightness=0"}, test::solid(40, 30, QColor(0, 0, 0))},
         {{"warmth=-1"}, filters::apply_warmth(picture, -1)},
         {{"tone=1.2,0.8,1.5,1.7,0.4"},
-         filters::apply_tone(picture, ToneSettings{1.2, 0.8, 1.5, 1.7, 0.4})},
+         test::tone_in_order(picture, ToneSettings{1.2, 0.8, 1.5, 1.7, 0.4})},
         {{"auto-enhance"}, enhancement::auto_enhance(picture)},
         {{"denoise"}, enhancement::denoise(picture)},
         {{"white-balance"}, enhancement::auto_white_balance(picture)},
-        {{"smart-sharpen", "color=0"},
-         filters::apply_tone(enhancement::smart_sharpen(picture), ToneSettings{1, 1, 0, 1, 0})},
+        {{"smart-sharpen", "color=0"}, enhance_color(enhancement::smart_sharpen(picture), 0)},
         {{"contrast=1", "sharpness=1"}, test::noisy_picture(40, 30)},
     };
     for (const Case& c : cases) {
@@ -81,8 +82,9 @@ TEST_F(ToneSteps, SingleSettingStepsMatchTheSeparateOperations) {
 TEST_F(ToneSteps, TimePrintsOneLinePerStep) {
     const BatchRun run = run_batch({"--time", input, output, "brightness=1.5", "denoise"});
     ASSERT_EQ(run.exit_code, 0);
-    const QStringList lines = run.errors.trimmed().split('\n');
-    ASSERT_EQ(lines.size(), 2);
+    const QStringList lines =
+        lines_matching(run.errors, QRegularExpression("^[a-z-]+(=\\S+)? [0-9]+\\.[0-9]$"));
+    ASSERT_EQ(lines.size(), 2) << run.errors.toStdString();
     EXPECT_TRUE(lines[0].startsWith("brightness=1.5 "));
     EXPECT_TRUE(lines[1].startsWith("denoise "));
 }

@@ -114,11 +114,16 @@ TEST(ImageDocument, FailedEditLeavesAnExtraSnapshotThatUndoesInvisibly) {
 TEST(ImageDocument, LoadResetsEverythingButKeepsToneUntilTheWindowResetsIt) {
     ImageDocument document = loaded();
     edit(document, 20);
+    const ToneSettings moved{1.3, 0.4, 1.7, 0.2, -0.6};
+    document.set_tone(moved);
     document.load("/photos/b.png", colour(50));
     EXPECT_EQ(document.current_image_path(), "/photos/b.png");
     EXPECT_TRUE(document.history().empty());
     EXPECT_FALSE(document.is_dirty());
     EXPECT_EQ(document.edited_image(), document.original_image());
+    EXPECT_EQ(document.tone(), moved) << "the window resets the sliders, and the tone with them";
+    document.reset_tone();
+    EXPECT_EQ(document.tone(), ToneSettings{});
 }
 
 TEST(ImageDocument, ASliderRunSharesOneSnapshotUntilAnotherChange) {

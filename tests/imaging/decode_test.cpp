@@ -42,19 +42,31 @@ INSTANTIATE_TEST_SUITE_P(
                       ConversionCase{"grey16.png", 2, QColor(255, 255, 255, 255)},
                       ConversionCase{"rgba16.png", 0, QColor(255, 128, 0, 128)}));
 
-TEST(Decode, DetectsFormatByContentNotName) {
+// Files written here: the format is found by content, not by the name, and a picture without
+// alpha comes out opaque.
+TEST(Decode, WrittenFilesByContentWithFullAlphaWhenOpaque) {
+    struct Case {
+        const char* name;
+        const char* format;
+        QSize size;
+        QColor colour;
+    };
+    const Case cases[] = {
+        {"actually_png.jpg", "png", QSize(3, 2), QColor(1, 2, 3)},
+        {"p.bmp", "bmp", QSize(4, 4), QColor(9, 8, 7)},
+        {"actually_bmp.png", "bmp", QSize(2, 5), QColor(200, 100, 0)},
+    };
     QTemporaryDir dir;
-    const QString path =
-        test::write_image(dir, "actually_png.jpg", test::solid(3, 2, QColor(1, 2, 3)), "png");
-    const QImage image = decode_image_file(path);
-    EXPECT_EQ(image.size(), QSize(3, 2));
-    EXPECT_EQ(image.pixelColor(0, 0), QColor(1, 2, 3));
-}
-
-TEST(Decode, OpaquePicturesGetFullAlpha) {
-    QTemporaryDir dir;
-    const QString path = test::write_image(dir, "p.bmp", test::solid(4, 4, QColor(9, 8, 7)), "bmp");
-    EXPECT_EQ(decode_image_file(path).pixelColor(2, 2), QColor(9, 8, 7, 255));
+    for (const Case& c : cases) {
+        const QString path = test::write_image(
+            dir, c.name, test::solid(c.size.width(), c.size.height(), c.colour), c.format);
+        const QImage image = decode_image_file(path);
+        ASSERT_EQ(image.format(), WORKING_FORMAT) << c.name;
+        EXPECT_EQ(image.size(), c.size) << c.name;
+        EXPECT_EQ(image.pixelColor(c.size.width() / 2, c.size.height() / 2).rgba(),
+                  QColor(c.colour.red(), c.colour.green(), c.colour.blue(), 255).rgba())
+            << c.name;
+    }
 }
 
 QByteArray encoded(const QImage& image, const char* format) {

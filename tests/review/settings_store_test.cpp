@@ -9,6 +9,7 @@
 
 #ifdef Q_OS_UNIX
 #include "support/file_size_limit.h"
+#include "support/scoped_state.h"
 #endif
 
 namespace vexlora {
@@ -86,20 +87,13 @@ TEST(SettingsStore, AShortWriteFailsAndKeepsTheOldFile) {
 #endif
 
 TEST(SettingsStore, FolderFollowsLocalAppDataElseTheUserDataFolder) {
-    const QByteArray saved = qgetenv("LOCALAPPDATA");
-    const bool had = qEnvironmentVariableIsSet("LOCALAPPDATA");
-
-    qputenv("LOCALAPPDATA", "/somewhere/AppData/Local");
+    test::ScopedEnvironment local_app_data("LOCALAPPDATA", QByteArray("/somewhere/AppData/Local"));
     EXPECT_EQ(default_settings_dir(QStringLiteral("Vexlora")),
               QStringLiteral("/somewhere/AppData/Local/Vexlora"));
-    qunsetenv("LOCALAPPDATA");
+    local_app_data.set(std::nullopt);
     EXPECT_EQ(default_settings_dir(QStringLiteral("Vexlora")),
               QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
                   QStringLiteral("/Vexlora"));
-
-    if (had) {
-        qputenv("LOCALAPPDATA", saved);
-    }
 }
 
 TEST(SettingsStore, DatesUseFourTwoTwoDigits) {

@@ -13,6 +13,7 @@
 #include "segmentation/isnet_segmenter.h"
 #include "segmentation/network_cache.h"
 #include "support/fixtures.h"
+#include "support/scoped_state.h"
 
 namespace vexlora {
 namespace {
@@ -21,12 +22,13 @@ QImage ball_on_grey() {
     return decode_image_file(test::data_path(QStringLiteral("ball_on_grey.png")));
 }
 
+// The model beside the test programs; callers hold a ScopedEnvironment that unsets the override.
 IsNetSegmenter real_segmenter() {
-    qunsetenv(SEGMENTATION_MODEL_ENV);
     return IsNetSegmenter(QStringLiteral(VEXLORA_BIN_DIR));
 }
 
 TEST(CutOut, RealModelKeepsTheSubjectAndClearsTheBackground) {
+    const test::ScopedEnvironment no_override(SEGMENTATION_MODEL_ENV, std::nullopt);
     IsNetSegmenter segmenter = real_segmenter();
     ASSERT_TRUE(QFile::exists(segmenter.model_path()))
         << "no model at " << segmenter.model_path().toStdString()
@@ -55,6 +57,7 @@ TEST(CutOut, RealModelKeepsTheSubjectAndClearsTheBackground) {
 }
 
 TEST(CutOut, RealRunStopsWhenCancelled) {
+    const test::ScopedEnvironment no_override(SEGMENTATION_MODEL_ENV, std::nullopt);
     IsNetSegmenter segmenter = real_segmenter();
     ASSERT_TRUE(QFile::exists(segmenter.model_path()));
     // Runs after the test above, so the network is loaded and the cancel hits the forward pass.
@@ -70,6 +73,7 @@ TEST(CutOut, RealRunStopsWhenCancelled) {
 }
 
 TEST(CutOut, AlreadyCancelledRunDoesNotStart) {
+    const test::ScopedEnvironment no_override(SEGMENTATION_MODEL_ENV, std::nullopt);
     IsNetSegmenter segmenter = real_segmenter();
     Cancellation cancel;
     cancel.request();
@@ -82,15 +86,14 @@ TEST(CutOut, ARefusedOptimisedGraphFallsBackToTheModel) {
     ASSERT_TRUE(QFile::link(QStringLiteral(VEXLORA_BIN_DIR "/models/isnet.onnx"), model));
     test::write_bytes(dir, QStringLiteral("isnet.optimized.onnx"), "not a graph");
     EXPECT_EQ(optimized_model_path(model), dir.filePath(QStringLiteral("isnet.optimized.onnx")));
-    qputenv(SEGMENTATION_MODEL_ENV, QFile::encodeName(model));
+    const test::ScopedEnvironment model_override(SEGMENTATION_MODEL_ENV, QFile::encodeName(model));
     IsNetSegmenter segmenter(dir.path());
     EXPECT_EQ(segmenter.cut_out_foreground(ball_on_grey(), nullptr).size(), ball_on_grey().size());
-    qunsetenv(SEGMENTATION_MODEL_ENV);
 }
 
 // The failure text names the bad file and the set-up command.
 void expect_model_failure(const QString& model, const char* reason) {
-    qputenv(SEGMENTATION_MODEL_ENV, QFile::encodeName(model));
+    const test::ScopedEnvironment model_override(SEGMENTATION_MODEL_ENV, QFile::encodeName(model));
     IsNetSegmenter segmenter(QStringLiteral("/nowhere"));
     try {
         segmenter.cut_out_foreground(ball_on_grey(), nullptr);
@@ -103,7 +106,6 @@ void expect_model_failure(const QString& model, const char* reason) {
         EXPECT_TRUE(text.contains(QString::fromLatin1(reason))) << text.toStdString();
         EXPECT_TRUE(text.contains(QStringLiteral("scripts/fetch-model"))) << text.toStdString();
     }
-    qunsetenv(SEGMENTATION_MODEL_ENV);
 }
 
 TEST(CutOut, MissingTruncatedOrForeignModelsAreOrdinaryFailures) {

@@ -8,7 +8,9 @@
 #include <onnxruntime_cxx_api.h>
 #include <QTemporaryDir>
 #include <cstdint>
+#include <cstring>
 #include <fstream>
+#include <vector>
 
 #include <opencv2/core.hpp>
 
@@ -135,6 +137,75 @@ TEST(ModelPreparation, RewritesTheHalfNetworkIntoAFloatGraphInOrder) {
     ASSERT_EQ(graph.initializer_size(), 1);
     EXPECT_EQ(graph.initializer(0).data_type(), TensorProto::FLOAT);
     EXPECT_EQ(graph.node(0).attribute(0).t().data_type(), TensorProto::FLOAT);
+}
+
+// Each half-precision bit pattern and the float it must become, as float bits: the edges of
+// the format (subnormals, infinities, NaN, both zeros), read both from raw data and from
+// int32_data.
+TEST(ModelPreparation, HalfValuesBecomeTheExactFloats) {
+    struct Case {
+        std::uint16_t half;
+        std::uint32_t float_bits;
+        const char* what;
+    };
+    const std::vector<Case> cases = {
+        {0x0000, 0x00000000u, "+0"},
+        {0x8000, 0x80000000u, "-0"},
+        {0x0001, 0x33800000u, "smallest subnormal, 2^-24"},
+        {0x8001, 0xB3800000u, "negative smallest subnormal"},
+        {0x0200, 0x38000000u, "subnormal 2^-15"},
+        {0x03FF, 0x387FC000u, "largest subnormal"},
+        {0x0400, 0x38800000u, "smallest normal, 2^-14"},
+        {0x3C00, 0x3F800000u, "1"},
+        {0xC000, 0xC0000000u, "-2"},
+        {0x7BFF, 0x477FE000u, "largest normal, 65504"},
+        {0x7C00, 0x7F800000u, "+inf"},
+        {0xFC00, 0xFF800000u, "-inf"},
+    };
+    const std::uint16_t nan_half = 0x7E00;
+
+    for (const bool raw : {true, false}) {
+        onnx::ModelProto model;
+        model.set_ir_version(7);
+        model.add_opset_import()->set_version(13);
+        onnx::GraphProto& graph = *model.mutable_graph();
+        onnx::NodeProto* identity = graph.add_node();
+        identity->set_op_type("Identity");
+        identity->add_input("table");
+        identity->add_output("output");
+        TensorProto* table = graph.add_initializer();
+        table->set_name("table");
+        table->set_data_type(TensorProto::FLOAT16);
+        table->add_dims(int64_t(cases.size()) + 1);
+        std::vector<std::uint16_t> bits;
+        for (const Case& c : cases) {
+            bits.push_back(c.half);
+        }
+        bits.push_back(nan_half);
+        if (raw) {
+            table->set_raw_data(bits.data(), bits.size() * sizeof(std::uint16_t));
+        } else {
+            for (const std::uint16_t b : bits) {
+                table->add_int32_data(b);
+            }
+        }
+        set_tensor_type(*graph.add_output(), "output", TensorProto::FLOAT16, {int(bits.size())});
+
+        prepare_model(model);
+        ASSERT_EQ(model.graph().initializer_size(), 1);
+        const TensorProto& prepared = model.graph().initializer(0);
+        ASSERT_EQ(prepared.data_type(), TensorProto::FLOAT);
+        ASSERT_EQ(prepared.raw_data().size(), bits.size() * sizeof(float));
+        std::vector<std::uint32_t> floats(bits.size());
+        std::memcpy(floats.data(), prepared.raw_data().data(), prepared.raw_data().size());
+        for (size_t i = 0; i < cases.size(); ++i) {
+            EXPECT_EQ(floats[i], cases[i].float_bits)
+                << cases[i].what << (raw ? " (raw data)" : " (int32_data)");
+        }
+        const std::uint32_t nan = floats.back();
+        EXPECT_EQ(nan & 0x7F800000u, 0x7F800000u) << "NaN keeps the all-ones exponent";
+        EXPECT_NE(nan & 0x007FFFFFu, 0u) << "NaN keeps a mantissa (it must not become inf)";
+    }
 }
 
 TEST(ModelPreparation, PreparedNetworkRunsInOnnxRuntimeAndComputesTheConvolution) {

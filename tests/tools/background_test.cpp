@@ -21,6 +21,7 @@
 #include "segmentation/kept_mask.h"
 #include "support/fake_prompts.h"
 #include "support/fixtures.h"
+#include "support/scoped_state.h"
 
 namespace vexlora {
 namespace {
@@ -185,7 +186,10 @@ std::function<int(QDialog&)> click_strength(AdvancedVexlora& window, const QStri
         EXPECT_TRUE(dialog.isModal());
         EXPECT_EQ(dialog.findChild<QLabel*>()->text(),
                   QStringLiteral("Choose blur strength for the background:"));
-        QTest::qWait(250);  // past the click feedback: the busy style must stay
+        // Past the click feedback: the busy style must stay.
+        const auto* flash = window.blur_button->findChild<QTimer*>("vexlora_flash_timer");
+        EXPECT_TRUE(QTest::qWaitFor([flash] { return !flash || !flash->isActive(); }, 5000));
+        QCoreApplication::processEvents();
         EXPECT_FALSE(window.blur_button->isEnabled());
         EXPECT_EQ(window.blur_button->styleSheet(),
                   QStringLiteral("background-color: #0040AA; color: #DDDDDD; border-radius: 4px; "
@@ -333,7 +337,7 @@ TEST_F(BackgroundTools, ClosingTheWindowDuringACutOutCancelsItAndCloses) {
 }
 
 TEST_F(BackgroundTools, MissingModelNamesThePathAndTheSetUpCommand) {
-    qunsetenv(SEGMENTATION_MODEL_ENV);
+    const test::ScopedEnvironment no_override(SEGMENTATION_MODEL_ENV, std::nullopt);
     open_window(std::make_shared<IsNetSegmenter>(dir.path()));
     prompts->color_answers.push_back(QColor(Qt::white));
     window->change_background_color();

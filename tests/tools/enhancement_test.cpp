@@ -32,18 +32,33 @@ TEST(AutoEnhance, SingleColourStillGetsTheFactors) {
     EXPECT_TRUE(test::all_opaque(result));
 }
 
-TEST(WhiteBalance, UniformGrey64Becomes128) {
-    const QImage result = enhancement::auto_white_balance(test::solid(5, 5, QColor(64, 64, 64)));
-    EXPECT_EQ(test::pixel(result, 2, 2), QColor(128, 128, 128));
-}
-
-TEST(WhiteBalance, AnEmptyBlueChannelStaysAndTheOthersBalance) {
-    // Red mean 32 (factor 4); green mean 130 (factor 0.9846): 9.8 → 9, 246.2 → 246.
-    const QImage picture = test::generated(
-        2, 1, [](int x, int) { return x ? QColor(16, 250, 0, 9) : QColor(48, 10, 0, 9); });
-    const QImage result = enhancement::auto_white_balance(picture);
-    EXPECT_EQ(test::pixel(result, 0, 0), QColor(192, 9, 0, 255));
-    EXPECT_EQ(test::pixel(result, 1, 0), QColor(64, 246, 0, 255));
+// Each channel scaled so that its mean becomes 128, truncated; an empty channel stays.
+TEST(WhiteBalance, EachChannelsMeanBecomes128) {
+    struct Case {
+        const char* what;
+        QImage picture;
+        std::vector<std::pair<QPoint, QColor>> expected;
+    };
+    const Case cases[] = {
+        {"uniform grey 64",
+         test::solid(5, 5, QColor(64, 64, 64)),
+         {{QPoint(2, 2), QColor(128, 128, 128)}}},
+        {"uniform grey 200",
+         test::solid(3, 3, QColor(200, 200, 200)),
+         {{QPoint(1, 1), QColor(128, 128, 128)}}},
+        // Red mean 32 (factor 4); green mean 130 (factor 0.9846): 9.8 → 9, 246.2 → 246.
+        {"an empty blue channel",
+         test::generated(
+             2, 1, [](int x, int) { return x ? QColor(16, 250, 0, 9) : QColor(48, 10, 0, 9); }),
+         {{QPoint(0, 0), QColor(192, 9, 0, 255)}, {QPoint(1, 0), QColor(64, 246, 0, 255)}}},
+    };
+    for (const Case& c : cases) {
+        const QImage result = enhancement::auto_white_balance(c.picture);
+        for (const auto& [at, colour] : c.expected) {
+            EXPECT_EQ(test::pixel(result, at.x(), at.y()), colour) << c.what;
+        }
+        EXPECT_TRUE(test::all_opaque(result)) << c.what;
+    }
 }
 
 TEST(WhiteBalance, BalanceChannelTruncatesAndLeavesEmptyChannels) {

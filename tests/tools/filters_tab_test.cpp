@@ -35,6 +35,37 @@ TEST(FiltersTab, IsFirstWithFiveRowsAndLabelsFromTheStart) {
     EXPECT_TRUE(f.prompts->messages.empty());  // building ran no handler
 }
 
+// Each slider writes its own setting and no other; the edited picture is the tone computation
+// of exactly those settings.
+TEST(FiltersTab, EachSliderWritesItsOwnSetting) {
+    struct Case {
+        QSlider* AdvancedVexlora::*field;
+        double ToneSettings::*setting;
+        int position;
+        double value;
+    };
+    const Case cases[] = {
+        {&AdvancedVexlora::slider_brightness, &ToneSettings::filter_brightness, 13, 1.3},
+        {&AdvancedVexlora::slider_contrast, &ToneSettings::filter_contrast, 4, 0.4},
+        {&AdvancedVexlora::slider_saturation, &ToneSettings::filter_saturation, 17, 1.7},
+        {&AdvancedVexlora::slider_sharpness, &ToneSettings::filter_sharpness, 2, 0.2},
+        {&AdvancedVexlora::slider_temperature, &ToneSettings::filter_temperature, -6, -0.6}};
+    const QImage picture = test::noisy_picture(24, 18);
+    for (const Case& c : cases) {
+        test::WindowFixture f;
+        f.load(picture);
+        ((*f.window).*c.field)->setValue(c.position);
+        ToneSettings expected;
+        expected.*c.setting = c.value;
+        EXPECT_EQ(f.document().tone(), expected) << c.position;
+        EXPECT_DOUBLE_EQ(f.document().tone().*c.setting, c.value);
+        EXPECT_EQ(test::max_rgb_difference(f.document().edited_image(),
+                                           filters::apply_tone(picture, expected)),
+                  0)
+            << c.position;
+    }
+}
+
 TEST(FiltersTab, WithoutAPictureAMoveWarnsAndRecordsNothing) {
     test::WindowFixture f;
     f.window->slider_temperature->setValue(-3);

@@ -4,6 +4,7 @@
 #include "imaging/enhance_sharpness.h"
 #include "imaging/rgb_only.h"
 #include "support/fixtures.h"
+#include "support/tone_oracle.h"
 #include "tools/filters.h"
 
 namespace vexlora {
@@ -39,6 +40,20 @@ TEST(Tone, TheEdgeSettings) {
     EXPECT_EQ(test::max_rgb_difference(filters::apply_tone(picture, tone(1, 1, 1, 0, 0)),
                                        enhance_sharpness(picture, 0)),
               0);
+}
+
+TEST(Tone, IsTheSeparateOperationsRunInOrder) {
+    const QImage picture = test::noisy_picture(24, 18);
+    for (const ToneSettings& settings :
+         {tone(1.3, 0.6, 1, 1, 0), tone(0.7, 1.8, 0.4, 1.6, 0.5), tone(1.2, 0.8, 1.5, 1.7, -0.4),
+          tone(1, 1.4, 1.9, 0.3, -1)}) {
+        EXPECT_EQ(test::max_rgb_difference(filters::apply_tone(picture, settings),
+                                           test::tone_in_order(picture, settings)),
+                  0)
+            << settings.filter_brightness << " " << settings.filter_contrast << " "
+            << settings.filter_saturation << " " << settings.filter_sharpness << " "
+            << settings.filter_temperature;
+    }
 }
 
 TEST(ToneRenderer, AlternatesBuffersAndMatchesThePureComputation) {

@@ -57,10 +57,30 @@ TEST(UnsharpMask, UniformStaysAndEdgesSteepen) {
     EXPECT_EQ(test::channel(sharp, 2, 4, 0), 80);    // far from the edge: below the threshold
 }
 
+// At 100 percent a sharpened value is x + (x − b), so the result at threshold 0 gives every
+// difference x − b; the threshold is then put exactly at the largest one.
 TEST(UnsharpMask, DifferenceAtTheThresholdKeepsTheValue) {
     const QImage edge = test::generated(
         40, 8, [](int x, int) { return x < 20 ? QColor(80, 80, 80) : QColor(90, 90, 90); });
     EXPECT_EQ(test::max_rgb_difference(unsharp_mask(edge, 2, 150, 255), edge), 0);
+
+    const QImage everywhere = unsharp_mask(edge, 2, 100, 0);
+    int largest = 0;
+    int largest_x = 0;
+    for (int x = 0; x < edge.width(); ++x) {
+        const int difference =
+            std::abs(test::channel(everywhere, x, 4, 0) - test::channel(edge, x, 4, 0));
+        if (difference > largest) {
+            largest = difference;
+            largest_x = x;
+        }
+    }
+    ASSERT_GE(largest, 2);
+    EXPECT_EQ(test::max_rgb_difference(unsharp_mask(edge, 2, 100, largest), edge), 0)
+        << "a difference equal to the threshold keeps the value";
+    const QImage just_below = unsharp_mask(edge, 2, 100, largest - 1);
+    EXPECT_EQ(test::pixel(just_below, largest_x, 4), test::pixel(everywhere, largest_x, 4))
+        << "a difference one above the threshold is sharpened";
 }
 
 TEST(GaussianBlur, UniformPictureStaysUniform) {

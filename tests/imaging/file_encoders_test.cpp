@@ -8,7 +8,6 @@
 #include "imaging/decode.h"
 #include "imaging/encode.h"
 #include "imaging/file_encoders.h"
-#include "imaging/png_writer.h"
 #include "support/fixtures.h"
 
 namespace vexlora {
@@ -40,7 +39,7 @@ T field(const QByteArray& bytes, int offset) {
 
 TEST(FileEncoders, PngKeepsEveryChannel) {
     const QImage image = sample(301, 7);
-    const QImage back = read_back(write_png_rgba(image), "png");
+    const QImage back = read_back(encode_png(image), "png");
     EXPECT_EQ(back, image);
     EXPECT_EQ(decode_image_bytes(encode_png(image)), image);
 }

@@ -8,15 +8,15 @@ namespace {
 
 struct ParseCase {
     QString text;
-    qint64 width;  // 0: refused
-    qint64 height;
+    std::optional<qint64> width;  // 0: refused; empty: too large to hold
+    std::optional<qint64> height;
     const char* message;
 };
 
 TEST(ParseDimensions, AcceptsAndRefusesWithTheMessages) {
     const char* format = INVALID_FORMAT_MESSAGE;
     const char* positive = NOT_POSITIVE_MESSAGE;
-    const qint64 big = Dimensions::TOO_LARGE;
+    const std::optional<qint64> big;
     const std::vector<ParseCase> cases = {
         {"1920x1080", 1920, 1080, nullptr},
         {"  800 X 600  ", 800, 600, nullptr},
@@ -60,11 +60,11 @@ TEST(ParseDimensions, AcceptsAndRefusesWithTheMessages) {
 
 TEST(ResizeTo, TooLargeSizesNameTheLimit) {
     const QImage image = test::solid(4, 4, Qt::red);
-    for (const Dimensions size : {Dimensions{Dimensions::TOO_LARGE, 10}, Dimensions{100000, 100000},
-                                  Dimensions{3000000000LL, 1}}) {
+    for (const Dimensions size :
+         {Dimensions{std::nullopt, 10}, Dimensions{100000, 100000}, Dimensions{3000000000LL, 1}}) {
         try {
             resize_to(image, size);
-            ADD_FAILURE() << size.width << "x" << size.height;
+            ADD_FAILURE() << size.width.value_or(-1) << "x" << size.height.value_or(-1);
         } catch (const std::length_error& error) {
             EXPECT_TRUE(QString::fromUtf8(error.what()).contains("1024 MB")) << error.what();
         }

@@ -11,6 +11,7 @@
 
 #include "app/main_window.h"
 #include "support/fake_prompts.h"
+#include "support/file_size_limit.h"
 #include "support/fixtures.h"
 
 namespace vexlora {
@@ -180,7 +181,7 @@ TEST_F(FileFlows, ExportAndIconLeaveTheDocumentAndButtonsAlone) {
     EXPECT_EQ(window.document().history().size(), history);
 }
 
-TEST_F(FileFlows, ExportAndIconFailuresKeepTheEarlierFiles) {
+TEST_F(FileFlows, ExportAndIconFailuresShowTheToolsFailureText) {
     load();
     ASSERT_TRUE(QDir(dir.path()).mkdir("photo_exported.jpeg"));  // a folder where the file goes
     window.format_combo->setCurrentText("JPEG");
@@ -195,6 +196,48 @@ TEST_F(FileFlows, ExportAndIconFailuresKeepTheEarlierFiles) {
     EXPECT_EQ(prompts->last()->title, "Error");
     EXPECT_TRUE(prompts->last()->text.startsWith("Iconify failed:\n"));
     EXPECT_TRUE(QFileInfo(dir.filePath("photo_icon.ico")).isDir());
+}
+
+// A write that fails half-way (as on a full disk) leaves the file of the earlier export whole.
+TEST_F(FileFlows, ExportAndIconFailuresKeepTheEarlierFiles) {
+    load(test::generated(40, 30, [](int x, int y) {
+        return QColor((x * 37 + y * 11) % 256, (x * 5 + y * 71) % 256, (x * y) % 256);
+    }));
+    window.format_combo->setCurrentText("JPEG");
+    window.export_format();
+    window.iconify_combo->setCurrentText("32x32");
+    window.generate_icon();
+    ASSERT_TRUE(prompts->messages.empty() || prompts->last()->title != "Error");
+    const auto bytes_of = [this](const char* name) {
+        QFile file(dir.filePath(name));
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name;
+        return file.readAll();
+    };
+    const QByteArray jpeg = bytes_of("photo_exported.jpeg");
+    const QByteArray icon = bytes_of("photo_icon.ico");
+    ASSERT_GT(jpeg.size(), 64);
+    ASSERT_GT(icon.size(), 64);
+
+    resize_to("20x15");  // other pixels, so that a partly written file would differ
+    ASSERT_EQ(window.document().edited_image().size(), QSize(20, 15));
+    prompts->messages.clear();
+    {
+        test::FileSizeLimit limit(64);
+        window.export_format();
+        ASSERT_NE(prompts->last(), nullptr);
+        EXPECT_EQ(prompts->last()->title, "Error");
+        EXPECT_TRUE(prompts->last()->text.startsWith("Export failed:\n"))
+            << prompts->last()->text.toStdString();
+        window.generate_icon();
+        EXPECT_EQ(prompts->last()->title, "Error");
+        EXPECT_TRUE(prompts->last()->text.startsWith("Iconify failed:\n"))
+            << prompts->last()->text.toStdString();
+    }
+    EXPECT_EQ(bytes_of("photo_exported.jpeg"), jpeg);
+    EXPECT_EQ(bytes_of("photo_icon.ico"), icon);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::NoDotAndDotDot),
+              QStringList({"photo.png", "photo_exported.jpeg", "photo_icon.ico"}))
+        << "no half-written file beside them";
 }
 
 }  // namespace

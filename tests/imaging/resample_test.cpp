@@ -131,7 +131,8 @@ TEST(ResizeLanczos, OrdersAndColumnRunsAgree) {
     }
 }
 
-// The sizes, done within a few times the output.
+// A 12-megapixel photo to one row of 100 000 and of 50 000 pixels, done within a few times the
+// output.
 TEST(ResizeLanczos, PhotoToOneLongRow) {
     const QColor colour(30, 140, 220, 255);
     const QImage photo = solid(4000, 3000, colour);
@@ -139,6 +140,41 @@ TEST(ResizeLanczos, PhotoToOneLongRow) {
         const QImage row = resize_lanczos(photo, width, 1);
         ASSERT_EQ(row.size(), QSize(width, 1));
         EXPECT_LE(max_channel_difference(row, colour), 1);
+    }
+}
+
+// The kernel is symmetric and the sampling grids are centred: resizing a mirrored picture gives
+// the mirrored result, across and down, shrinking and enlarging.
+TEST(ResizeLanczos, MirroringCommutesWithTheResize) {
+    const QImage picture = test::noisy_picture(37, 23);
+    for (const QSize size : {QSize(17, 11), QSize(61, 40), QSize(37, 9)}) {
+        for (const auto& [across, down] : {std::pair{true, false}, std::pair{false, true}}) {
+            const QImage mirrored_first =
+                resize_lanczos(picture.mirrored(across, down), size.width(), size.height());
+            const QImage mirrored_after =
+                resize_lanczos(picture, size.width(), size.height()).mirrored(across, down);
+            EXPECT_LE(test::max_rgb_difference(mirrored_first, mirrored_after), 1)
+                << size.width() << "x" << size.height() << " across " << across;
+        }
+    }
+}
+
+// A step edge 50 | 125 | 200 over 9 columns reduced to 3: the middle output sits on the middle
+// input column, its taps are symmetric and their values antisymmetric about 125, so it is 125;
+// the outer two mirror each other about 125, and the edge keeps its direction.
+TEST(ResizeLanczos, StepEdgeReducedByThreeWorkedByHand) {
+    const QImage edge = generated(9, 4, [](int x, int) {
+        const int v = x < 4 ? 50 : x == 4 ? 125 : 200;
+        return QColor(v, v, v);
+    });
+    const QImage small = resize_lanczos(edge, 3, 4);
+    ASSERT_EQ(small.size(), QSize(3, 4));
+    for (int y = 0; y < 4; ++y) {
+        EXPECT_EQ(test::channel(small, 1, y, 0), 125);
+        EXPECT_NEAR(test::channel(small, 0, y, 0) + test::channel(small, 2, y, 0), 250, 1);
+        EXPECT_LT(test::channel(small, 0, y, 0), 100);
+        EXPECT_GT(test::channel(small, 2, y, 0), 150);
+        EXPECT_EQ(pixel(small, 0, y), pixel(small, 0, 0)) << "every row alike";
     }
 }
 
