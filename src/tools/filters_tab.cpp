@@ -7,6 +7,7 @@
 
 #include "app/assets.h"
 #include "app/main_window.h"
+#include "tools/filters.h"
 
 namespace vexlora {
 namespace {

@@ -7,6 +7,7 @@
 #include "app/main_window.h"
 #include "support/fake_prompts.h"
 #include "support/fixtures.h"
+#include "support/scoped_base_dir.h"
 #include "support/scoped_state.h"
 
 namespace vexlora {

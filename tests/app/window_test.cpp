@@ -30,6 +30,7 @@
 #include "segmentation/cancellation.h"
 #include "support/fake_prompts.h"
 #include "support/fixtures.h"
+#include "support/scoped_base_dir.h"
 #include "support/scoped_state.h"
 
 namespace vexlora {

@@ -16,13 +16,8 @@ namespace vexlora {
 namespace {
 
 using test::BatchRun;
+using test::read_all;
 using test::run_batch;
-
-QByteArray read_all(const QString& path) {
-    QFile file(path);
-    file.open(QIODevice::ReadOnly);
-    return file.readAll();
-}
 
 class BatchFiles : public ::testing::Test {
   protected:

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
@@ -35,6 +36,12 @@ inline QStringList lines_matching(const QString& errors, const QRegularExpressio
         }
     }
     return lines;
+}
+
+// A written file's bytes; empty when it cannot be read.
+inline QByteArray read_all(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 }  // namespace vexlora::test

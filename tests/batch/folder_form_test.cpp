@@ -26,13 +26,8 @@ namespace {
 
 using test::BatchRun;
 using test::lines_matching;
+using test::read_all;
 using test::run_batch;
-
-QByteArray read_all(const QString& path) {
-    QFile file(path);
-    file.open(QIODevice::ReadOnly);
-    return file.readAll();
-}
 
 QStringList entries(const QString& folder) {
     return QDir(folder).entryList(

@@ -12,6 +12,7 @@
 #include "segmentation/cancellation.h"
 #include "support/fixtures.h"
 #include "support/inline_runner.h"
+#include "support/scoped_state.h"
 
 namespace vexlora {
 
@@ -310,7 +311,9 @@ TEST(EditSession, UndoDirtyAndButtonRules) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        test::ScopedEnvironment budget("VEXLORA_UNDO_BUDGET_MB", row.budget_mb);
+        const test::ScopedEnvironment budget(
+            "VEXLORA_UNDO_BUDGET_MB",
+            row.budget_mb ? std::optional<QByteArray>(row.budget_mb) : std::nullopt);
         Harness h;
         row.before(h);
         QSignalSpy original(&h.session, &EditSession::originalChanged);

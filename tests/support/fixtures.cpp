@@ -46,23 +46,4 @@ QString data_path(const QString& name) {
     return QDir(QStringLiteral(VEXLORA_TEST_DATA_DIR)).filePath(name);
 }
 
-ScopedEnvironment::ScopedEnvironment(const char* name, const char* value) : name_(name) {
-    if (qEnvironmentVariableIsSet(name)) {
-        previous_ = qgetenv(name);
-    }
-    if (value) {
-        qputenv(name, value);
-    } else {
-        qunsetenv(name);
-    }
-}
-
-ScopedEnvironment::~ScopedEnvironment() {
-    if (previous_) {
-        qputenv(name_.constData(), *previous_);
-    } else {
-        qunsetenv(name_.constData());
-    }
-}
-
 }  // namespace vexlora::test

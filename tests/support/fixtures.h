@@ -25,18 +25,4 @@ QColor pixel(const QImage& image, int x, int y);
 // A path inside tests/data.
 QString data_path(const QString& name);
 
-// Sets an environment variable (or unsets it, for nullptr) for the scope, and restores what
-// was there before even when the test fails.
-class ScopedEnvironment {
-  public:
-    ScopedEnvironment(const char* name, const char* value);
-    ~ScopedEnvironment();
-    ScopedEnvironment(const ScopedEnvironment&) = delete;
-    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
-
-  private:
-    QByteArray name_;
-    std::optional<QByteArray> previous_;
-};
-
 }  // namespace vexlora::test

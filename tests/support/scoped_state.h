@@ -7,8 +7,6 @@
 #include <QtGlobal>
 #include <optional>
 
-#include "app/assets.h"
-
 namespace vexlora::test {
 
 // Sets the environment variable to `value`, or unsets it when there is none.
@@ -35,20 +33,6 @@ class ScopedEnvironment {
   private:
     const char* name_;
     std::optional<QByteArray> previous_;
-};
-
-// The folder the program's assets are looked up in.
-class ScopedBaseDir {
-  public:
-    explicit ScopedBaseDir(const QString& directory) : previous_(base_dir()) {
-        set_base_dir(directory);
-    }
-    ~ScopedBaseDir() { set_base_dir(previous_); }
-    ScopedBaseDir(const ScopedBaseDir&) = delete;
-    ScopedBaseDir& operator=(const ScopedBaseDir&) = delete;
-
-  private:
-    QString previous_;
 };
 
 }  // namespace vexlora::test
