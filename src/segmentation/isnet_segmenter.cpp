@@ -35,6 +35,9 @@ std::vector<float> input_tensor(const QImage& rgba) {
 // The mask from the network's output: probability × 255 as 8-bit, resized to the picture's size
 // with bilinear filtering.
 cv::Mat mask_from_output(std::vector<float>& output, const cv::Size& picture) {
+    if (output.size() != static_cast<size_t>(SEGMENTATION_INPUT_SIZE) * SEGMENTATION_INPUT_SIZE) {
+        throw std::runtime_error("The segmentation model gave an output of an unexpected size.");
+    }
     const cv::Mat probability(SEGMENTATION_INPUT_SIZE, SEGMENTATION_INPUT_SIZE, CV_32F,
                               output.data());
     cv::Mat small;
@@ -46,8 +49,15 @@ cv::Mat mask_from_output(std::vector<float>& output, const cv::Size& picture) {
 
 }  // namespace
 
-IsNetSegmenter::IsNetSegmenter(QString program_directory)
-    : program_directory_(std::move(program_directory)) {}
+IsNetSegmenter::IsNetSegmenter(QString program_directory, ForwardPass forward)
+    : program_directory_(std::move(program_directory)), forward_(std::move(forward)) {}
+
+std::vector<float> IsNetSegmenter::forward(std::vector<float>& tensor, Cancellation* cancel) const {
+    if (forward_) {
+        return forward_(tensor, SEGMENTATION_INPUT_SIZE, cancel);
+    }
+    return NetworkCache::instance().forward(model_path(), tensor, SEGMENTATION_INPUT_SIZE, cancel);
+}
 
 QString IsNetSegmenter::model_path() const {
     const QString configured = qEnvironmentVariable(SEGMENTATION_MODEL_ENV);
@@ -71,8 +81,7 @@ QImage IsNetSegmenter::cut_out_foreground(const QImage& picture, Cancellation* c
         throw std::invalid_argument("There is no picture to segment.");
     }
     std::vector<float> tensor = input_tensor(result);
-    std::vector<float> output =
-        NetworkCache::instance().forward(model_path(), tensor, SEGMENTATION_INPUT_SIZE, cancel);
+    std::vector<float> output = forward(tensor, cancel);
     const cv::Mat mask = mask_from_output(output, cv::Size(result.width(), result.height()));
     // The mask becomes the alpha; the colours stay untouched.
     cv::Mat pixels = mat_view(result);

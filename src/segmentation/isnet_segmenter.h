@@ -4,6 +4,8 @@
 // by a preload.
 
 #include <QString>
+#include <functional>
+#include <vector>
 
 #include "segmentation/segmenter.h"
 
@@ -13,11 +15,18 @@ namespace vexlora {
 inline constexpr int SEGMENTATION_INPUT_SIZE = 1024;
 inline constexpr const char* SEGMENTATION_MODEL_ENV = "VEXLORA_SEGMENTATION_MODEL";
 
+// One forward pass of the network: the 1 × 3 × side × side input tensor in, the side × side
+// probabilities out.
+using ForwardPass =
+    std::function<std::vector<float>(std::vector<float>& input, int side, Cancellation* cancel)>;
+
 class IsNetSegmenter final : public ForegroundSegmenter {
   public:
     // `program_directory` holds models/isnet.onnx (BASE_DIR); the environment variable
-    // VEXLORA_SEGMENTATION_MODEL, when set, names the model file instead.
-    explicit IsNetSegmenter(QString program_directory);
+    // VEXLORA_SEGMENTATION_MODEL, when set, names the model file instead. `forward` replaces the
+    // process's network (tests pin the pre- and post-processing with a fake); by default the
+    // model is run from the process-wide cache.
+    explicit IsNetSegmenter(QString program_directory, ForwardPass forward = {});
 
     QImage cut_out_foreground(const QImage& picture, Cancellation* cancel) override;
 
@@ -28,7 +37,10 @@ class IsNetSegmenter final : public ForegroundSegmenter {
     QString model_path() const;
 
   private:
+    std::vector<float> forward(std::vector<float>& tensor, Cancellation* cancel) const;
+
     QString program_directory_;
+    ForwardPass forward_;
 };
 
 }  // namespace vexlora
