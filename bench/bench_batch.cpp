@@ -102,9 +102,8 @@ double bare_forward_seconds() {
         IsNetSegmenter(QCoreApplication::applicationDirPath()).model_path();
     const auto side = static_cast<std::size_t>(SEGMENTATION_INPUT_SIZE);
     std::vector<float> tensor(3 * side * side, 0.1F);
-    return seconds_of([&] {
-        NetworkCache::instance().forward(model, tensor, SEGMENTATION_INPUT_SIZE, nullptr);
-    });
+    return seconds_of(
+        [&] { NetworkCache::instance().forward(model, tensor, SEGMENTATION_INPUT_SIZE, nullptr); });
 }
 
 void BM_CutOutsAfterTheFirst(benchmark::State& state) {

@@ -61,7 +61,8 @@ const Registration background_steps({
                            if (background->isNull()) {
                                *background = load_background_picture(value);
                            }
-                           return background_replaced(segmenter(), image, *background, &interrupt_cancellation());
+                           return background_replaced(segmenter(), image, *background,
+                                                      &interrupt_cancellation());
                        };
                    }},
     StepDefinition{QStringLiteral("background-color"), QStringLiteral("#RRGGBB"),
@@ -69,7 +70,8 @@ const Registration background_steps({
                    [](const QString& value) -> StepAction {
                        const QColor color = parse_color(value);
                        return [color](const QImage& image) {
-                           return background_colored(segmenter(), image, color, &interrupt_cancellation());
+                           return background_colored(segmenter(), image, color,
+                                                     &interrupt_cancellation());
                        };
                    }},
     StepDefinition{QStringLiteral("blur-background"), QStringLiteral("RADIUS"),
@@ -78,7 +80,8 @@ const Registration background_steps({
                    [](const QString& value) -> StepAction {
                        const int radius = parse_radius(value);
                        return [radius](const QImage& image) {
-                           return background_blurred(segmenter(), image, radius, &interrupt_cancellation());
+                           return background_blurred(segmenter(), image, radius,
+                                                     &interrupt_cancellation());
                        };
                    }},
 });
