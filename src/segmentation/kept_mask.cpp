@@ -15,17 +15,23 @@ PictureFingerprint fingerprint_of(const QImage& working_image) {
     PictureFingerprint print;
     print.width = working_image.width();
     print.height = working_image.height();
-    // Row by row, so padding bytes at the ends of rows never count. Two seeds make a 64-bit
-    // hash out of two independent ones (size_t is 32 bits on some platforms).
-    const auto row_bytes = static_cast<qsizetype>(working_image.width()) * 4;
+    // Row by row, so padding bytes at the ends of rows never count. Where size_t holds 64 bits
+    // one pass gives the whole hash; elsewhere a second seed makes up the high half.
+    const auto row_bytes = static_cast<size_t>(working_image.width()) * 4;
     size_t low = 0x9e3779b9u;
     size_t high = 0x7f4a7c15u;
     for (int y = 0; y < working_image.height(); ++y) {
         const uchar* row = working_image.constScanLine(y);
-        low = qHashBits(row, static_cast<size_t>(row_bytes), low);
-        high = qHashBits(row, static_cast<size_t>(row_bytes), high ^ static_cast<size_t>(y));
+        low = qHashBits(row, row_bytes, low);
+        if constexpr (sizeof(size_t) < sizeof(quint64)) {
+            high = qHashBits(row, row_bytes, high ^ static_cast<size_t>(y));
+        }
     }
-    print.hash = (static_cast<quint64>(high) << 32) ^ static_cast<quint64>(low);
+    if constexpr (sizeof(size_t) < sizeof(quint64)) {
+        print.hash = (static_cast<quint64>(high) << 32) ^ static_cast<quint64>(low);
+    } else {
+        print.hash = static_cast<quint64>(low);
+    }
     return print;
 }
 
@@ -41,13 +47,12 @@ QImage KeptMaskSegmenter::cut_out_foreground(const QImage& picture, Cancellation
     const PictureFingerprint print = fingerprint_of(working);
     {
         const std::lock_guard<std::mutex> lock(mutex_);
-        if (kept_ && kept_fingerprint_ == print) {
+        if (!kept_result_.isNull() && kept_fingerprint_ == print) {
             return kept_result_;  // shared, copy-on-write: callers cannot change the kept one
         }
     }
     QImage result = inner_->cut_out_foreground(working, cancel);
     const std::lock_guard<std::mutex> lock(mutex_);
-    kept_ = true;
     kept_fingerprint_ = print;
     kept_result_ = result;
     return result;

@@ -11,7 +11,8 @@
 
 namespace vexlora {
 
-// Size, format and a 64-bit hash of every pixel byte; equal pictures have equal fingerprints.
+// Size and a 64-bit hash of every pixel byte (of the working image); equal pictures have equal
+// fingerprints.
 struct PictureFingerprint {
     int width = 0;
     int height = 0;
@@ -31,9 +32,8 @@ class KeptMaskSegmenter final : public ForegroundSegmenter {
   private:
     std::shared_ptr<ForegroundSegmenter> inner_;
     std::mutex mutex_;
-    bool kept_ = false;
     PictureFingerprint kept_fingerprint_;
-    QImage kept_result_;
+    QImage kept_result_;  // null until a cut-out has been kept
 };
 
 }  // namespace vexlora
