@@ -48,7 +48,6 @@ class ImageDocument {
     bool undo_last_change();
     // The result of an edit becomes the edited image, and the document is dirty.
     void replace_edited(const QImage& result);
-    void mark_dirty() { dirty_ = true; }
     void mark_saved() { dirty_ = false; }
 
     // Consecutive slider changes share one snapshot: the first change of a run records the

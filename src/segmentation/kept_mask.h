@@ -27,8 +27,6 @@ class KeptMaskSegmenter final : public ForegroundSegmenter {
 
     QImage cut_out_foreground(const QImage& picture, Cancellation* cancel) override;
 
-    ForegroundSegmenter& inner() { return *inner_; }
-
   private:
     std::shared_ptr<ForegroundSegmenter> inner_;
     std::mutex mutex_;
