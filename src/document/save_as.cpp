@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <exception>
 #include <filesystem>
 #include <system_error>
 
@@ -21,7 +22,13 @@ QString save_as_folder(const QString& source_path) {
 
 QString save_as_proposal(const QString& source_path) {
     const QString folder = save_as_folder(source_path);
-    return QDir(folder).filePath(next_numbered_save_name_in(folder, source_stem(source_path)));
+    const QString stem = source_stem(source_path);
+    try {
+        return QDir(folder).filePath(next_numbered_save_name_in(folder, stem));
+    } catch (const std::exception&) {
+        // Numbers too large to count on: the dialog still opens, with an unnumbered name.
+        return QDir(folder).filePath(stem + QStringLiteral("_edited.png"));
+    }
 }
 
 bool is_source_file(const QString& target, const QString& source_path) {

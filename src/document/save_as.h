@@ -9,7 +9,7 @@ namespace vexlora {
 QString save_as_folder(const QString& source_path);
 
 // That folder joined with the name the next numbered save of the source's stem takes there
-// (<stem>_edited_<n>.png).
+// (<stem>_edited_<n>.png), or <stem>_edited.png where the numbers in use leave none to count on.
 QString save_as_proposal(const QString& source_path);
 
 // Whether writing `target` would write over the source picture: the same path, or the same file
