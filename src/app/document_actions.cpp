@@ -34,6 +34,10 @@ void AdvancedVexlora::undo_last_change() {
     session_.undo_last_change();
 }
 
+void AdvancedVexlora::redo_last_change() {
+    session_.redo_last_change();
+}
+
 void AdvancedVexlora::update_buttons_state() {
     const ButtonStates states = document().button_states();
     set_enabled(save_button, states.save);

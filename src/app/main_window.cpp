@@ -193,6 +193,20 @@ void AdvancedVexlora::add_shortcuts() {
     bind(QKeySequence::Open, browse_button);
     bind(QKeySequence::Undo, undo_button);
     bind(QKeySequence::Save, save_button);
+    // Redo and Save As have no button of their own: the bottom row stays as it is.
+    const auto bind_action = [this](const QKeySequence& keys, void (AdvancedVexlora::*action)()) {
+        auto* shortcut = new QShortcut(keys, this);
+        connect(shortcut, &QShortcut::activated, this, action);
+    };
+    bind_action(QKeySequence(Qt::CTRL | Qt::Key_Y), &AdvancedVexlora::redo_last_change);
+    bind_action(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), &AdvancedVexlora::redo_last_change);
+    // Like the shortcuts of disabled buttons, Save As without a picture does nothing.
+    auto* save_as = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), this);
+    connect(save_as, &QShortcut::activated, this, [this] {
+        if (document().is_loaded()) {
+            save_edited_image_as();
+        }
+    });
 }
 
 void AdvancedVexlora::apply_neon_theme() {

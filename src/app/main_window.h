@@ -25,6 +25,7 @@ namespace vexlora {
 class BusyRunner;
 class Cancellation;
 class ForegroundSegmenter;
+enum class ExportFormat;
 class Prompts;
 
 // What the window needs from outside; the program passes the real ones, tests their fakes.
@@ -89,6 +90,8 @@ class AdvancedVexlora : public QMainWindow {
     // Document actions
     bool ensure_image_loaded();
     void undo_last_change();
+    // Ctrl+Y and Ctrl+Shift+Z: takes the last undo back; nothing when there is nothing to redo.
+    void redo_last_change();
     void update_buttons_state();
     void reset_edits();
     void clear_image();
@@ -120,6 +123,13 @@ class AdvancedVexlora : public QMainWindow {
 
     // Saving
     void save_edited_image();
+    // Ctrl+Shift+S: the edited image under a name the user chooses, as PNG, JPEG or BMP by its
+    // extension; never over the source picture, asking before it replaces another file.
+    void save_edited_image_as();
+    // As run_guarded, for work that writes the edited image somewhere: the "Error" box also
+    // offers "Save As…", so the edit can still be kept elsewhere.
+    bool run_guarded_offering_save_as(const QString& operation, const QString& failure_heading,
+                                      const std::function<void()>& work);
 
     // "Image Filters"
     void build_filters_tab();
@@ -174,6 +184,10 @@ class AdvancedVexlora : public QMainWindow {
 
     // Shows "{failure_heading}:\n{error}" in a critical box titled "Error" when there is one.
     bool report_failure(const QString& failure_heading, const std::optional<QString>& error);
+    // After the edited image is written to `path`: the document is clean and "Saved" shows it.
+    void finish_save(const QString& path);
+    // Writes the edited image to `path` in `format`; the ending of a successful Save As.
+    void write_save_as(const QString& path, ExportFormat format);
 
     WindowServices services_;
     std::unique_ptr<BusyRunner> busy_runner_;

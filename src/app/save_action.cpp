@@ -15,12 +15,16 @@ void AdvancedVexlora::save_edited_image() {
     const QImage image = document().edited_image();
     const QString source = document().current_image_path();
     QString path;
-    const bool saved = run_guarded(
+    const bool saved = run_guarded_offering_save_as(
         QStringLiteral("Saving image"), QStringLiteral("Could not save image"),
         [&path, image, source] { path = write_numbered_copy(source, encode_png(image)); });
     if (!saved) {
         return;
     }
+    finish_save(path);
+}
+
+void AdvancedVexlora::finish_save(const QString& path) {
     session_.mark_saved();
     prompts().information(
         this, QStringLiteral("Saved"),

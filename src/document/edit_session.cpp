@@ -54,6 +54,14 @@ bool EditSession::undo_last_change() {
     return true;
 }
 
+bool EditSession::redo_last_change() {
+    if (!document_.redo_last_change()) {
+        return false;
+    }
+    announce(false, true);
+    return true;
+}
+
 void EditSession::mark_saved() {
     document_.mark_saved();
     announce(false, false);

@@ -39,6 +39,9 @@ class EditSession : public QObject {
     void reset_edits();
     // "Undo Last Change": returns false when there is nothing to undo.
     bool undo_last_change();
+    // Redo (Ctrl+Y): takes the last undo back; returns false when there is nothing to redo.
+    // Any change other than undo and redo clears what can be redone.
+    bool redo_last_change();
     void mark_saved();
     void set_tone_setting(double ToneSettings::*setting, double value);
     void reset_tone();

@@ -42,13 +42,24 @@ bool ImageDocument::undo_last_change() {
     if (history_.empty()) {
         return false;
     }
-    edited_image_ = history_.pop();
+    edited_image_ = history_.step_back(edited_image_);
     // At the bottom of the history the picture is unedited only if no snapshot was dropped.
     dirty_ = !history_.empty() || history_.dropped_any();
     return true;
 }
 
+bool ImageDocument::redo_last_change() {
+    if (!history_.can_redo()) {
+        return false;
+    }
+    end_slider_run();
+    edited_image_ = history_.step_forward(edited_image_);
+    dirty_ = true;
+    return true;
+}
+
 void ImageDocument::replace_edited(const QImage& result) {
+    history_.clear_redo();  // already so after a snapshot; a slider run's later steps take none
     edited_image_ = result;
     dirty_ = true;
 }

@@ -46,7 +46,11 @@ class ImageDocument {
     bool push_undo();
     // Restores the newest snapshot; returns false when the history is empty.
     bool undo_last_change();
-    // The result of an edit becomes the edited image, and the document is dirty.
+    // Takes the last undo back: the picture it replaced returns and the document is dirty.
+    // Returns false when nothing was undone since the last change.
+    bool redo_last_change();
+    // The result of an edit becomes the edited image, the document is dirty and nothing can be
+    // redone.
     void replace_edited(const QImage& result);
     void mark_saved() { dirty_ = false; }
 

@@ -125,6 +125,10 @@ QString next_numbered_save_name(const QStringList& names, const QString& stem,
     return numbered_save_name(stem, number_after(highest_saved_number(names, stem, sensitivity)));
 }
 
+QString next_numbered_save_name_in(const QString& folder, const QString& stem) {
+    return next_numbered_save_name(folder_entries(folder), stem, file_name_case_sensitivity());
+}
+
 QString write_numbered_copy(const QString& source_path, const QByteArray& bytes) {
     const QFileInfo source(source_path);
     const QDir folder(source.absolutePath());

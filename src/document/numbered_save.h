@@ -25,6 +25,9 @@ QString numbered_save_name(const QString& stem, qint64 number);
 QString next_numbered_save_name(const QStringList& names, const QString& stem,
                                 Qt::CaseSensitivity sensitivity);
 
+// The same among the entries of `folder` as they are now (none when it cannot be listed).
+QString next_numbered_save_name_in(const QString& folder, const QString& stem);
+
 // Writes the bytes beside the source under the next numbered name and returns the full path.
 // The data is written to a temporary file, flushed to the disk, given the permissions any new
 // file gets (as exports have), then renamed without replacing: if the name has appeared

@@ -1,5 +1,6 @@
 #pragma once
-// Snapshots of the edited image, oldest first, within a memory budget.
+// Snapshots of the edited image, oldest first, and the pictures an undo stepped back from (to be
+// redone), together within one memory budget.
 
 #include <QImage>
 #include <cstddef>
@@ -15,20 +16,35 @@ class UndoHistory {
     // 2 GiB, or VEXLORA_UNDO_BUDGET_MB when that is set to a positive number.
     static std::size_t default_budget_bytes();
 
+    // A new change: what could be redone belongs to another branch and is gone.
     void push(const QImage& snapshot);
     QImage pop();  // precondition: !empty()
     void clear();
+
+    // Undo: `current` is kept for redo and the newest snapshot comes back. Precondition: !empty().
+    QImage step_back(const QImage& current);
+    // Redo: `current` becomes the newest snapshot again and the picture undone last comes back.
+    // Precondition: can_redo().
+    QImage step_forward(const QImage& current);
+    void clear_redo();
+    bool can_redo() const { return !redo_.empty(); }
+    std::size_t redo_size() const { return redo_.size(); }
 
     bool empty() const { return snapshots_.empty(); }
     // Whether the budget has dropped a snapshot since the last clear: the oldest one kept is
     // then an edited picture, not the one the history started from.
     bool dropped_any() const { return dropped_any_; }
     std::size_t size() const { return snapshots_.size(); }
+    // Undo and redo snapshots together.
     std::size_t bytes() const { return bytes_; }
     const QImage& at(std::size_t index) const { return snapshots_.at(index); }
 
   private:
+    enum class Kept { Undo, Redo };  // the side whose newest snapshot survives any trim
+    void trim(Kept kept);
+
     std::deque<QImage> snapshots_;
+    std::deque<QImage> redo_;  // back: the next to redo
     std::size_t bytes_ = 0;
     std::size_t budget_bytes_;
     bool dropped_any_ = false;

@@ -50,6 +50,38 @@ QString export_format_name(ExportFormat format) {
     return QStringLiteral("BMP");
 }
 
+namespace {
+
+struct FileExtension {
+    const char* extension;
+    ExportFormat format;
+};
+
+constexpr FileExtension FILE_EXTENSIONS[] = {{"png", ExportFormat::Png},
+                                             {"jpg", ExportFormat::Jpeg},
+                                             {"jpeg", ExportFormat::Jpeg},
+                                             {"bmp", ExportFormat::Bmp}};
+
+}  // namespace
+
+std::optional<ExportFormat> export_format_of_file(const QString& path) {
+    const QString suffix = QFileInfo(path).suffix();
+    for (const FileExtension& known : FILE_EXTENSIONS) {
+        if (suffix.compare(QLatin1String(known.extension), Qt::CaseInsensitive) == 0) {
+            return known.format;
+        }
+    }
+    return std::nullopt;
+}
+
+QStringList export_file_extensions() {
+    QStringList extensions;
+    for (const FileExtension& known : FILE_EXTENSIONS) {
+        extensions << QString::fromLatin1(known.extension);
+    }
+    return extensions;
+}
+
 QString export_path(const QString& source_path, ExportFormat format) {
     return beside_source(source_path, source_stem(source_path) + "_exported." +
                                           export_format_name(format).toLower());

@@ -25,6 +25,12 @@ QStringList export_format_items();
 std::optional<ExportFormat> export_format_named(const QString& name);
 QString export_format_name(ExportFormat format);
 
+// The format a file name asks for by its extension, in any case: "png", "jpg" or "jpeg", "bmp";
+// nothing for any other name.
+std::optional<ExportFormat> export_format_of_file(const QString& path);
+// Those extensions, for a file dialog's filter and for messages.
+QStringList export_file_extensions();
+
 // <folder>/<stem>_exported.<name in lower case>, beside the source.
 QString export_path(const QString& source_path, ExportFormat format);
 // The file's bytes: PNG RGBA; JPEG of the RGB channels at quality 75; BMP 32-bit with alpha.

@@ -45,9 +45,10 @@ void AdvancedVexlora::export_format() {
     const QString path =
         export_path(document().current_image_path(), format.value_or(ExportFormat::Png));
     const QImage image = document().edited_image();
-    const bool exported = run_guarded(EXPORT_IMAGE.busy(), EXPORT_IMAGE.failure(), [&] {
-        write_file_atomically(path, export_bytes(image, format.value_or(ExportFormat::Png)));
-    });
+    const bool exported =
+        run_guarded_offering_save_as(EXPORT_IMAGE.busy(), EXPORT_IMAGE.failure(), [&] {
+            write_file_atomically(path, export_bytes(image, format.value_or(ExportFormat::Png)));
+        });
     if (!exported) {
         return;
     }

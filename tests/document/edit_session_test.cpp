@@ -110,9 +110,23 @@ TEST(EditSession, UndoDirtyAndButtonRules) {
         int edited_level;  // -1: no picture
         Signals emitted;
         const char* budget_mb = nullptr;  // VEXLORA_UNDO_BUDGET_MB while the row runs
+        std::size_t redo = 0;             // pictures that can still be redone
     };
     const auto none = [](Harness&) {};
     const auto loaded = [](Harness& h) { h.load(); };
+    // Two edits, both undone: two pictures to redo.
+    const auto undone_twice = [](Harness& h) {
+        h.load();
+        h.paint(20), h.paint(30);
+        h.session.undo_last_change(), h.session.undo_last_change();
+    };
+    // One edit undone: the action runs first, then a redo shows what is left of it.
+    const auto undone_once = [](Harness& h) {
+        h.load();
+        h.paint(20);
+        h.session.undo_last_change();
+    };
+    const auto redo = [](Harness& h) { h.session.redo_last_change(); };
     const std::vector<Row> rows = {
         {"load", none, loaded, LOADED, 0, false, 10, {1, 1, 1}},
         {"load over edits",
@@ -178,7 +192,9 @@ TEST(EditSession, UndoDirtyAndButtonRules) {
          0,
          false,
          10,
-         {0, 1, 1}},
+         {0, 1, 1},
+         nullptr,
+         1},
         {"undo after save keeps snapshots and is dirty",
          [](Harness& h) {
              h.load();
@@ -190,7 +206,9 @@ TEST(EditSession, UndoDirtyAndButtonRules) {
          2,
          true,
          30,
-         {0, 1, 1}},
+         {0, 1, 1},
+         nullptr,
+         1},
         {"undo with nothing to undo",
          loaded,
          [](Harness& h) { h.session.undo_last_change(); },
@@ -291,7 +309,186 @@ TEST(EditSession, UndoDirtyAndButtonRules) {
          true,
          30,
          {0, 1, 1},
-         "1"},
+         "1",
+         1},
+        {"redo takes the last undo back and is dirty",
+         undone_twice,
+         redo,
+         EDITED,
+         1,
+         true,
+         20,
+         {0, 1, 1},
+         nullptr,
+         1},
+        {"redo step by step",
+         undone_twice,
+         [](Harness& h) { h.session.redo_last_change(), h.session.redo_last_change(); },
+         EDITED,
+         2,
+         true,
+         30,
+         {0, 2, 1}},
+        {"undo after redo",
+         [](Harness& h) {
+             h.load();
+             h.paint(20);
+             h.session.undo_last_change();
+             h.session.redo_last_change();
+         },
+         [](Harness& h) { h.session.undo_last_change(); },
+         LOADED,
+         0,
+         false,
+         10,
+         {0, 1, 1},
+         nullptr,
+         1},
+        {"redo of the saved picture is dirty all the same",
+         [](Harness& h) {
+             h.load();
+             h.paint(20);
+             h.session.mark_saved();
+             h.session.undo_last_change();
+         },
+         redo,
+         EDITED,
+         1,
+         true,
+         20,
+         {0, 1, 1}},
+        {"redo with nothing to redo changes nothing, not even the slider run",
+         [](Harness& h) {
+             h.load();
+             h.slide(0.5);
+         },
+         [](Harness& h) {
+             h.session.redo_last_change();
+             h.slide(0.6);
+         },
+         EDITED,
+         1,
+         true,
+         60,
+         {0, 1, 0}},
+        {"an edit clears redo",
+         undone_once,
+         [](Harness& h) {
+             h.paint(30);
+             h.session.redo_last_change();
+         },
+         EDITED,
+         1,
+         true,
+         30,
+         {0, 1, 2}},
+        {"a slider step clears redo",
+         undone_once,
+         [](Harness& h) {
+             h.slide(0.5);
+             h.session.redo_last_change();
+         },
+         EDITED,
+         1,
+         true,
+         50,
+         {0, 1, 1}},
+        {"a failed edit clears redo: its snapshot is a change of the history",
+         undone_once,
+         [](Harness& h) {
+             h.fail_edit();
+             h.session.redo_last_change();
+         },
+         SAVED,
+         1,
+         false,
+         10,
+         {0, 0, 1}},
+        {"a cancelled edit keeps redo",
+         undone_once,
+         [](Harness& h) { h.cut(30, true); },
+         LOADED,
+         0,
+         false,
+         10,
+         {0, 0, 0},
+         nullptr,
+         1},
+        {"a failed slider step keeps redo",
+         undone_once,
+         [](Harness& h) {
+             h.renderer->fails = true;
+             h.slide(0.5);
+         },
+         LOADED,
+         0,
+         false,
+         10,
+         {0, 0, 0},
+         nullptr,
+         1},
+        {"load clears redo",
+         undone_once,
+         [](Harness& h) {
+             h.load(50);
+             h.session.redo_last_change();
+         },
+         LOADED,
+         0,
+         false,
+         50,
+         {1, 1, 0}},
+        {"reset clears redo",
+         undone_once,
+         [](Harness& h) {
+             h.session.reset_edits();
+             h.session.redo_last_change();
+         },
+         LOADED,
+         0,
+         false,
+         10,
+         {0, 1, 0}},
+        {"clear clears redo",
+         undone_once,
+         [](Harness& h) {
+             h.session.clear();
+             h.session.redo_last_change();
+         },
+         NONE,
+         0,
+         false,
+         -1,
+         {1, 1, 1}},
+        {"redo ends the slider run",
+         [](Harness& h) {
+             h.load();
+             h.slide(0.5);
+             h.session.undo_last_change();
+             h.session.redo_last_change();
+         },
+         [](Harness& h) { h.slide(0.6); },
+         EDITED,
+         2,
+         true,
+         60,
+         {0, 1, 0}},
+        // 1 MB per 512 × 512 snapshot, 4 MB for the grown picture: the undo that keeps it for
+        // redo goes over 2 MB and drops the oldest snapshot, so the bottom stays dirty.
+        {"the budget counts what can be redone",
+         [](Harness& h) {
+             h.load(10, 512);
+             h.paint(20);
+             h.session.apply("Growing", [](const QImage&) { return level(30, 1024); });
+         },
+         [](Harness& h) { h.session.undo_last_change(), h.session.undo_last_change(); },
+         {true, false, true, true},
+         0,
+         true,
+         20,
+         {0, 1, 1},
+         "2",
+         1},
         {"cancellable edit records the picture it replaced",
          loaded,
          [](Harness& h) { h.cut(20, false); },
@@ -325,6 +522,7 @@ TEST(EditSession, UndoDirtyAndButtonRules) {
         EXPECT_EQ(document.history().size(), row.history);
         EXPECT_EQ(document.is_dirty(), row.dirty);
         EXPECT_EQ(h.edited_level(), row.edited_level);
+        EXPECT_EQ(document.history().redo_size(), row.redo);
         EXPECT_EQ((Signals{int(original.count()), int(edited.count()), int(buttons.count())}),
                   row.emitted);
     }

@@ -202,5 +202,33 @@ TEST(UndoHistory, DropsOldestSnapshotsBeyondTheBudgetButKeepsTheNewest) {
     EXPECT_EQ(tiny.size(), 1u);
 }
 
+// Redo snapshots share the budget: the snapshots farthest from the current picture go first (the
+// oldest undo ones, then the end of the redo run), and the step just taken can always be taken
+// back.
+TEST(UndoHistory, RedoSnapshotsShareTheBudgetAndTheFarthestGoFirst) {
+    const QImage small = colour(1);                         // one unit
+    const QImage big = test::solid(8, 8, QColor(9, 9, 9));  // four units
+    const auto unit = static_cast<std::size_t>(small.sizeInBytes());
+    UndoHistory history(unit * 5);
+    history.push(small);
+    history.push(big);
+    QImage current = history.step_back(test::solid(8, 8, QColor(7, 7, 7)));  // 1 + 4 units
+    EXPECT_EQ(history.size(), 1u);
+    EXPECT_EQ(history.redo_size(), 1u);
+    current = history.step_back(current);  // 0 + 8 units: the last of the redo run goes
+    EXPECT_EQ(current, small);
+    EXPECT_TRUE(history.empty());
+    ASSERT_EQ(history.redo_size(), 1u);
+    EXPECT_EQ(history.bytes(), unit * 4);
+    EXPECT_EQ(history.step_forward(current), big);
+    EXPECT_EQ(history.size(), 1u);
+    EXPECT_FALSE(history.can_redo());
+
+    history.step_back(big);
+    history.push(small);  // a new change: the redo run is gone from the count too
+    EXPECT_FALSE(history.can_redo());
+    EXPECT_EQ(history.bytes(), unit);
+}
+
 }  // namespace
 }  // namespace vexlora

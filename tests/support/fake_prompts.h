@@ -11,9 +11,16 @@
 namespace vexlora::test {
 
 struct RecordedMessage {
-    QString kind;  // "warning", "critical" or "information"
+    QString kind;  // "warning", "critical", "information" or "question"
     QString title;
     QString text;
+    QString offered_action = {};  // the extra button a critical box offered, if any
+};
+
+struct SaveRequest {
+    QString caption;
+    QString proposed_path;
+    QString filter;
 };
 
 class FakePrompts : public Prompts {
@@ -22,6 +29,10 @@ class FakePrompts : public Prompts {
     std::deque<QString> file_answers;  // empty string: cancel
     std::deque<std::optional<QColor>> color_answers;
     std::vector<QString> file_captions;
+    std::deque<QString> save_answers;  // empty string: cancel
+    std::vector<SaveRequest> save_requests;
+    std::deque<bool> confirm_answers;  // none left: "No"
+    std::deque<bool> action_answers;   // none left: "OK", not the offered action
     // Drives a modal dialog instead of the user (e.g. clicks one of its buttons); without it
     // the dialog is rejected, as when the user closes it.
     std::function<int(QDialog&)> dialog_handler;
@@ -30,6 +41,11 @@ class FakePrompts : public Prompts {
     void critical(QWidget*, const QString& title, const QString& text) override;
     void information(QWidget*, const QString& title, const QString& text) override;
     QString open_file(QWidget*, const QString& caption, const QString&, const QString&) override;
+    QString save_file(QWidget*, const QString& caption, const QString& proposed_path,
+                      const QString& filter) override;
+    bool confirm(QWidget*, const QString& title, const QString& text) override;
+    bool critical_with_action(QWidget*, const QString& title, const QString& text,
+                              const QString& action) override;
     std::optional<QColor> choose_color(QWidget*) override;
     int run_dialog(QDialog& dialog) override;
 

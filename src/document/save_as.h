@@ -1,0 +1,19 @@
+#pragma once
+// "Save As": where its dialog starts, and the one file it may never replace.
+
+#include <QString>
+
+namespace vexlora {
+
+// The source's folder, or the user's pictures folder when that folder is gone.
+QString save_as_folder(const QString& source_path);
+
+// That folder joined with the name the next numbered save of the source's stem takes there
+// (<stem>_edited_<n>.png), or <stem>_edited.png where the numbers in use leave none to count on.
+QString save_as_proposal(const QString& source_path);
+
+// Whether writing `target` would write over the source picture: the same path, or the same file
+// reached through a symbolic or hard link.
+bool is_source_file(const QString& target, const QString& source_path);
+
+}  // namespace vexlora
