@@ -224,10 +224,12 @@ Interrupted interrupt_when(const QStringList& arguments, const QString& started,
 }
 
 TEST_F(SingleFileForm, InterruptAbandonsThePictureAndWritesNothing) {
-    // Signalled while the second of several long steps runs: the next one is never started.
-    const Interrupted run = interrupt_when(
-        {in, path("out.png"), "resize=3000x2000", "denoise", "denoise", "denoise", "denoise"},
-        "resize=3000x2000 ", 0);
+    // Signalled while the second of several long steps runs (each a fraction of a second): the
+    // next one is never started.
+    const Interrupted run =
+        interrupt_when({in, path("out.png"), "resize=3000x2000", "smart-sharpen", "smart-sharpen",
+                        "smart-sharpen", "smart-sharpen"},
+                       "resize=3000x2000 ", 0);
     EXPECT_EQ(run.status, QProcess::NormalExit) << run.errors.toStdString();
     EXPECT_EQ(run.exit_code, 130) << run.errors.toStdString();
     EXPECT_TRUE(run.errors.contains("interrupted; nothing was written"));
