@@ -1,5 +1,5 @@
 // INPUT OUTPUT [STEP...]: one picture; OUTPUT is replaced, but never when it is the input itself
-// or a special file. Ctrl+C abandons the picture: nothing is written.
+// or a special file. Ctrl+C abandons the picture before its next step: nothing is written.
 #include <QDir>
 #include <QFileInfo>
 #include <exception>
