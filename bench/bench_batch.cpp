@@ -3,15 +3,19 @@
 //   against the sum of decode, resize and encode of the same files measured one by one here;
 // - 5 photos of 4 to 12 megapixels cut out with the batch tool's remove-background step: each
 //   cut-out after the first against a bare forward pass of the network measured right after it.
+// - 3000 small pictures: the checks before the first picture of a run over existing outputs
+//   (--overwrite) against those of a first run, which must stay of the same order.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <cstdio>
 #include <vector>
 
 #include "batch/registry.h"
@@ -135,8 +139,69 @@ void BM_CutOutsAfterTheFirst(benchmark::State& state) {
         ratio_sum / (state.iterations() * double(photos.size() - 1));
 }
 
+constexpr int SMALL_PICTURES = 3000;
+
+// The small pictures, and their outputs as a first run would have left them.
+const QTemporaryDir& small_folder() {
+    static const QTemporaryDir folder = [] {
+        QTemporaryDir dir;
+        QDir(dir.path()).mkpath("photos");
+        QDir(dir.path()).mkpath("out");
+        QImage picture(16, 12, QImage::Format_RGBA8888);
+        picture.fill(QColor(200, 120, 40));
+        const QByteArray png = export_bytes(picture, ExportFormat::Png);
+        for (int i = 0; i < SMALL_PICTURES; ++i) {
+            const QString name = QStringLiteral("p%1.png").arg(i, 4, 10, QChar('0'));
+            for (const QString& folder_name : {QStringLiteral("photos/"), QStringLiteral("out/")}) {
+                QFile file(dir.filePath(folder_name + name));
+                if (!file.open(QIODevice::WriteOnly) || file.write(png) != png.size()) {
+                    std::fprintf(stderr, "cannot write %s\n", qPrintable(file.fileName()));
+                }
+            }
+        }
+        return dir;
+    }();
+    return folder;
+}
+
+// From the start to the first picture's --time line; the run is then stopped.
+double seconds_to_first_picture(const QStringList& options) {
+    QElapsedTimer timer;
+    timer.start();
+    QProcess process;
+    process.start(QCoreApplication::applicationDirPath() + "/vexlora-batch",
+                  QStringList{"--time"} + options +
+                      QStringList{"-s", "brightness=1", small_folder().filePath("photos")});
+    QByteArray errors;
+    while (!errors.contains(" brightness=1 ") && process.state() != QProcess::NotRunning) {
+        process.waitForReadyRead(50);
+        errors += process.readAllStandardError();
+    }
+    const double seconds = timer.nsecsElapsed() / 1e9;
+    process.kill();
+    process.waitForFinished(-1);
+    return seconds;
+}
+
+void BM_RerunOverExistingOutputsToTheFirstPicture(benchmark::State& state) {
+    small_folder();
+    double first_run = 0;
+    double rerun = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        QTemporaryDir fresh;
+        first_run += seconds_to_first_picture({"-o", fresh.filePath("out")});
+        state.ResumeTiming();
+        rerun += seconds_to_first_picture({"--overwrite", "-o", small_folder().filePath("out")});
+    }
+    state.counters["first_run_s"] = first_run / state.iterations();
+    state.counters["rerun_s"] = rerun / state.iterations();
+    state.counters["ratio"] = rerun / first_run;
+}
+
 BENCHMARK(BM_FolderResizeAgainstItsParts)->Unit(benchmark::kSecond)->Iterations(1);
 BENCHMARK(BM_CutOutsAfterTheFirst)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_RerunOverExistingOutputsToTheFirstPicture)->Unit(benchmark::kSecond)->Iterations(1);
 
 }  // namespace
 }  // namespace vexlora

@@ -1,5 +1,7 @@
 #include "batch/command_line.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QTextStream>
 #include <algorithm>
 
@@ -38,10 +40,30 @@ PlannedStep plan_step(const QString& text) {
 }
 
 void set_format(Pipeline& pipeline, const QString& value) {
-    pipeline.format = value.toLower();
-    if (!output_formats().count(pipeline.format)) {
-        throw UsageError(QStringLiteral("unknown format '%1'").arg(pipeline.format).toStdString());
+    const OutputFormat* format = find_output_format(value);
+    if (format == nullptr) {
+        throw UsageError(QStringLiteral("unknown format '%1'; the formats are: %2")
+                             .arg(value, output_format_list())
+                             .toStdString());
     }
+    pipeline.format = format->name;
+}
+
+// OUTPUT's extension names its format, so the name never disagrees with the bytes; a name
+// without an extension keeps the default.
+void set_format_from_output_name(Pipeline& pipeline, const QString& output) {
+    const QString extension = QFileInfo(output).suffix();
+    if (extension.isEmpty()) {
+        return;
+    }
+    const OutputFormat* format = find_output_format(extension);
+    if (format == nullptr) {
+        throw UsageError(QStringLiteral("OUTPUT %1: '.%2' names no format this tool writes; use "
+                                        "one of the extensions %3, or give --format F")
+                             .arg(QDir::toNativeSeparators(output), extension, output_format_list())
+                             .toStdString());
+    }
+    pipeline.format = format->name;
 }
 
 void set_icon_size(Pipeline& pipeline, const QString& value) {
@@ -60,6 +82,7 @@ bool take_shared_option(const QStringList& arguments, int& i, Request& request) 
         request.time = true;
     } else if (argument == "--format" && has_next) {
         set_format(request.pipeline, arguments.at(++i));
+        request.format_given = true;
     } else if (argument == "--icon-size" && has_next) {
         set_icon_size(request.pipeline, arguments.at(++i));
     } else {
@@ -91,6 +114,9 @@ Request parse_single_file(const QStringList& arguments) {
     }
     request.input = positional.takeFirst();
     request.output = positional.takeFirst();
+    if (!request.format_given && request.output != QLatin1String(STANDARD_STREAM)) {
+        set_format_from_output_name(request.pipeline, request.output);
+    }
     for (const QString& step : positional) {
         request.pipeline.steps.push_back(plan_step(step));
     }
@@ -104,7 +130,12 @@ Request parse_folder(const QStringList& arguments) {
     bool options_ended = false;
     for (int i = 1; i < arguments.size(); ++i) {
         const QString& argument = arguments.at(i);
-        if (options_ended || argument == "-" || !argument.startsWith('-')) {
+        if (argument == QLatin1String(STANDARD_STREAM)) {
+            throw UsageError(
+                "INPUT - (standard input) is for the single-file form only; write "
+                "./- for a file named -");
+        }
+        if (options_ended || !argument.startsWith('-')) {
             request.inputs << argument;
         } else if (argument == "--") {
             options_ended = true;
@@ -169,23 +200,26 @@ QString help_text() {
         << "Applies the Vexlora editor's own computations to pictures, for scripts and batch "
            "work.\n\n"
         << "The first form loads INPUT as the editor loads a picture, runs the steps in order and\n"
-           "writes OUTPUT (replacing it, never the input itself).\n\n"
+           "writes OUTPUT (replacing it, never the input itself). An INPUT of - is read from\n"
+           "standard input, an OUTPUT of - is written to standard output. Without --format,\n"
+           "OUTPUT's extension gives the format (.png, .jpg or .jpeg, .bmp, .ico with\n"
+           "--icon-size); an OUTPUT without an extension, or -, is a PNG. Ctrl+C stops it: a\n"
+           "cut-out in progress is stopped and the picture is abandoned before its next step,\n"
+           "with nothing written.\n\n"
         << "The second form does the same for every INPUT. An INPUT may be a folder: it stands\n"
            "for the pictures directly inside it (not its sub-folders), in name order; other\n"
-           "files in it are skipped with a note. Each result is written to DIR/<input stem>.<ext>\n"
-           "(DIR is created if missing); an existing file there is replaced only with\n"
-           "--overwrite. A picture that fails is reported as 'INPUT: message' and the run goes\n"
-           "on; a summary line ends the run. Ctrl+C stops after the picture in progress.\n\n"
-        << "Without --format the output is a PNG with all four channels, as the editor saves "
-           "it.\n"
+           "files in it are skipped with a note, and a file whose name is not valid UTF-8 is\n"
+           "reported as failed. Each result is written to DIR/<input stem>.<ext> (DIR is\n"
+           "created if missing and must be writable); an existing file there is replaced only\n"
+           "with --overwrite. A picture that fails is reported as 'INPUT: message' and the run\n"
+           "goes on; a summary line ends the run. Ctrl+C stops after the picture in progress.\n\n"
+        << "Without --format the folder form writes PNG files with all four channels, as the\n"
+           "editor saves them.\n"
         << "Every file is written beside its name and then renamed over it, so a failure or an\n"
            "interrupt never leaves a partial file.\n\n"
         << "Options:\n"
-        << "  --format F         write the output in format F:";
-    for (const auto& [name, format] : output_formats()) {
-        out << ' ' << name;
-    }
-    out << "\n  --icon-size N      the icon's size for --format ico (16, 24, 32, 48, 64, 128, 256 "
+        << "  --format F         write the output in format F: " << output_format_list()
+        << "\n  --icon-size N      the icon's size for --format ico (16, 24, 32, 48, 64, 128, 256 "
            "or 512)\n"
         << "  --time             print each step and its computation time in ms to standard "
            "error\n"

@@ -24,11 +24,15 @@ struct Pipeline {
     OutputOptions options;
 };
 
+// INPUT read from standard input, OUTPUT written to standard output (single-file form).
+inline constexpr char STANDARD_STREAM[] = "-";
+
 struct Request {
     enum class Form { Help, Version, SingleFile, Folder };
     Form form = Form::Help;
     Pipeline pipeline;
     bool time = false;
+    bool format_given = false;  // without --format, the single-file form goes by OUTPUT's name
     // The single-file form.
     QString input;
     QString output;

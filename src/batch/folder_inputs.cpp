@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QImageReader>
 
+#include "batch/native_names.h"
 #include "batch/output_target.h"
 #include "batch/registry.h"
 #include "document/numbered_save.h"
@@ -45,6 +46,7 @@ BatchPlan plan_outputs(const QStringList& inputs, const QString& out_dir,
                 plan.notes << QStringLiteral("%1: skipped, not a picture").arg(shown(path));
             }
         }
+        plan.names_not_utf8 << files_named_not_utf8(input);
     }
     return plan;
 }
@@ -65,17 +67,43 @@ void check_distinct_outputs(const std::vector<BatchItem>& items) {
 }
 
 void check_outputs_are_not_inputs(const std::vector<BatchItem>& items) {
+    // One pass: an existing output is an input when both resolve to one path (links followed);
+    // files are compared one to one only with the inputs that have hard links, which are rare.
+    const bool fold_case = file_name_case_sensitivity() == Qt::CaseInsensitive;
+    const auto key = [fold_case](const QString& path) {
+        const QString canonical = QFileInfo(path).canonicalFilePath();
+        return fold_case ? canonical.toCaseFolded() : canonical;
+    };
+    QHash<QString, const BatchItem*> input_at;
+    std::vector<const BatchItem*> inputs_with_hard_links;
     for (const BatchItem& item : items) {
-        if (!QFileInfo::exists(item.output)) {
-            continue;
+        const QString input = key(item.input);
+        if (!input.isEmpty()) {
+            input_at.insert(input, &item);
         }
-        for (const BatchItem& other : items) {
-            if (is_same_file(item.output, other.input)) {
-                throw UsageError(QStringLiteral("%1 would write over the input %2; inputs are "
-                                                "never overwritten")
-                                     .arg(shown(item.input), shown(other.input))
-                                     .toStdString());
+        if (has_hard_links(item.input)) {
+            inputs_with_hard_links.push_back(&item);
+        }
+    }
+    for (const BatchItem& item : items) {
+        const QString output = key(item.output);
+        if (output.isEmpty()) {
+            continue;  // not there yet
+        }
+        const BatchItem* input = input_at.value(output);
+        if (input == nullptr && has_hard_links(item.output)) {
+            for (const BatchItem* other : inputs_with_hard_links) {
+                if (is_same_file(item.output, other->input)) {
+                    input = other;
+                    break;
+                }
             }
+        }
+        if (input != nullptr) {
+            throw UsageError(QStringLiteral("%1 would write over the input %2; inputs are "
+                                            "never overwritten")
+                                 .arg(shown(item.input), shown(input->input))
+                                 .toStdString());
         }
     }
 }
@@ -89,6 +117,11 @@ void prepare_out_dir(const QString& out_dir) {
     if (!QDir().mkpath(out_dir)) {
         throw UsageError(
             QStringLiteral("cannot create the folder %1").arg(shown(out_dir)).toStdString());
+    }
+    try {
+        check_folder_is_writable(out_dir);
+    } catch (const std::runtime_error& error) {
+        throw UsageError(error.what());
     }
 }
 

@@ -15,7 +15,8 @@ struct BatchItem {
 
 struct BatchPlan {
     std::vector<BatchItem> items;
-    QStringList notes;  // one per file skipped in a folder because it is not a picture
+    QStringList notes;           // one per file skipped in a folder because it is not a picture
+    QStringList names_not_utf8;  // files in a folder that cannot be opened by their names
 };
 
 // True when the file's content is a picture format the editor reads.
@@ -29,7 +30,8 @@ BatchPlan plan_outputs(const QStringList& inputs, const QString& out_dir, const 
 void check_distinct_outputs(const std::vector<BatchItem>& items);
 void check_outputs_are_not_inputs(const std::vector<BatchItem>& items);
 
-// Creates DIR when missing; throws UsageError when it is not a folder or cannot be created.
+// Creates DIR when missing; throws UsageError when it is not a folder, cannot be created or
+// cannot be written.
 void prepare_out_dir(const QString& out_dir);
 
 }  // namespace vexlora::batch

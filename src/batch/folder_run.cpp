@@ -6,6 +6,7 @@
 
 #include "batch/folder_inputs.h"
 #include "batch/interrupt.h"
+#include "batch/native_names.h"
 #include "batch/pipeline.h"
 #include "batch/progress.h"
 #include "batch/runs.h"
@@ -94,13 +95,17 @@ int run_folder(const Request& request) {
     for (const QString& note : plan.notes) {
         err << note << '\n';
     }
+    Tally tally;
+    for (const QString& name : plan.names_not_utf8) {
+        err << failure_line(name, name_not_utf8_failure()) << '\n';
+        ++tally.failed;
+    }
     err.flush();
     catch_interrupts();
     ProgressLine progress(err, standard_error_is_terminal());
     const int total = static_cast<int>(plan.items.size());
     ItemRun run{request, request.overwrite ? Existing::Replace : Existing::Refuse, progress, 0,
                 total};
-    Tally tally;
     for (int i = 0; i < total && tally.not_done == 0; ++i) {
         run.position = i + 1;
         const Outcome outcome = interrupt_requested()

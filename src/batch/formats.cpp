@@ -1,6 +1,7 @@
 // The output formats: the same bytes as the editor's "Save Edited Image" (png, the default),
 // "Export Image" (png, jpeg, bmp) and "Generate Icon (.ico)" (ico with --icon-size).
 #include <QStringList>
+#include <utility>
 
 #include "batch/registry.h"
 #include "tools/export.h"
@@ -8,9 +9,9 @@
 namespace vexlora::batch {
 namespace {
 
-OutputFormat export_format_for(ExportFormat format) {
+OutputFormat export_format_for(ExportFormat format, QStringList other_names = {}) {
     return OutputFormat{
-        export_format_name(format).toLower(),
+        export_format_name(format).toLower(), std::move(other_names),
         [format](const QImage& image, const OutputOptions&) { return export_bytes(image, format); },
         [](const OutputOptions& options) {
             if (options.icon_size != 0) {
@@ -48,9 +49,10 @@ QByteArray icon_output(const QImage& image, const OutputOptions& options) {
 }
 
 const Registration png_format(export_format_for(ExportFormat::Png));
-const Registration jpeg_format(export_format_for(ExportFormat::Jpeg));
+const Registration jpeg_format(export_format_for(ExportFormat::Jpeg, {QStringLiteral("jpg")}));
 const Registration bmp_format(export_format_for(ExportFormat::Bmp));
-const Registration ico_format(OutputFormat{QStringLiteral("ico"), icon_output, check_icon_options});
+const Registration ico_format(OutputFormat{
+    QStringLiteral("ico"), {}, icon_output, check_icon_options});
 
 }  // namespace
 }  // namespace vexlora::batch

@@ -4,14 +4,21 @@
 #include <QTextStream>
 
 #include "batch/command_line.h"
+#include "batch/native_names.h"
 #include "batch/runs.h"
 
 namespace vexlora::batch {
 namespace {
 
-int run(const QStringList& arguments) {
+int run(const QStringList& arguments, const QString& argument_not_utf8) {
     Request request;
     try {
+        if (!argument_not_utf8.isEmpty()) {
+            throw UsageError(QStringLiteral("%1: the name is not valid UTF-8, so it cannot be "
+                                            "opened by that name; rename the file")
+                                 .arg(argument_not_utf8)
+                                 .toStdString());
+        }
         request = parse_command_line(arguments);
     } catch (const UsageError& error) {
         error_stream() << "vexlora-batch: " << error.what() << '\n' << usage_text() << '\n';
@@ -37,5 +44,6 @@ int run(const QStringList& arguments) {
 
 int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
-    return vexlora::batch::run(QCoreApplication::arguments());
+    return vexlora::batch::run(QCoreApplication::arguments(),
+                               vexlora::batch::argument_not_utf8(argc, argv));
 }

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QTemporaryFile>
 #include <filesystem>
 #include <stdexcept>
 #include <system_error>
@@ -20,6 +21,21 @@ bool is_same_file(const QString& a, const QString& b) {
     // Compares the files themselves (device and file number), so links are seen through; false
     // when either is missing.
     return std::filesystem::equivalent(native_path(a), native_path(b), error) && !error;
+}
+
+bool has_hard_links(const QString& path) {
+    std::error_code error;
+    const auto count = std::filesystem::hard_link_count(native_path(path), error);
+    return !error && count > 1;
+}
+
+void check_folder_is_writable(const QString& folder) {
+    QTemporaryFile probe(QDir(folder).filePath(QStringLiteral(".vexlora-probe-XXXXXX")));
+    if (!probe.open()) {
+        throw std::runtime_error(QStringLiteral("cannot write in the folder %1: %2")
+                                     .arg(QDir::toNativeSeparators(folder), probe.errorString())
+                                     .toStdString());
+    }
 }
 
 void check_output_target(const QString& output, Existing existing) {

@@ -2,7 +2,9 @@
 
 #include <QElapsedTimer>
 #include <exception>
+#include <utility>
 
+#include "batch/standard_streams.h"
 #include "imaging/decode.h"
 #include "imaging/encode.h"
 #include "segmentation/cancellation.h"
@@ -11,7 +13,8 @@ namespace vexlora::batch {
 
 QImage load_picture(const QString& path) {
     try {
-        return decode_image_file(path);
+        return is_standard_stream(path) ? decode_image_bytes(read_standard_input())
+                                        : decode_image_file(path);
     } catch (const std::exception& error) {
         throw std::runtime_error(
             QStringLiteral("Could not open image:\n%1").arg(error.what()).toStdString());
@@ -47,19 +50,31 @@ QByteArray encode_result(const Pipeline& pipeline, const QImage& image) {
 
 void write_result(const QString& path, const QByteArray& bytes) {
     try {
-        write_file_atomically(path, bytes);
+        if (is_standard_stream(path)) {
+            write_standard_output(bytes);
+        } else {
+            write_file_atomically(path, bytes);
+        }
     } catch (const std::exception& error) {
+        const QString target = is_standard_stream(path) ? QStringLiteral("standard output") : path;
         throw std::runtime_error(
-            QStringLiteral("Could not write %1:\n%2").arg(path, error.what()).toStdString());
+            QStringLiteral("Could not write %1:\n%2").arg(target, error.what()).toStdString());
     }
 }
 
 void process_picture(const Pipeline& pipeline, const QString& input, const QString& output,
                      Existing existing, const PictureHooks& hooks) {
-    check_output_target(output, existing);
-    const QImage result = apply_steps(pipeline.steps, load_picture(input), hooks);
+    const bool to_file = !is_standard_stream(output);
+    if (to_file) {
+        check_output_target(output, existing);
+    }
+    QImage picture = load_picture(input);
+    hooks.picture_loaded();
+    const QImage result = apply_steps(pipeline.steps, std::move(picture), hooks);
     const QByteArray bytes = encode_result(pipeline, result);
-    check_output_target(output, existing);
+    if (to_file) {
+        check_output_target(output, existing);
+    }
     write_result(output, bytes);
 }
 

@@ -23,9 +23,12 @@ struct PictureHooks {
     std::function<void(const PlannedStep& step, double ms)> step_timed;
     // Asked before each step; true abandons the picture (throws Abandoned).
     std::function<bool()> should_stop = [] { return false; };
+    // Told when the picture has been read, before the first step.
+    std::function<void()> picture_loaded = [] {};
 };
 
-// Each throws std::runtime_error with the editor's text for the failure.
+// Each throws std::runtime_error with the editor's text for the failure. A path "-" is standard
+// input or output.
 QImage load_picture(const QString& path);
 QImage apply_steps(const std::vector<PlannedStep>& steps, QImage image, const PictureHooks& hooks);
 QByteArray encode_result(const Pipeline& pipeline, const QImage& image);

@@ -12,6 +12,27 @@ std::map<QString, OutputFormat>& output_formats() {
     return table;
 }
 
+const OutputFormat* find_output_format(const QString& name) {
+    const QString wanted = name.toLower();
+    for (const auto& [own_name, format] : output_formats()) {
+        if (own_name == wanted || format.other_names.contains(wanted)) {
+            return &format;
+        }
+    }
+    return nullptr;
+}
+
+QString output_format_list() {
+    QStringList names;
+    for (const auto& [name, format] : output_formats()) {
+        names << (format.other_names.isEmpty()
+                      ? name
+                      : QStringLiteral("%1 (or %2)")
+                            .arg(name, format.other_names.join(QStringLiteral(", "))));
+    }
+    return names.join(QStringLiteral(", "));
+}
+
 Registration::Registration(std::vector<StepDefinition> definitions) {
     for (auto& definition : definitions) {
         const QString name = definition.name;

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QImage>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <map>
 #include <stdexcept>
@@ -33,7 +34,8 @@ struct OutputOptions {
 };
 
 struct OutputFormat {
-    QString name;  // "png"; also the extension of the folder form's output files
+    QString name;             // "png"; also the extension of the folder form's output files
+    QStringList other_names;  // accepted for --format and as OUTPUT's extension, e.g. "jpg"
     std::function<QByteArray(const QImage& image, const OutputOptions& options)> encode;
     // Refuses options the format cannot use (throws UsageError); checked before any work.
     std::function<void(const OutputOptions& options)> check = [](const OutputOptions&) {};
@@ -41,6 +43,11 @@ struct OutputFormat {
 
 std::map<QString, StepDefinition>& steps();
 std::map<QString, OutputFormat>& output_formats();
+
+// The format called `name` (its own name or another, in any case), or nullptr.
+const OutputFormat* find_output_format(const QString& name);
+// "bmp, ico, jpeg (or jpg), png": what a refused format or extension is told.
+QString output_format_list();
 
 struct Registration {
     explicit Registration(std::vector<StepDefinition> definitions);

@@ -1,13 +1,38 @@
 // INPUT OUTPUT [STEP...]: one picture; OUTPUT is replaced, but never when it is the input itself
-// or a special file.
+// or a special file. Ctrl+C abandons the picture before its next step: nothing is written.
 #include <QDir>
+#include <QFileInfo>
 #include <exception>
 
+#include "batch/interrupt.h"
 #include "batch/output_target.h"
 #include "batch/pipeline.h"
 #include "batch/runs.h"
+#include "batch/standard_streams.h"
 
 namespace vexlora::batch {
+namespace {
+
+// Throws UsageError when OUTPUT must not or cannot be written, before the picture is read.
+void check_output(const Request& request) {
+    if (is_standard_stream(request.output)) {
+        return;
+    }
+    if (!is_standard_stream(request.input) && is_same_file(request.input, request.output)) {
+        throw UsageError(QStringLiteral("OUTPUT %1 is the input picture; the input is never "
+                                        "overwritten")
+                             .arg(QDir::toNativeSeparators(request.output))
+                             .toStdString());
+    }
+    try {
+        check_output_target(request.output, Existing::Replace);
+        check_folder_is_writable(QFileInfo(request.output).absolutePath());
+    } catch (const std::runtime_error& error) {
+        throw UsageError(error.what());
+    }
+}
+
+}  // namespace
 
 QTextStream& error_stream() {
     static QTextStream stream(stderr);
@@ -17,22 +42,16 @@ QTextStream& error_stream() {
 int run_single_file(const Request& request) {
     QTextStream& err = error_stream();
     try {
-        if (is_same_file(request.input, request.output)) {
-            throw UsageError(QStringLiteral("OUTPUT %1 is the input picture; the input is never "
-                                            "overwritten")
-                                 .arg(QDir::toNativeSeparators(request.output))
-                                 .toStdString());
-        }
-        try {
-            check_output_target(request.output, Existing::Replace);
-        } catch (const std::runtime_error& error) {
-            throw UsageError(error.what());
-        }
+        check_output(request);
     } catch (const UsageError& error) {
         err << "vexlora-batch: " << error.what() << '\n';
         return EXIT_USAGE;
     }
     PictureHooks hooks;
+    // From the picture's read on: standard input is read with Ctrl+C's usual effect, so a
+    // prompt waiting for input can still be left.
+    hooks.picture_loaded = catch_interrupts;
+    hooks.should_stop = interrupt_requested;
     if (request.time) {
         hooks.step_timed = [&err](const PlannedStep& step, double ms) {
             err << step.text << ' ' << QString::number(ms, 'f', 1) << '\n';
@@ -41,6 +60,9 @@ int run_single_file(const Request& request) {
     }
     try {
         process_picture(request.pipeline, request.input, request.output, Existing::Replace, hooks);
+    } catch (const Abandoned&) {
+        err << "vexlora-batch: interrupted; nothing was written\n";
+        return EXIT_INTERRUPTED;
     } catch (const std::exception& error) {
         err << error.what() << '\n';
         return EXIT_SOME_FAILED;

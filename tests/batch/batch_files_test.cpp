@@ -74,7 +74,7 @@ TEST_F(BatchFiles, BadSizesAreRefusedWithTheEditorsMessages) {
 
 // Icon options are usage errors, found before the picture is read or any step runs.
 TEST_F(BatchFiles, IconOptionsAreCheckedBeforeAnyWork) {
-    const QString out = dir.filePath("out.ico");
+    const QString out = dir.filePath("out.png");
     const QString missing = dir.filePath("missing.png");
     struct Case {
         QStringList options;

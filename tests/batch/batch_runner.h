@@ -13,17 +13,35 @@ namespace vexlora::test {
 
 struct BatchRun {
     int exit_code;
-    QString errors;  // standard error
+    QString errors;          // standard error
+    QByteArray output = {};  // standard output
 };
+
+inline QString batch_program() {
+    return QStringLiteral(VEXLORA_BIN_DIR "/vexlora-batch");
+}
 
 inline BatchRun run_batch(
     const QStringList& arguments,
     const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment()) {
     QProcess process;
     process.setProcessEnvironment(environment);
-    process.start(QStringLiteral(VEXLORA_BIN_DIR "/vexlora-batch"), arguments);
+    process.start(batch_program(), arguments);
     EXPECT_TRUE(process.waitForFinished(60000));
-    return BatchRun{process.exitCode(), QString::fromUtf8(process.readAllStandardError())};
+    return BatchRun{process.exitCode(), QString::fromUtf8(process.readAllStandardError()),
+                    process.readAllStandardOutput()};
+}
+
+// The same with `input` as the tool's standard input.
+inline BatchRun run_batch_reading(const QStringList& arguments, const QByteArray& input) {
+    QProcess process;
+    process.start(batch_program(), arguments);
+    EXPECT_TRUE(process.waitForStarted(60000));
+    process.write(input);
+    process.closeWriteChannel();
+    EXPECT_TRUE(process.waitForFinished(60000));
+    return BatchRun{process.exitCode(), QString::fromUtf8(process.readAllStandardError()),
+                    process.readAllStandardOutput()};
 }
 
 // The lines of the tool's standard error that match `pattern`, in order: a library may write

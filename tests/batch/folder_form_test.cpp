@@ -10,6 +10,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <functional>
 
 #include "../imaging/test_helpers.h"
 #include "imaging/decode.h"
@@ -191,6 +192,41 @@ TEST_F(FolderForm, OutputThatIsTheInputIsRefusedInTheSingleFileForm) {
 }
 
 #ifdef Q_OS_UNIX
+// An existing output that is one of the inputs under another name is found among many inputs.
+TEST_F(FolderForm, AnOutputThatIsAnInputThroughALinkIsRefused) {
+    QDir(dir.path()).mkpath("photos");
+    QStringList inputs;
+    for (int i = 0; i < 5; ++i) {
+        inputs << picture(QStringLiteral("photos/p%1.png").arg(i), i);
+    }
+    const QString in = inputs[3];
+    const QByteArray before = read_all(in);
+    const auto link_hard = [](const QString& target, const QString& name) {
+        return ::link(QFile::encodeName(target).constData(), QFile::encodeName(name).constData()) ==
+               0;
+    };
+    const auto link_symbolic = [](const QString& target, const QString& name) {
+        return QFile::link(target, name);
+    };
+    for (const auto& make_link :
+         {std::function<bool(const QString&, const QString&)>(link_hard),
+          std::function<bool(const QString&, const QString&)>(link_symbolic)}) {
+        QDir(path("out")).removeRecursively();
+        QDir(dir.path()).mkpath("out");
+        ASSERT_TRUE(make_link(in, path("out/q.png")));
+        const QString other = picture("q.png", 9);
+        const BatchRun run =
+            run_batch(QStringList{"--overwrite", "-o", path("out"), "-s", "brightness=0"} +
+                      inputs.mid(0, 3) + QStringList{other} + inputs.mid(3));
+        EXPECT_EQ(run.exit_code, 2) << run.errors.toStdString();
+        EXPECT_TRUE(run.errors.contains(QDir::toNativeSeparators(other) +
+                                        " would write over the input " +
+                                        QDir::toNativeSeparators(in)))
+            << run.errors.toStdString();
+        EXPECT_EQ(read_all(in), before);
+    }
+}
+
 TEST_F(FolderForm, SpecialFilesAreNeverReplaced) {
     const QString in = picture("a.png");
     QDir(dir.path()).mkpath("out");

@@ -100,7 +100,7 @@ TEST_F(ToneSteps, BadInputExitsWithAMessageAndWritesNothing) {
         {{input, output, "brightness=abc"}, 2}, {{input, output, "tone=1,2"}, 2},
         {{input, output, "warmth=2"}, 2},       {{input, output, "sharpen"}, 2},
         {{input, output, "denoise=3"}, 2},      {{input, output, "color=nan"}, 2},
-        {{missing, output, "denoise"}, 1},      {{input, unwritable, "denoise"}, 1},
+        {{missing, output, "denoise"}, 1},      {{input, unwritable, "denoise"}, 2},
     };
     for (const Case& c : cases) {
         const BatchRun run = run_batch(c.arguments);

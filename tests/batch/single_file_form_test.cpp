@@ -1,0 +1,256 @@
+// vexlora-batch's single-file form: the format OUTPUT's name gives, "-" for the standard streams,
+// names that are not UTF-8, an output folder that cannot be written, and Ctrl+C.
+#include <gtest/gtest.h>
+
+#include "batch/batch_runner.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+#include <filesystem>
+
+#include "imaging/decode.h"
+#include "support/fixtures.h"
+#include "tools/export.h"
+
+#ifdef Q_OS_UNIX
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace vexlora {
+namespace {
+
+using test::BatchRun;
+using test::read_all;
+using test::run_batch;
+using test::run_batch_reading;
+
+QStringList entries(const QString& folder) {
+    return QDir(folder).entryList(
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+class SingleFileForm : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        in = test::write_image(dir, "in.png", test::generated(30, 20, [](int x, int y) {
+                                   return QColor(x * 8, y * 12, 90, 40 + x * 6);
+                               }));
+    }
+    QString path(const QString& name) const { return dir.filePath(name); }
+    QTemporaryDir dir;
+    QString in;
+};
+
+TEST_F(SingleFileForm, WithoutFormatOutputsNameGivesTheFormat) {
+    const QImage picture = decode_image_file(in);
+    const QByteArray png = export_bytes(picture, ExportFormat::Png);
+    const QByteArray jpeg = export_bytes(picture, ExportFormat::Jpeg);
+    const QByteArray bmp = export_bytes(picture, ExportFormat::Bmp);
+    struct Case {
+        QStringList options;
+        QString output;
+        QByteArray bytes;
+    };
+    const Case cases[] = {
+        {{}, "b.png", png},
+        {{}, "b.jpg", jpeg},
+        {{}, "b.JPEG", jpeg},
+        {{}, "b.bmp", bmp},
+        {{"--icon-size", "32"}, "b.ico", icon_bytes(picture, 32)},
+        {{}, "b", png},
+        {{"--format", "jpg"}, "b.out", jpeg},
+        {{"--format", "JPG"}, "b.out", jpeg},
+        {{"--format", "bmp"}, "b.jpg", bmp},  // the format asked for wins over the name
+    };
+    for (const Case& c : cases) {
+        const QString out = path(c.output);
+        const BatchRun run = run_batch(c.options + QStringList{in, out});
+        ASSERT_EQ(run.exit_code, 0) << c.output.toStdString() << run.errors.toStdString();
+        EXPECT_EQ(read_all(out), c.bytes) << c.output.toStdString();
+    }
+}
+
+TEST_F(SingleFileForm, AFormatOrExtensionItDoesNotWriteIsAUsageErrorListingTheFormats) {
+    const QString formats = "bmp, ico, jpeg (or jpg), png";
+    struct Case {
+        QStringList options;
+        QString output;
+        QString message;
+    };
+    const Case cases[] = {
+        {{},
+         "b.gif",
+         "'.gif' names no format this tool writes; use one of the extensions " + formats +
+             ", or give --format F"},
+        {{}, "b.tar.gz", "'.gz' names no format"},
+        {{}, "b.ico", "--format ico needs --icon-size"},
+        {{"--format", "gif"}, "b.png", "unknown format 'gif'; the formats are: " + formats},
+        {{"--format", "jpg2"}, "b.jpg", "unknown format 'jpg2'"},
+    };
+    for (const Case& c : cases) {
+        const BatchRun run = run_batch(c.options + QStringList{in, path(c.output), "denoise"});
+        EXPECT_EQ(run.exit_code, 2) << c.output.toStdString();
+        EXPECT_TRUE(run.errors.contains(c.message))
+            << c.message.toStdString() << " in " << run.errors.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(path(c.output)));
+    }
+}
+
+TEST_F(SingleFileForm, DashIsStandardInputAndStandardOutput) {
+    const QImage denoised = [&] {
+        EXPECT_EQ(run_batch({in, path("ref.png"), "denoise"}).exit_code, 0);
+        return decode_image_file(path("ref.png"));
+    }();
+    const QByteArray input = read_all(in);
+
+    const BatchRun from_input = run_batch_reading({"-", path("a.jpg"), "denoise"}, input);
+    ASSERT_EQ(from_input.exit_code, 0) << from_input.errors.toStdString();
+    EXPECT_EQ(read_all(path("a.jpg")), export_bytes(denoised, ExportFormat::Jpeg));
+
+    const BatchRun to_output = run_batch({in, "-", "denoise"});
+    ASSERT_EQ(to_output.exit_code, 0) << to_output.errors.toStdString();
+    EXPECT_EQ(to_output.output, export_bytes(denoised, ExportFormat::Png));
+    EXPECT_FALSE(QFileInfo::exists("-"));
+
+    const BatchRun both = run_batch_reading({"--format", "bmp", "-", "-", "denoise"}, input);
+    ASSERT_EQ(both.exit_code, 0) << both.errors.toStdString();
+    EXPECT_EQ(both.output, export_bytes(denoised, ExportFormat::Bmp));
+
+    const BatchRun junk = run_batch_reading({"-", path("junk.png")}, "not a picture");
+    EXPECT_EQ(junk.exit_code, 1);
+    EXPECT_TRUE(junk.errors.contains("Could not open image:\n")) << junk.errors.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(path("junk.png")));
+
+    const BatchRun folder = run_batch({"-o", path("out"), "-s", "denoise", "-"});
+    EXPECT_EQ(folder.exit_code, 2);
+    EXPECT_TRUE(folder.errors.contains("for the single-file form only"))
+        << folder.errors.toStdString();
+}
+
+#ifdef Q_OS_LINUX
+// A folder even root cannot create a file in; elsewhere a folder without write permission.
+QString unwritable_folder(const QTemporaryDir& dir) {
+    if (::geteuid() == 0) {
+        return QStringLiteral("/proc");
+    }
+    const QString folder = dir.filePath("locked");
+    QDir().mkpath(folder);
+    ::chmod(QFile::encodeName(folder).constData(), 0500);
+    return folder;
+}
+
+TEST_F(SingleFileForm, AnOutputFolderThatCannotBeWrittenIsRefusedBeforeAnyWork) {
+    const QString folder = unwritable_folder(dir);
+    const QString shown = QDir::toNativeSeparators(folder);
+    const BatchRun single = run_batch({in, folder + "/out.png", "denoise"});
+    EXPECT_EQ(single.exit_code, 2);
+    EXPECT_TRUE(single.errors.contains("cannot write in the folder " + shown))
+        << single.errors.toStdString();
+    const BatchRun many = run_batch({"-o", folder, "-s", "denoise", in});
+    EXPECT_EQ(many.exit_code, 2);
+    EXPECT_TRUE(many.errors.contains("cannot write in the folder " + shown))
+        << many.errors.toStdString();
+    EXPECT_FALSE(many.errors.contains("succeeded")) << many.errors.toStdString();
+}
+
+// Runs the tool through the shell, which can pass names Qt's process arguments cannot hold.
+BatchRun run_batch_in_shell(const QString& folder, const QString& script) {
+    QProcess process;
+    process.setWorkingDirectory(folder);
+    process.start("/bin/sh", {"-c", script, test::batch_program()});
+    EXPECT_TRUE(process.waitForFinished(60000));
+    return BatchRun{process.exitCode(), QString::fromUtf8(process.readAllStandardError())};
+}
+
+TEST_F(SingleFileForm, NamesThatAreNotUtf8AreReportedNeverSkipped) {
+    QDir(dir.path()).mkpath("photos");
+    ASSERT_TRUE(QFile::copy(in, path("photos/ok.png")));
+    const std::string latin1 = "caf\xe9.png";  // "café.png" in Latin-1
+    std::filesystem::copy_file(QFile::encodeName(in).toStdString(),
+                               QFile::encodeName(path("photos/")).toStdString() + latin1);
+
+    const BatchRun folder = run_batch({"-o", path("out"), "-s", "denoise", path("photos")});
+    EXPECT_EQ(folder.exit_code, 1);
+    EXPECT_TRUE(folder.errors.contains(QDir::toNativeSeparators(path("photos")) +
+                                       "/caf\\xE9.png: Could not open image: Its name is not "
+                                       "valid UTF-8"))
+        << folder.errors.toStdString();
+    EXPECT_TRUE(folder.errors.contains("1 succeeded, 1 failed")) << folder.errors.toStdString();
+    EXPECT_EQ(entries(path("out")), QStringList({"ok.png"}));
+
+    for (const char* script :
+         {"exec \"$0\" \"$(printf 'photos/caf\\351.png')\" out.png denoise",
+          "exec \"$0\" photos/ok.png \"$(printf 'caf\\351.png')\" denoise",
+          "exec \"$0\" -o out2 -s denoise \"$(printf 'photos/caf\\351.png')\" photos/ok.png"}) {
+        const BatchRun run = run_batch_in_shell(dir.path(), QString::fromLatin1(script));
+        EXPECT_EQ(run.exit_code, 2) << script;
+        EXPECT_TRUE(run.errors.contains("caf\\xE9.png: the name is not valid UTF-8"))
+            << script << ": " << run.errors.toStdString();
+    }
+    EXPECT_FALSE(QFileInfo::exists(path("out.png")));
+    EXPECT_FALSE(QFileInfo::exists(path("out2")));
+}
+
+// Starts the tool with --time, and sends SIGINT once standard error shows `started`.
+struct Interrupted {
+    int exit_code = -1;
+    QProcess::ExitStatus status = QProcess::CrashExit;
+    QString errors;
+};
+
+Interrupted interrupt_when(const QStringList& arguments, const QString& started, int delay_ms) {
+    Interrupted result;
+    QProcess process;
+    process.start(test::batch_program(), QStringList{"--time"} + arguments);
+    while (!result.errors.contains(started) && process.state() != QProcess::NotRunning) {
+        process.waitForReadyRead(100);
+        result.errors += QString::fromUtf8(process.readAllStandardError());
+    }
+    QThread::msleep(static_cast<unsigned long>(delay_ms));
+    EXPECT_EQ(process.state(), QProcess::Running) << result.errors.toStdString();
+    if (process.state() == QProcess::Running) {
+        EXPECT_EQ(::kill(static_cast<pid_t>(process.processId()), SIGINT), 0);
+    }
+    EXPECT_TRUE(process.waitForFinished(120000));
+    result.errors += QString::fromUtf8(process.readAllStandardError());
+    result.exit_code = process.exitCode();
+    result.status = process.exitStatus();
+    return result;
+}
+
+TEST_F(SingleFileForm, InterruptAbandonsThePictureAndWritesNothing) {
+    // Signalled while the second of several long steps runs (each a fraction of a second): the
+    // next one is never started.
+    const Interrupted run =
+        interrupt_when({in, path("out.png"), "resize=3000x2000", "smart-sharpen", "smart-sharpen",
+                        "smart-sharpen", "smart-sharpen"},
+                       "resize=3000x2000 ", 0);
+    EXPECT_EQ(run.status, QProcess::NormalExit) << run.errors.toStdString();
+    EXPECT_EQ(run.exit_code, 130) << run.errors.toStdString();
+    EXPECT_TRUE(run.errors.contains("interrupted; nothing was written"));
+    EXPECT_EQ(entries(dir.path()), QStringList({"in.png"}));
+}
+
+TEST_F(SingleFileForm, InterruptStopsACutOutInProgress) {
+    const QByteArray model = qgetenv("VEXLORA_SEGMENTATION_MODEL");
+    if (!QFileInfo::exists(model.isEmpty() ? QStringLiteral(VEXLORA_BIN_DIR "/models/isnet.onnx")
+                                           : QString::fromLocal8Bit(model))) {
+        GTEST_SKIP() << "no segmentation model (scripts/fetch-model)";
+    }
+    // The cut-out is the last step: only its cancellation keeps the result from being written.
+    // It starts as the denoise line is printed and takes seconds (the network's load and pass).
+    const Interrupted run =
+        interrupt_when({in, path("out.png"), "denoise", "remove-background"}, "denoise ", 300);
+    EXPECT_EQ(run.status, QProcess::NormalExit) << run.errors.toStdString();
+    EXPECT_EQ(run.exit_code, 130) << run.errors.toStdString();
+    EXPECT_EQ(entries(dir.path()), QStringList({"in.png"}));
+}
+#endif
+
+}  // namespace
+}  // namespace vexlora
