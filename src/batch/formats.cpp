@@ -2,6 +2,7 @@
 // "Export Image" (png, jpeg, bmp) and "Generate Icon (.ico)" (ico with --icon-size).
 #include <QStringList>
 
+#include "batch/documentation.h"
 #include "batch/registry.h"
 #include "tools/export.h"
 
@@ -19,26 +20,16 @@ OutputFormat export_format_for(ExportFormat format) {
         }};
 }
 
-// "16, 24, …, 256" then `last` and the largest size.
-QString listed_sizes(const QString& last) {
-    QStringList sizes;
-    for (const int size : ICON_SIZES) {
-        sizes << QString::number(size);
-    }
-    const QString largest = sizes.takeLast();
-    return sizes.join(QStringLiteral(", ")) + last + largest;
-}
-
 void check_icon_options(const OutputOptions& options) {
     if (options.icon_size == 0) {
         throw UsageError(QStringLiteral("--format ico needs --icon-size N (%1)")
-                             .arg(listed_sizes(QStringLiteral(" or ")))
+                             .arg(listed_icon_sizes(QStringLiteral(" or ")))
                              .toStdString());
     }
     if (!is_listed_icon_size(options.icon_size)) {
         throw UsageError(QStringLiteral("--icon-size %1 is not one of %2")
                              .arg(options.icon_size)
-                             .arg(listed_sizes(QStringLiteral(", ")))
+                             .arg(listed_icon_sizes(QStringLiteral(", ")))
                              .toStdString());
     }
 }
