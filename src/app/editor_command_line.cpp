@@ -25,6 +25,9 @@ QString flags_of(const QCommandLineOption& option) {
 
 EditorCommandLine parse_editor_command_line(const QStringList& arguments) {
     QCommandLineParser parser;
+    // Qt's own options are single-dash words (-reverse, -stylesheet): read as compacted letters
+    // they would be taken for -v or -h before the application has removed them.
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     parser.addOption(HELP_OPTION);
     parser.addOption(VERSION_OPTION);
     const bool parsed = parser.parse(arguments);

@@ -40,6 +40,9 @@ TEST(EditorCommandLine, ReadsEachForm) {
         {{"-v", "photo.jpg"}, Action::Version, {}, {}, {}},
         {{"--bogus", "photo.jpg"}, Action::Refused, {}, {}, "bogus"},
         {{"-x"}, Action::Refused, {}, {}, "x"},
+        // Qt's options, when they are still in the line, are no -v or -h.
+        {{"-reverse", "photo.jpg"}, Action::Refused, {}, {}, "reverse"},
+        {{"-stylesheet", "a.qss"}, Action::Refused, {}, {}, "stylesheet"},
     };
     for (const LineCase& c : cases) {
         const QString shown = c.arguments.join(' ');
