@@ -36,6 +36,15 @@ void show_image_in(QLabel* box, const QImage& image, const QString& empty_text) 
     }
 }
 
+// The reason names the file, so a picture given on the command line is recognised in the box.
+QString naming_the_file(const QString& path, const QString& reason) {
+    const QString shown = QDir::toNativeSeparators(path);
+    if (reason.contains(path) || reason.contains(shown)) {
+        return reason;
+    }
+    return QStringLiteral("%1: %2").arg(shown, reason);
+}
+
 }  // namespace
 
 void AdvancedVexlora::browse_input() {
@@ -71,9 +80,9 @@ bool AdvancedVexlora::load_input_image(const QString& path) {
     try {
         image = decode_image_file(path);
     } catch (const std::exception& error) {
-        prompts().critical(
-            this, QStringLiteral("Error"),
-            QStringLiteral("Could not open image:\n%1").arg(QString::fromUtf8(error.what())));
+        prompts().critical(this, QStringLiteral("Error"),
+                           QStringLiteral("Could not open image:\n%1")
+                               .arg(naming_the_file(path, QString::fromUtf8(error.what()))));
         return false;
     }
     session_.load(path, image);

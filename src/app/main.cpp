@@ -1,21 +1,65 @@
 // Program entry: prepare the environment, find the program directory, build and show the window.
 
 #include <QApplication>
+#include <QTextStream>
 #include <QTimer>
 
 #include "app/assets.h"
 #include "app/background_preload.h"
+#include "app/editor_command_line.h"
 #include "app/main_window.h"
 #include "app/prompts.h"
 #include "review/rating_dialog.h"
 #include "segmentation/isnet_segmenter.h"
 #include "segmentation/kept_mask.h"
 
+namespace {
+
+constexpr int EXIT_USAGE = 2;
+
+// --help and --version answered on standard output; false for any other line.
+bool answered(const vexlora::EditorCommandLine& line) {
+    using Action = vexlora::EditorCommandLine::Action;
+    if (line.action == Action::Help || line.action == Action::Version) {
+        QTextStream(stdout) << (line.action == Action::Help
+                                    ? vexlora::editor_help_text()
+                                    : vexlora::editor_version_text() + '\n');
+        return true;
+    }
+    return false;
+}
+
+QStringList arguments_of(int argc, char* argv[]) {
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i) {
+        arguments << QString::fromLocal8Bit(argv[i]);
+    }
+    return arguments;
+}
+
+}  // namespace
+
 int main(int argc, char* argv[]) {
     // Before any library loads: the segmentation component runs its network through ONNX.
     qputenv("U2NET_BACKEND", "onnx");
+    // Help and version need no display, so they are answered before the application exists.
+    if (answered(vexlora::parse_editor_command_line(arguments_of(argc, argv)))) {
+        return 0;
+    }
 
     QApplication app(argc, argv);
+    // Read again from the application's arguments: Qt has taken its own options (-platform,
+    // -style, …) out of them, and on Windows they keep the names' Unicode.
+    const vexlora::EditorCommandLine line =
+        vexlora::parse_editor_command_line(QApplication::arguments());
+    if (answered(line)) {
+        return 0;
+    }
+    if (line.action == vexlora::EditorCommandLine::Action::Refused) {
+        QTextStream(stderr) << "vexlora: " << line.error << '\n'
+                            << vexlora::editor_usage_text() << '\n';
+        return EXIT_USAGE;
+    }
     vexlora::set_base_dir(vexlora::locate_program_directory());
     QApplication::setApplicationName(QString::fromLatin1(vexlora::APP_NAME));
 
@@ -36,10 +80,12 @@ int main(int argc, char* argv[]) {
         [network](vexlora::Cancellation& cancel) { network->warm_up(&cancel); });
     QTimer::singleShot(0, &window, [&preload] { preload.start(); });
 
-    // A file given as the only argument opens at start, so "Open with" works.
-    const QStringList arguments = QApplication::arguments();
-    if (arguments.size() == 2) {
-        const QString path = arguments.at(1);
+    // The picture given opens at start, so "Open with" works.
+    if (!line.not_opened.isEmpty()) {
+        QTextStream(stderr) << vexlora::not_opened_message(line.not_opened) << '\n';
+    }
+    if (!line.picture.isEmpty()) {
+        const QString path = line.picture;
         QTimer::singleShot(0, &window, [&window, path] { window.load_input_image(path); });
     }
     return QApplication::exec();

@@ -5,14 +5,10 @@
 #include <QTextStream>
 #include <algorithm>
 
+#include "batch/documentation.h"
+
 namespace vexlora::batch {
 namespace {
-
-const char* const SINGLE_FILE_USAGE =
-    "vexlora-batch [--format F] [--icon-size N] [--time] INPUT OUTPUT [STEP ...]";
-const char* const FOLDER_USAGE =
-    "vexlora-batch [--format F] [--icon-size N] [--time] [--overwrite] --out-dir DIR\n"
-    "                     --step STEP [--step STEP ...] INPUT ...";
 
 // Options that only the folder form has; any of them selects it.
 bool is_folder_option(const QString& argument) {
@@ -185,8 +181,39 @@ Request parse_command_line(const QStringList& arguments) {
     return folder ? parse_folder(arguments) : parse_single_file(arguments);
 }
 
+namespace {
+
+// `first` (already padded to the text's column), then the words of `text` in lines of at most
+// `width` characters, the later lines indented by `indent`.
+QString wrapped(const QString& first, const QString& text, int indent, int width) {
+    QString out;
+    QString line = first;
+    bool line_has_words = false;
+    for (const QString& word : text.split(' ', Qt::SkipEmptyParts)) {
+        if (line_has_words && line.size() + 1 + word.size() > width) {
+            out += line + '\n';
+            line = QString(indent, ' ');
+            line_has_words = false;
+        }
+        if (line_has_words) {
+            line += ' ';
+        }
+        line += word;
+        line_has_words = true;
+    }
+    return out + line + '\n';
+}
+
+}  // namespace
+
 QString usage_text() {
-    return QStringLiteral("usage: %1\n       %2").arg(SINGLE_FILE_USAGE, FOLDER_USAGE);
+    QString text;
+    QString lead = QStringLiteral("usage: ");
+    for (const QString& form : usage_forms()) {
+        text += wrapped(lead, form, 21, 88);
+        lead = QStringLiteral("       ");
+    }
+    return text.chopped(1);
 }
 
 QString version_text() {
@@ -213,40 +240,30 @@ QString help_text() {
            "created if missing and must be writable); an existing file there is replaced only\n"
            "with --overwrite. A picture that fails is reported as 'INPUT: message' and the run\n"
            "goes on; a summary line ends the run. Ctrl+C stops after the picture in progress.\n\n"
-        << "Without --format the folder form writes PNG files with all four channels, as the\n"
-           "editor saves them.\n"
         << "Every file is written beside its name and then renamed over it, so a failure or an\n"
            "interrupt never leaves a partial file.\n\n"
-        << "Options:\n"
-        << "  --format F         write the output in format F: " << output_format_list()
-        << "\n  --icon-size N      the icon's size for --format ico (16, 24, 32, 48, 64, 128, 256 "
-           "or 512)\n"
-        << "  --time             print each step and its computation time in ms to standard "
-           "error\n"
-        << "                     (the folder form prints: <input file name> <step> <ms>)\n"
-        << "  -o, --out-dir DIR  the folder form's output folder\n"
-        << "  -s, --step STEP    a step of the folder form; repeat it for more, run in order\n"
-        << "  --overwrite        let the folder form replace existing output files\n"
-        << "  --version          print the version and exit\n"
-        << "  -h, --help         print this text and exit\n\n"
-        << "Steps:\n";
-    for (const auto& [name, step] : steps()) {
-        const QString form = step.value_syntax.isEmpty() ? name : name + '=' + step.value_syntax;
-        out << "  " << form.leftJustified(28) << ' ' << step.help << '\n';
+        << "Options:\n";
+    for (const DocumentedOption& option : documented_options()) {
+        const QString flags =
+            option.value.isEmpty() ? option.flags : option.flags + ' ' + option.value;
+        out << wrapped("  " + flags.leftJustified(19), option.text, 21, 90);
     }
-    out << "\nExit status:\n"
-        << "  0    every picture was written\n"
-        << "  1    a picture could not be read, processed or written\n"
-        << "  2    the command line was refused; nothing was read or written\n"
-        << "  130  interrupted by Ctrl+C\n\n"
-        << "Environment:\n"
-        << "  VEXLORA_SEGMENTATION_MODEL  the prepared segmentation model for the background "
-           "steps\n"
-        << "                              (default: models/isnet.onnx beside the program)\n\n"
-        << "Examples:\n"
-        << "  vexlora-batch photo.jpg small.png resize=1080x1080\n"
-        << "  vexlora-batch --format jpeg -o post -s auto-enhance -s resize=1080x1080 holiday/\n"
-        << "  vexlora-batch -o cut-outs -s remove-background shop/*.jpg\n";
+    out << "\nSteps:\n";
+    for (const DocumentedStep& step : documented_steps()) {
+        out << wrapped("  " + step.form.leftJustified(29), step.text, 31, 100);
+    }
+    out << "\nExit status:\n";
+    for (const DocumentedEntry& status : exit_statuses()) {
+        out << wrapped("  " + status.name.leftJustified(5), status.text, 7, 90);
+    }
+    out << "\nEnvironment:\n";
+    for (const DocumentedEntry& variable : environment_variables()) {
+        out << wrapped("  " + variable.name.leftJustified(28), variable.text, 30, 90);
+    }
+    out << "\nExamples:\n";
+    for (const QString& example : examples()) {
+        out << "  " << example << '\n';
+    }
     return text;
 }
 

@@ -3,6 +3,7 @@
 #include <QStringList>
 #include <utility>
 
+#include "batch/documentation.h"
 #include "batch/registry.h"
 #include "tools/export.h"
 
@@ -20,26 +21,16 @@ OutputFormat export_format_for(ExportFormat format, QStringList other_names = {}
         }};
 }
 
-// "16, 24, …, 256" then `last` and the largest size.
-QString listed_sizes(const QString& last) {
-    QStringList sizes;
-    for (const int size : ICON_SIZES) {
-        sizes << QString::number(size);
-    }
-    const QString largest = sizes.takeLast();
-    return sizes.join(QStringLiteral(", ")) + last + largest;
-}
-
 void check_icon_options(const OutputOptions& options) {
     if (options.icon_size == 0) {
         throw UsageError(QStringLiteral("--format ico needs --icon-size N (%1)")
-                             .arg(listed_sizes(QStringLiteral(" or ")))
+                             .arg(listed_icon_sizes(QStringLiteral(" or ")))
                              .toStdString());
     }
     if (!is_listed_icon_size(options.icon_size)) {
         throw UsageError(QStringLiteral("--icon-size %1 is not one of %2")
                              .arg(options.icon_size)
-                             .arg(listed_sizes(QStringLiteral(", ")))
+                             .arg(listed_icon_sizes(QStringLiteral(", ")))
                              .toStdString());
     }
 }

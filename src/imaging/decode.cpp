@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "imaging/srgb_conversion.h"
 #include "imaging/truncation.h"
 #include "imaging/working_image.h"
 
@@ -47,7 +48,8 @@ QImage read_first_frame(QImageReader& reader, const QByteArray& data) {
     if (image.isNull()) {
         throw std::runtime_error(reader.errorString().toStdString());
     }
-    return to_working_image(std::move(image));
+    return to_working_image(
+        converted_to_srgb(std::move(image), has_embedded_profile(data, format)));
 }
 
 // Checked before opening: opening a FIFO blocks until a writer comes, and a device such as

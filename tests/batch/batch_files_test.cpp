@@ -3,12 +3,14 @@
 
 #include "batch/batch_runner.h"
 
+#include <QColorSpace>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 
 #include "imaging/decode.h"
 #include "support/fixtures.h"
+#include "tools/enhancement.h"
 #include "tools/export.h"
 #include "tools/resize.h"
 
@@ -28,6 +30,20 @@ class BatchFiles : public ::testing::Test {
     }
     QTemporaryDir dir;
 };
+
+// The batch tool loads as the editor does: a profiled picture in sRGB numbers, written as sRGB.
+TEST_F(BatchFiles, AProfiledPictureIsWrittenInSrgb) {
+    QImage source =
+        test::generated(30, 20, [](int x, int y) { return QColor(x * 8, 200, y * 12); });
+    source.setColorSpace(QColorSpace(QColorSpace::AdobeRgb));
+    const QString in = test::write_image(dir, "adobe.png", source);
+    const QString out = dir.filePath("out.png");
+    ASSERT_EQ(run_batch({in, out, "denoise"}).exit_code, 0);
+    const QImage loaded = decode_image_file(in);
+    ASSERT_NE(loaded.pixelColor(0, 0), source.pixelColor(0, 0));  // the numbers were converted
+    EXPECT_EQ(read_all(out), export_bytes(enhancement::denoise(loaded), ExportFormat::Png));
+    EXPECT_FALSE(QImage::fromData(read_all(out)).colorSpace().isValid());
+}
 
 TEST_F(BatchFiles, FormatsWriteTheEditorsBytes) {
     const QString in = input();

@@ -17,6 +17,12 @@ foreach(path bin/vexlora bin/vexlora-batch lib/vexlora/vexlora lib/vexlora/vexlo
     message(FATAL_ERROR "not installed: ${path}")
   endif()
 endforeach()
+# The man page installed is the one generated from the program's declarations.
+file(READ ${root}/share/man/man1/vexlora-batch.1 installed_page)
+file(READ ${BUILD_DIR}/man/vexlora-batch.1 generated_page)
+if(NOT installed_page STREQUAL generated_page)
+  message(FATAL_ERROR "share/man/man1/vexlora-batch.1 is not the generated page")
+endif()
 foreach(program vexlora vexlora-batch)
   if(NOT IS_SYMLINK ${root}/bin/${program})
     message(FATAL_ERROR "bin/${program} is not a link into lib/vexlora")

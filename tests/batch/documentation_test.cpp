@@ -1,0 +1,170 @@
+// vexlora-batch --help and the generated man page list exactly the registered steps, the
+// registered output formats and the icon sizes the editor offers. Both texts are read as a
+// reader would and compared with those declarations, not with the code that wrote them.
+
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <QRegularExpression>
+#include <map>
+#include <set>
+
+#include "batch/registry.h"
+#include "batch_runner.h"
+#include "tools/export.h"
+
+namespace vexlora {
+namespace {
+
+using Entries = std::map<QString, QString>;  // tag -> its text, in one line
+
+QString one_line(const QString& text) {
+    return text.simplified();
+}
+
+// Under a heading such as "Steps:", each "  TAG  text" line, with its indented continuations.
+Entries help_entries(const QString& help, const QString& heading) {
+    Entries entries;
+    const QStringList lines = help.split('\n');
+    qsizetype at = lines.indexOf(heading);
+    EXPECT_GE(at, 0) << heading.toStdString();
+    static const QRegularExpression entry(QStringLiteral("^  (\\S.*?)(?:\\s{2,}(.*))?$"));
+    QString tag;
+    for (++at; at < lines.size() && !lines.at(at).isEmpty(); ++at) {
+        const QString& line = lines.at(at);
+        if (line.startsWith(QStringLiteral("   "))) {
+            entries[tag] = one_line(entries[tag] + ' ' + line);
+            continue;
+        }
+        const QRegularExpressionMatch match = entry.match(line);
+        EXPECT_TRUE(match.hasMatch()) << line.toStdString();
+        tag = match.captured(1);
+        entries[tag] = one_line(match.captured(2));
+    }
+    return entries;
+}
+
+QString roff_to_text(QString roff) {
+    static const QRegularExpression fonts(QStringLiteral("\\\\f[BIR]"));
+    roff.remove(fonts);
+    roff.replace(QStringLiteral("\\-"), QStringLiteral("-"));
+    roff.replace(QStringLiteral("\\e"), QStringLiteral("\\"));
+    roff.remove(QStringLiteral("\\&"));
+    return roff;
+}
+
+// Under ".SH HEADING", each ".TP" entry: the tag line and the text lines up to the next macro.
+Entries man_entries(const QString& page, const QString& heading) {
+    Entries entries;
+    const QStringList lines = page.split('\n');
+    qsizetype at = lines.indexOf(QStringLiteral(".SH ") + heading);
+    EXPECT_GE(at, 0) << heading.toStdString();
+    for (++at; at < lines.size() && !lines.at(at).startsWith(QStringLiteral(".SH")); ++at) {
+        if (lines.at(at) != QStringLiteral(".TP") || at + 1 >= lines.size()) {
+            continue;
+        }
+        const QString tag = roff_to_text(lines.at(++at));
+        QString text;
+        while (at + 1 < lines.size() && !lines.at(at + 1).startsWith('.')) {
+            text += ' ' + roff_to_text(lines.at(++at));
+        }
+        entries[tag] = one_line(text);
+    }
+    return entries;
+}
+
+Entries registered_steps() {
+    Entries expected;
+    for (const auto& [name, step] : batch::steps()) {
+        expected[step.value_syntax.isEmpty() ? name : name + '=' + step.value_syntax] =
+            one_line(step.help);
+    }
+    return expected;
+}
+
+std::set<QString> registered_formats() {
+    std::set<QString> names;
+    for (const auto& [name, format] : batch::output_formats()) {
+        names.insert(name);
+        names.insert(format.other_names.begin(), format.other_names.end());
+    }
+    return names;
+}
+
+// "write the output in format F: bmp, ico, jpeg (or jpg), png. Without it …" -> every name
+// listed, the other names included.
+std::set<QString> formats_listed(const QString& text) {
+    static const QRegularExpression list(QStringLiteral(":\\s*([a-z0-9,() ]+?)\\s*(?:\\.|$)"));
+    static const QRegularExpression word(QStringLiteral("[a-z0-9]+"));
+    const QRegularExpressionMatch match = list.match(text);
+    EXPECT_TRUE(match.hasMatch()) << text.toStdString();
+    std::set<QString> names;
+    for (auto it = word.globalMatch(match.captured(1)); it.hasNext();) {
+        const QString name = it.next().captured();
+        if (name != QLatin1String("or")) {
+            names.insert(name);
+        }
+    }
+    return names;
+}
+
+std::vector<int> sizes_listed(const QString& text) {
+    static const QRegularExpression number(QStringLiteral("\\b\\d+\\b"));
+    std::vector<int> sizes;
+    for (auto it = number.globalMatch(text); it.hasNext();) {
+        sizes.push_back(it.next().captured().toInt());
+    }
+    return sizes;
+}
+
+// Options and steps in the form each text gives them.
+struct Listing {
+    Entries options;
+    Entries steps;
+};
+
+void expect_declarations_listed(const Listing& listing, const char* which) {
+    EXPECT_EQ(listing.steps, registered_steps()) << which;
+    ASSERT_TRUE(listing.options.count("--format F")) << which;
+    EXPECT_EQ(formats_listed(listing.options.at("--format F")), registered_formats()) << which;
+    ASSERT_TRUE(listing.options.count("--icon-size N")) << which;
+    EXPECT_EQ(sizes_listed(listing.options.at("--icon-size N")),
+              std::vector<int>(std::begin(ICON_SIZES), std::end(ICON_SIZES)))
+        << which;
+}
+
+TEST(BatchDocumentation, HelpListsTheDeclaredStepsFormatsAndIconSizes) {
+    QProcess process;
+    process.start(QStringLiteral(VEXLORA_BIN_DIR "/vexlora-batch"), {"--help"});
+    ASSERT_TRUE(process.waitForFinished(60000));
+    EXPECT_EQ(process.exitCode(), 0);
+    const QString help = QString::fromUtf8(process.readAllStandardOutput());
+    expect_declarations_listed({help_entries(help, QStringLiteral("Options:")),
+                                help_entries(help, QStringLiteral("Steps:"))},
+                               "--help");
+}
+
+TEST(BatchDocumentation, GeneratedManPageListsTheDeclaredStepsFormatsAndIconSizes) {
+    const QString page = QString::fromUtf8(test::read_all(QStringLiteral(VEXLORA_MAN_PAGE)));
+    ASSERT_FALSE(page.isEmpty()) << VEXLORA_MAN_PAGE;
+    EXPECT_TRUE(page.startsWith(QStringLiteral(".TH VEXLORA\\-BATCH 1 ")));
+    EXPECT_TRUE(page.contains(QStringLiteral("Vexlora " VEXLORA_VERSION)));
+    expect_declarations_listed(
+        {man_entries(page, QStringLiteral("OPTIONS")), man_entries(page, QStringLiteral("STEPS"))},
+        "man page");
+}
+
+// The page is valid roff for man: groff reports nothing when asked for every warning.
+TEST(BatchDocumentation, GeneratedManPageFormatsWithoutWarnings) {
+    QProcess groff;
+    groff.start(QStringLiteral("groff"), {"-man", "-Tutf8", "-ww", "-z", VEXLORA_MAN_PAGE});
+    if (!groff.waitForStarted()) {
+        GTEST_SKIP() << "groff is not installed";
+    }
+    ASSERT_TRUE(groff.waitForFinished(30000));
+    EXPECT_EQ(groff.exitCode(), 0);
+    EXPECT_EQ(QString::fromUtf8(groff.readAllStandardError()), QString());
+}
+
+}  // namespace
+}  // namespace vexlora
