@@ -4,7 +4,7 @@
 #include <exception>
 
 #include "imaging/decode.h"
-#include "imaging/encode.h"
+#include "imaging/file_write.h"
 #include "segmentation/cancellation.h"
 
 namespace vexlora::batch {
@@ -45,9 +45,9 @@ QByteArray encode_result(const Pipeline& pipeline, const QImage& image) {
     return output_formats().at(pipeline.format).encode(image, pipeline.options);
 }
 
-void write_result(const QString& path, const QByteArray& bytes) {
+void write_result(const QString& path, const QByteArray& bytes, const QString& input) {
     try {
-        write_file_atomically(path, bytes);
+        write_file_atomically(path, bytes, input);
     } catch (const std::exception& error) {
         throw std::runtime_error(
             QStringLiteral("Could not write %1:\n%2").arg(path, error.what()).toStdString());
@@ -60,7 +60,7 @@ void process_picture(const Pipeline& pipeline, const QString& input, const QStri
     const QImage result = apply_steps(pipeline.steps, load_picture(input), hooks);
     const QByteArray bytes = encode_result(pipeline, result);
     check_output_target(output, existing);
-    write_result(output, bytes);
+    write_result(output, bytes, input);
 }
 
 }  // namespace vexlora::batch
