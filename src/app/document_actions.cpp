@@ -8,6 +8,7 @@
 #include "app/busy_runner.h"
 #include "app/main_window.h"
 #include "app/prompts.h"
+#include "imaging/file_write.h"
 #include "segmentation/cancellation.h"
 
 namespace vexlora {
@@ -101,6 +102,9 @@ bool AdvancedVexlora::report_failure(const QString& failure_heading,
                                      const std::optional<QString>& error) {
     if (!error) {
         return true;
+    }
+    if (writes_abandoned()) {
+        return false;  // the program is ending (a signal): no box to hold it up
     }
     prompts().critical(this, QStringLiteral("Error"),
                        QStringLiteral("%1:\n%2").arg(failure_heading, *error));

@@ -9,6 +9,7 @@
 #include "app/editor_command_line.h"
 #include "app/main_window.h"
 #include "app/prompts.h"
+#include "app/termination_signals.h"
 #include "review/rating_dialog.h"
 #include "segmentation/isnet_segmenter.h"
 #include "segmentation/kept_mask.h"
@@ -73,6 +74,8 @@ int main(int argc, char* argv[]) {
         vexlora::show_rating_prompt_if_needed(parent, *prompts, review);
     };
     vexlora::AdvancedVexlora window(services);
+    // SIGTERM or SIGINT ends the editor without leaving a half-written file.
+    vexlora::end_editor_on_termination_signals(window);
     window.show();
     // Declared after the window: at exit it stops its warm-up and joins before anything goes.
     vexlora::BackgroundPreload preload(

@@ -77,9 +77,12 @@ void AdvancedVexlora::save_edited_image_as() {
 
 void AdvancedVexlora::write_save_as(const QString& path, ExportFormat format) {
     const QImage image = document().edited_image();
+    const QString source = document().current_image_path();
     const bool saved = run_guarded_offering_save_as(
         QStringLiteral("Saving image"), QStringLiteral("Could not save image"),
-        [&path, &image, format] { write_file_atomically(path, export_bytes(image, format)); });
+        [&path, &image, format, &source] {
+            write_file_atomically(path, export_bytes(image, format), source);
+        });
     if (saved) {
         finish_save(path);
     }

@@ -1,11 +1,12 @@
 #include "batch/output_target.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QTemporaryFile>
 #include <filesystem>
 #include <stdexcept>
 #include <system_error>
+
+#include "imaging/file_write.h"
 
 namespace vexlora::batch {
 namespace {
@@ -39,21 +40,15 @@ void check_folder_is_writable(const QString& folder) {
 }
 
 void check_output_target(const QString& output, Existing existing) {
-    const QFileInfo info(output);
-    if (!info.exists() && !info.isSymLink()) {
+    check_replaceable(output, QString());
+    std::error_code error;
+    if (!std::filesystem::exists(std::filesystem::symlink_status(native_path(output), error))) {
         return;
     }
-    const QString shown = QDir::toNativeSeparators(output);
-    // Renaming over a device or FIFO would replace it with a plain file.
-    if (!info.isFile()) {
-        throw std::runtime_error(QStringLiteral("%1 exists and is not a regular file; it is left "
-                                                "as it is")
-                                     .arg(shown)
-                                     .toStdString());
-    }
+    // A link there is an existing output too: it would be replaced (never its target).
     if (existing == Existing::Refuse) {
         throw std::runtime_error(QStringLiteral("%1 exists; it is replaced only with --overwrite")
-                                     .arg(shown)
+                                     .arg(QDir::toNativeSeparators(output))
                                      .toStdString());
     }
 }

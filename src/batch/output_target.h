@@ -1,6 +1,6 @@
 #pragma once
 // Where a result may be written: never over the input picture, never over a device, FIFO or other
-// special file, and over an existing file only when the caller allows it.
+// special file, and over an existing file or link only when the caller allows it.
 
 #include <QString>
 
@@ -21,7 +21,7 @@ void check_folder_is_writable(const QString& folder);
 enum class Existing { Replace, Refuse };
 
 // Throws std::runtime_error naming `output` when it must not be written: it exists and is not a
-// regular file, or it exists and `existing` is Refuse.
+// regular file or a link (check_replaceable), or it exists and `existing` is Refuse.
 void check_output_target(const QString& output, Existing existing);
 
 }  // namespace vexlora::batch

@@ -6,7 +6,7 @@
 
 #include "batch/standard_streams.h"
 #include "imaging/decode.h"
-#include "imaging/encode.h"
+#include "imaging/file_write.h"
 #include "segmentation/cancellation.h"
 
 namespace vexlora::batch {
@@ -48,12 +48,12 @@ QByteArray encode_result(const Pipeline& pipeline, const QImage& image) {
     return output_formats().at(pipeline.format).encode(image, pipeline.options);
 }
 
-void write_result(const QString& path, const QByteArray& bytes) {
+void write_result(const QString& path, const QByteArray& bytes, const QString& input) {
     try {
         if (is_standard_stream(path)) {
             write_standard_output(bytes);
         } else {
-            write_file_atomically(path, bytes);
+            write_file_atomically(path, bytes, input);
         }
     } catch (const std::exception& error) {
         const QString target = is_standard_stream(path) ? QStringLiteral("standard output") : path;
@@ -75,7 +75,7 @@ void process_picture(const Pipeline& pipeline, const QString& input, const QStri
     if (to_file) {
         check_output_target(output, existing);
     }
-    write_result(output, bytes);
+    write_result(output, bytes, input);
 }
 
 }  // namespace vexlora::batch

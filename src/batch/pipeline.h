@@ -32,7 +32,8 @@ struct PictureHooks {
 QImage load_picture(const QString& path);
 QImage apply_steps(const std::vector<PlannedStep>& steps, QImage image, const PictureHooks& hooks);
 QByteArray encode_result(const Pipeline& pipeline, const QImage& image);
-void write_result(const QString& path, const QByteArray& bytes);
+// Never over `input` itself, whatever name reaches it (file_write.h).
+void write_result(const QString& path, const QByteArray& bytes, const QString& input);
 
 // All four in order. The output target is checked before the picture is read, so a refused
 // output costs no work, and again just before the write.

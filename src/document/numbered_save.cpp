@@ -1,14 +1,11 @@
 #include "document/numbered_save.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
-#include <cerrno>
 #include <limits>
 #include <stdexcept>
 
-#include "imaging/encode.h"
+#include "imaging/file_write.h"
 
 namespace vexlora {
 namespace {
@@ -48,35 +45,6 @@ qint64 number_after(qint64 highest) {
         throw std::runtime_error("The numbers of the earlier saves are too large to count on.");
     }
     return highest + 1;
-}
-
-// The permissions a file created now beside `probe_path` gets (read and write for all, less the
-// umask on POSIX), as exports written through QSaveFile get them. Qt does not expose the umask,
-// so a short-lived probe file asks the file system itself.
-QFileDevice::Permissions new_file_permissions(const QString& probe_path) {
-    const auto all_read_write = QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                QFileDevice::ReadUser | QFileDevice::WriteUser |
-                                QFileDevice::ReadGroup | QFileDevice::WriteGroup |
-                                QFileDevice::ReadOther | QFileDevice::WriteOther;
-    QFile probe(probe_path);
-    if (!probe.open(QIODevice::WriteOnly | QIODevice::NewOnly, all_read_write)) {
-        return QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser |
-               QFileDevice::WriteUser | QFileDevice::ReadGroup | QFileDevice::ReadOther;
-    }
-    const QFileDevice::Permissions permissions = probe.permissions();
-    probe.remove();
-    return permissions;
-}
-
-// The bytes in a fresh temporary file beside the copy, on the disk, with the copy's final
-// permissions. Throws naming `shown_path` with the system's reason.
-void fill_temporary(QTemporaryFile& temporary, const QString& shown_path, const QByteArray& bytes) {
-    errno = 0;
-    if (!temporary.open()) {
-        throw std::runtime_error(file_error_message(shown_path, temporary, errno));
-    }
-    temporary.setPermissions(new_file_permissions(temporary.fileName() + QStringLiteral(".mode")));
-    write_and_sync(temporary, shown_path, bytes);
 }
 
 }  // namespace
@@ -133,29 +101,23 @@ QString write_numbered_copy(const QString& source_path, const QByteArray& bytes)
     const QFileInfo source(source_path);
     const QDir folder(source.absolutePath());
     const QString stem = source_stem(source_path);
-    const QString temporary_template = folder.filePath(QStringLiteral(".vexlora-save-XXXXXX"));
-
-    // The rename never replaces an existing file; a name taken meanwhile means: count on. Each
-    // attempt renames through the temporary file itself, which closes its handle first (a
-    // handle still open makes the rename fail on Windows).
-    qint64 floor = 0;
-    for (int attempt = 0; attempt < MAX_PUBLISH_ATTEMPTS; ++attempt) {
+    const auto next_name = [&](qint64 floor) {
         const qint64 highest =
             highest_saved_number(folder_entries(folder.path()), stem, file_name_case_sensitivity());
-        const qint64 number = number_after(std::max(highest, floor));
-        const QString target = folder.filePath(numbered_save_name(stem, number));
+        return number_after(std::max(highest, floor));
+    };
 
-        QTemporaryFile temporary(temporary_template);
-        fill_temporary(temporary, target, bytes);
-        errno = 0;
-        if (temporary.rename(target)) {
-            temporary.setAutoRemove(false);
+    // Written once; the rename never replaces an entry (not even a link), and a name taken
+    // meanwhile means: count on.
+    qint64 number = next_name(0);
+    PendingFile pending(folder.filePath(numbered_save_name(stem, number)));
+    pending.write(bytes);
+    for (int attempt = 0; attempt < MAX_PUBLISH_ATTEMPTS; ++attempt) {
+        const QString target = folder.filePath(numbered_save_name(stem, number));
+        if (pending.publish_new(target)) {
             return target;
         }
-        if (!QFileInfo::exists(target)) {
-            throw std::runtime_error(file_error_message(target, temporary, errno));
-        }
-        floor = number;
+        number = next_name(number);
     }
     throw std::runtime_error("No free name was found for the numbered copy.");
 }

@@ -29,10 +29,10 @@ QString next_numbered_save_name(const QStringList& names, const QString& stem,
 QString next_numbered_save_name_in(const QString& folder, const QString& stem);
 
 // Writes the bytes beside the source under the next numbered name and returns the full path.
-// The data is written to a temporary file, flushed to the disk, given the permissions any new
-// file gets (as exports have), then renamed without replacing: if the name has appeared
-// meanwhile, the number goes up. Throws std::runtime_error naming the file with the system's
-// reason when it cannot be written, or when the numbers in use leave none to count on.
+// The data is written once to a temporary file beside it (file_write.h), then renamed without
+// replacing any entry, not even a link: if the name has appeared meanwhile, the number goes up.
+// Throws std::runtime_error naming the file with the system's reason when it cannot be written, or
+// when the numbers in use leave none to count on.
 QString write_numbered_copy(const QString& source_path, const QByteArray& bytes);
 
 }  // namespace vexlora

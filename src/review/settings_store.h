@@ -25,14 +25,19 @@ struct ReviewEnvironment {
 // How deeply objects and arrays may nest in the file, the outermost object counting as one.
 inline constexpr int MAX_SETTINGS_NESTING = 64;
 
-// A settings file that exists but cannot be read, is not a JSON object or nests deeper than
-// MAX_SETTINGS_NESTING; or a default file that cannot be written.
+// The largest settings file read; the program writes well under a hundred bytes.
+inline constexpr qint64 MAX_SETTINGS_BYTES = 1024 * 1024;
+
+// A settings file that is unusable: it exists but is not (or does not lead by a link to) a
+// regular file of at most MAX_SETTINGS_BYTES, cannot be read, is not a JSON object or nests
+// deeper than MAX_SETTINGS_NESTING; or a default file that cannot be written.
 class SettingsError : public std::runtime_error {
   public:
     using std::runtime_error::runtime_error;
 };
 
-// LOCALAPPDATA/<app_name> when LOCALAPPDATA is set, else the per-user data folder/<app_name>.
+// LOCALAPPDATA/<app_name> when LOCALAPPDATA holds an absolute path of this system, else the
+// per-user data folder/<app_name>.
 QString default_settings_dir(const QString& app_name);
 // That folder (computed now) and today's local date.
 ReviewEnvironment default_review_environment(const QString& app_name);
@@ -41,11 +46,11 @@ ReviewEnvironment default_review_environment(const QString& app_name);
 Settings default_settings();
 
 // Creates the folder and the default file when missing; otherwise parses the file. Throws
-// SettingsError when the default file cannot be written, or the file cannot be read, does not
-// hold a JSON object or nests too deeply.
+// SettingsError when the default file cannot be written or the file is unusable (it is then
+// left as it is).
 Settings load_settings(const QString& settings_dir);
-// Replaces the file's content with the object; false when it cannot be written (the old file
-// is then left whole).
+// Replaces the file's content with the object (through a link, the file it leads to); false
+// when it cannot be written or the name holds no regular file (the old entry is then left whole).
 bool save_settings(const QString& settings_dir, const Settings& settings);
 
 // The file form: one line, ", " between members, ": " after keys, non-ASCII escaped.

@@ -9,7 +9,7 @@
 #include "app/assets.h"
 #include "app/main_window.h"
 #include "app/prompts.h"
-#include "imaging/encode.h"
+#include "imaging/file_write.h"
 #include "tools/export.h"
 
 namespace vexlora {
@@ -42,12 +42,13 @@ void AdvancedVexlora::export_format() {
         return;
     }
     const std::optional<ExportFormat> format = export_format_named(format_combo->currentText());
-    const QString path =
-        export_path(document().current_image_path(), format.value_or(ExportFormat::Png));
+    const QString source = document().current_image_path();
+    const QString path = export_path(source, format.value_or(ExportFormat::Png));
     const QImage image = document().edited_image();
     const bool exported =
         run_guarded_offering_save_as(EXPORT_IMAGE.busy(), EXPORT_IMAGE.failure(), [&] {
-            write_file_atomically(path, export_bytes(image, format.value_or(ExportFormat::Png)));
+            write_file_atomically(path, export_bytes(image, format.value_or(ExportFormat::Png)),
+                                  source);
         });
     if (!exported) {
         return;
@@ -67,7 +68,8 @@ void AdvancedVexlora::generate_icon() {
                           QStringLiteral("Please select an icon size."));
         return;
     }
-    const QString path = icon_path(document().current_image_path());
+    const QString source = document().current_image_path();
+    const QString path = icon_path(source);
     const QImage image = document().edited_image();
     const bool created = run_guarded(ICONIFY.busy(), ICONIFY.failure(), [&] {
         const std::optional<int> size = icon_size_of_item(item);
@@ -75,7 +77,7 @@ void AdvancedVexlora::generate_icon() {
             throw std::invalid_argument(
                 QStringLiteral("'%1' is not an icon size.").arg(item).toStdString());
         }
-        write_file_atomically(path, icon_bytes(image, *size));
+        write_file_atomically(path, icon_bytes(image, *size), source);
     });
     if (created) {
         prompts().information(

@@ -8,11 +8,17 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <functional>
+#include <iostream>
 
 #include "app/main_window.h"
 #include "support/fake_prompts.h"
 #include "support/file_size_limit.h"
 #include "support/fixtures.h"
+
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
 
 namespace vexlora {
 namespace {
@@ -44,6 +50,22 @@ class FileFlows : public ::testing::Test {
     void resize_to(const QString& text) {
         window.resize_input->setText(text);
         window.resize_manual();
+    }
+
+    // Exports in `format` ("PNG", "JPEG", "BMP"), or makes a 32 × 32 icon when there is none.
+    void write_output(const char* format) {
+        if (format) {
+            window.format_combo->setCurrentText(format);
+            window.export_format();
+        } else {
+            window.iconify_combo->setCurrentText("32x32");
+            window.generate_icon();
+        }
+    }
+
+    static QByteArray bytes_of(const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(unreadable)");
     }
 
     QTemporaryDir dir;
@@ -238,6 +260,125 @@ TEST_F(FileFlows, ExportAndIconFailuresKeepTheEarlierFiles) {
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::NoDotAndDotDot),
               QStringList({"photo.png", "photo_exported.jpeg", "photo_icon.ico"}))
         << "no half-written file beside them";
+}
+
+#ifdef Q_OS_UNIX
+// The outputs own their names: a link there is replaced, the picture behind it never written;
+// a second name of the source picture itself (a hard link) is refused.
+TEST_F(FileFlows, ExportAndIconReplaceALinkAtTheirNameNeverTheSourceBehindIt) {
+    const QString source = load();
+    const QByteArray source_bytes = bytes_of(source);
+    struct Output {
+        const char* format;  // none: the icon
+        const char* name;
+        const char* failure;
+    };
+    const Output outputs[] = {{"PNG", "photo_exported.png", "Export failed:\n"},
+                              {"JPEG", "photo_exported.jpeg", "Export failed:\n"},
+                              {"BMP", "photo_exported.bmp", "Export failed:\n"},
+                              {nullptr, "photo_icon.ico", "Iconify failed:\n"}};
+    for (const bool hard_link : {false, true}) {
+        for (const Output& output : outputs) {
+            const QString path = dir.filePath(output.name);
+            QFile::remove(path);
+            if (hard_link) {
+                ASSERT_EQ(::link(QFile::encodeName(source).constData(),
+                                 QFile::encodeName(path).constData()),
+                          0);
+            } else {
+                ASSERT_TRUE(QFile::link(source, path));
+            }
+            prompts->messages.clear();
+            write_output(output.format);
+            ASSERT_NE(prompts->last(), nullptr) << output.name;
+            EXPECT_EQ(bytes_of(source), source_bytes) << output.name << " hard: " << hard_link;
+            if (hard_link) {
+                EXPECT_EQ(prompts->last()->text,
+                          output.failure + QDir::toNativeSeparators(path) +
+                              " is the source picture itself (the same file under another "
+                              "name); it is never overwritten");
+                EXPECT_EQ(bytes_of(path), source_bytes) << output.name;
+            } else {
+                EXPECT_EQ(prompts->last()->kind, "information")
+                    << prompts->last()->text.toStdString();
+                EXPECT_FALSE(QFileInfo(path).isSymLink()) << output.name;
+                EXPECT_NE(bytes_of(path), source_bytes) << output.name;
+            }
+        }
+    }
+    EXPECT_EQ(QImage(source).size(), QSize(40, 30));
+}
+#endif
+
+// When nothing can be written beside the source, each action says why and where, and the edit
+// stays as it was, unsaved, for another try.
+TEST_F(FileFlows, FailuresToWriteBesideTheSourceNameTheReasonAndTheFolder) {
+    struct Situation {
+        const char* what;
+        QString stem;
+        QString reason;
+        std::function<void(const QString& folder)> after_loading;
+        bool only_where_it_stops_this_user = false;
+    };
+    const std::vector<Situation> situations = {
+        {"the folder was removed", "photo", "the folder does not exist",
+         [](const QString& folder) { ASSERT_TRUE(QDir(folder).removeRecursively()); }},
+        {"the names are too long for the file system", QString(250, u'n'), "File name too long",
+         [](const QString&) {}},
+#ifdef Q_OS_UNIX
+        {"the folder is read-only", "photo", "Permission denied",
+         [](const QString& folder) {
+             ASSERT_TRUE(
+                 QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner |
+                                                   QFileDevice::ReadUser | QFileDevice::ExeUser));
+         },
+         true},
+#endif
+    };
+    int number = 0;
+    for (const Situation& situation : situations) {
+        const QString folder = dir.filePath(QStringLiteral("folder%1").arg(++number));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        const QString source =
+            test::write_image(dir, QFileInfo(folder).fileName() + "/" + situation.stem + ".png",
+                              test::solid(8, 6, Qt::red));
+        ASSERT_TRUE(window.load_input_image(source)) << situation.what;
+        resize_to("5x5");
+        const QImage edited = window.document().edited_image();
+        const size_t history = window.document().history().size();
+        situation.after_loading(folder);
+        QFile probe(folder + "/probe");
+        if (situation.only_where_it_stops_this_user && probe.open(QIODevice::WriteOnly)) {
+            // The superuser writes anyway.
+            probe.remove();
+            QFile::setPermissions(
+                folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+            std::cout << "[ SKIPPED  ] " << situation.what << ": this user writes there anyway\n";
+            continue;
+        }
+
+        const auto expect_failure = [&](const QString& heading, const QString& name) {
+            ASSERT_NE(prompts->last(), nullptr) << situation.what;
+            EXPECT_EQ(prompts->last()->title, "Error");
+            EXPECT_EQ(prompts->last()->text,
+                      heading + ":\nCannot save " + name + " in the folder " +
+                          QDir::toNativeSeparators(folder) + ": " + situation.reason)
+                << situation.what;
+            EXPECT_TRUE(window.document().is_dirty()) << situation.what;
+            EXPECT_TRUE(window.save_button->isEnabled()) << situation.what;
+            EXPECT_EQ(window.document().edited_image(), edited) << situation.what;
+            EXPECT_EQ(window.document().history().size(), history) << situation.what;
+        };
+        prompts->messages.clear();
+        window.save_edited_image();
+        expect_failure("Could not save image", situation.stem + "_edited_1.png");
+        write_output("JPEG");
+        expect_failure("Export failed", situation.stem + "_exported.jpeg");
+        write_output(nullptr);
+        expect_failure("Iconify failed", situation.stem + "_icon.ico");
+        QFile::setPermissions(
+            folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
 }
 
 }  // namespace

@@ -4,7 +4,9 @@
 #include "batch/batch_runner.h"
 
 #include <QColorSpace>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -111,6 +113,32 @@ TEST_F(BatchFiles, IconOptionsAreCheckedBeforeAnyWork) {
             << run.errors.toStdString();
     }
     EXPECT_FALSE(QFile::exists(out));
+}
+
+// An output owns its name: a link there is replaced by the result, and the file it leads to is
+// never written, in either form of the command line.
+TEST_F(BatchFiles, ALinkAtTheOutputNameIsReplacedNotFollowed) {
+    const QString in = input();
+    const QString victim = dir.filePath("victim.txt");
+    {
+        QFile file(victim);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("someone else's file");
+    }
+    const QString single = dir.filePath("single.png");
+    ASSERT_TRUE(QFile::link(victim, single));
+    ASSERT_TRUE(QDir(dir.path()).mkdir("out"));
+    const QString in_folder = dir.filePath("out/in.png");
+    ASSERT_TRUE(QFile::link(victim, in_folder));
+
+    EXPECT_EQ(run_batch({in, single, "denoise"}).exit_code, 0);
+    EXPECT_EQ(run_batch({"--overwrite", "-o", dir.filePath("out"), "-s", "denoise", in}).exit_code,
+              0);
+    EXPECT_EQ(read_all(victim), QByteArray("someone else's file"));
+    for (const QString& output : {single, in_folder}) {
+        EXPECT_FALSE(QFileInfo(output).isSymLink()) << output.toStdString();
+        EXPECT_EQ(decode_image_file(output).size(), QSize(30, 20)) << output.toStdString();
+    }
 }
 
 }  // namespace

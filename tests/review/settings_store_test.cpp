@@ -7,9 +7,19 @@
 #include "review/settings_store.h"
 #include "review_fixture.h"
 
-#ifdef Q_OS_UNIX
-#include "support/file_size_limit.h"
 #include "support/scoped_state.h"
+
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <fstream>
+#include <iostream>
+#include <thread>
+
+#include "support/file_size_limit.h"
 #endif
 
 namespace vexlora {
@@ -103,6 +113,146 @@ TEST(SettingsStore, DatesUseFourTwoTwoDigits) {
         EXPECT_FALSE(parse_settings_date(QString::fromLatin1(bad)).isValid()) << bad;
     }
 }
+
+// LOCALAPPDATA counts only when it is an absolute path of this system; anything else would
+// name a folder below the current directory.
+TEST(SettingsStore, LocalAppDataMustBeAnAbsolutePathOfThisSystem) {
+    const QString fallback = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    struct Case {
+        const char* value;
+        QString expected_base;
+    };
+    const Case cases[] = {
+        {"/somewhere/AppData/Local", "/somewhere/AppData/Local"},
+#ifdef Q_OS_WIN
+        {"C:\\users\\me\\AppData\\Local", "C:/users/me/AppData/Local"},
+#else
+        {"C:\\users\\me\\AppData\\Local", fallback},
+#endif
+        {"AppData/Local", fallback},
+        {"./Local", fallback},
+        {"~/Local", fallback},
+        {"", fallback},
+    };
+    for (const Case& c : cases) {
+        test::ScopedEnvironment local_app_data("LOCALAPPDATA", QByteArray(c.value));
+        EXPECT_EQ(default_settings_dir(QStringLiteral("Vexlora")),
+                  c.expected_base + QStringLiteral("/Vexlora"))
+            << c.value;
+    }
+}
+
+#ifdef Q_OS_UNIX
+// Runs `call` on a thread of its own and ends the test program with a failure when it has not
+// returned after a minute or the process has grown by more than 512 MB meanwhile: a read that
+// blocks on a FIFO or grows without end must fail the suite, not hang it or exhaust memory.
+void run_bounded(const char* what, const std::function<void()>& call) {
+    const auto resident_bytes = [] {
+        std::ifstream statm("/proc/self/statm");
+        long long pages = 0;
+        long long resident = 0;
+        statm >> pages >> resident;
+        return resident * ::sysconf(_SC_PAGESIZE);
+    };
+    const long long start_bytes = resident_bytes();
+    const auto start = std::chrono::steady_clock::now();
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+        call();
+        done = true;
+    });
+    while (!done) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        const bool too_long = std::chrono::steady_clock::now() - start > std::chrono::minutes(1);
+        const bool too_big = resident_bytes() - start_bytes > (512LL << 20);
+        if (!done && (too_long || too_big)) {
+            std::cerr << what << (too_long ? " did not return" : " grew without bound") << '\n';
+            std::_Exit(1);
+        }
+    }
+    worker.join();
+}
+
+// Only a regular file of at most 1 MB is read, also through a link; anything else is unusable:
+// left as it is, no prompt, and the close goes on.
+TEST(SettingsStore, OnlyABoundedRegularFileIsRead) {
+    const QByteArray usable = R"({"last_prompt": null, "rate_clicks": 1})";
+    const auto padded = [](qint64 size) {
+        const QByteArray frame = R"({"pad": ""})";
+        return QByteArray(frame).insert(9, QByteArray(size - frame.size(), 'p'));
+    };
+    struct Case {
+        const char* what;
+        std::function<void(const test::ReviewFixture& f)> make;
+        bool usable;
+    };
+    const std::vector<Case> cases = {
+        {"a FIFO",
+         [](const test::ReviewFixture& f) {
+             ASSERT_EQ(::mkfifo(QFile::encodeName(f.file()).constData(), 0600), 0);
+         },
+         false},
+        {"a link to /dev/zero",
+         [](const test::ReviewFixture& f) { ASSERT_TRUE(QFile::link("/dev/zero", f.file())); },
+         false},
+        {"a 2 MB file", [&](const test::ReviewFixture& f) { f.write(padded(2 << 20)); }, false},
+        {"a file one byte over 1 MB",
+         [&](const test::ReviewFixture& f) { f.write(padded((1 << 20) + 1)); }, false},
+        {"a file of exactly 1 MB", [&](const test::ReviewFixture& f) { f.write(padded(1 << 20)); },
+         true},
+        {"a link to a folder",
+         [](const test::ReviewFixture& f) { ASSERT_TRUE(QFile::link(f.temp.path(), f.file())); },
+         false},
+        {"a dangling link",
+         [](const test::ReviewFixture& f) {
+             ASSERT_TRUE(QFile::link(f.temp.filePath("nowhere.json"), f.file()));
+         },
+         false},
+        {"a link to a regular file",
+         [&](const test::ReviewFixture& f) {
+             QFile kept(f.temp.filePath("dotfiles.json"));
+             ASSERT_TRUE(kept.open(QIODevice::WriteOnly));
+             kept.write(usable);
+             kept.close();
+             ASSERT_TRUE(QFile::link(kept.fileName(), f.file()));
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        test::ReviewFixture f;
+        QDir().mkpath(f.dir());
+        c.make(f);
+        const auto describe = [&f] {
+            struct stat status {};
+            ::lstat(QFile::encodeName(f.file()).constData(), &status);
+            return std::make_pair(status.st_mode, QFileInfo(f.file()).symLinkTarget());
+        };
+        const auto before = describe();
+        const qint64 size_before = QFileInfo(f.file()).isFile() ? QFileInfo(f.file()).size() : -1;
+        int shown = 0;
+
+        run_bounded(c.what,
+                    [&] { run_review_schedule(f.environment(), [&] { return ++shown, false; }); });
+
+        EXPECT_EQ(shown, c.usable ? 1 : 0) << c.what;
+        EXPECT_EQ(describe(), before) << c.what << ": the entry stays what it was";
+        EXPECT_EQ(QDir(f.dir()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                          QDir::NoDotAndDotDot),
+                  QStringList{"settings.json"})
+            << c.what;
+        if (!c.usable) {
+            EXPECT_EQ(QFileInfo(f.file()).isFile() ? QFileInfo(f.file()).size() : -1, size_before)
+                << c.what;
+            bool saved = true;
+            run_bounded(c.what, [&] { saved = save_settings(f.dir(), default_settings()); });
+            EXPECT_FALSE(saved) << c.what;
+            EXPECT_EQ(describe(), before) << c.what;
+        } else {
+            EXPECT_TRUE(f.read().value_or("").contains(R"("last_prompt": "2025-03-01")")) << c.what;
+        }
+    }
+}
+#endif
 
 }  // namespace
 }  // namespace vexlora
