@@ -23,6 +23,8 @@ struct PictureHooks {
     std::function<void(const PlannedStep& step, double ms)> step_timed;
     // Asked before each step; true abandons the picture (throws Abandoned).
     std::function<bool()> should_stop = [] { return false; };
+    // Shows a step's note (step_note) for this picture.
+    std::function<void(const QString& text)> note;
 };
 
 // Each throws std::runtime_error with the editor's text for the failure.

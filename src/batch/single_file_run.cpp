@@ -33,6 +33,10 @@ int run_single_file(const Request& request) {
         return EXIT_USAGE;
     }
     PictureHooks hooks;
+    hooks.note = [&err](const QString& text) {
+        err << text << '\n';
+        err.flush();
+    };
     if (request.time) {
         hooks.step_timed = [&err](const PlannedStep& step, double ms) {
             err << step.text << ' ' << QString::number(ms, 'f', 1) << '\n';
