@@ -3,6 +3,7 @@
 #include <QLibrary>
 #include <QString>
 #include <QtGlobal>
+#include <atomic>
 #include <cstdarg>
 #include <mutex>
 
@@ -11,7 +12,7 @@ namespace {
 
 thread_local int quiet_depth = 0;
 thread_local bool refused_meanwhile = false;
-QtMessageHandler previous_handler = nullptr;
+std::atomic<QtMessageHandler> previous_handler{nullptr};
 
 void filtering_handler(QtMsgType type, const QMessageLogContext& context, const QString& text) {
     if (quiet_depth > 0 && type != QtFatalMsg) {
@@ -20,8 +21,8 @@ void filtering_handler(QtMsgType type, const QMessageLogContext& context, const 
         }
         return;
     }
-    if (previous_handler) {
-        previous_handler(type, context, text);
+    if (const QtMessageHandler previous = previous_handler.load()) {
+        previous(type, context, text);
     }
 }
 

@@ -170,9 +170,10 @@ bool xbm_is_truncated(const QByteArray& data) {
     return open < 0 || data.indexOf('}', open) < 0;
 }
 
-// Every chunk must lie within the data with its checksum right, up to the end chunk. libpng
-// finds the same faults, but prints them on standard error from its default handler, which Qt
-// leaves in place.
+// Every chunk must lie within the data, up to the end chunk, and each critical one (its type
+// capitalised) must have its checksum right; libpng refuses the same, but prints the fault on
+// standard error from its default handler, which Qt leaves in place. Like libpng, a damaged
+// ancillary chunk (text, colour profile) does not stop the picture.
 bool png_is_truncated(const QByteArray& data) {
     constexpr qint64 SIGNATURE = 8;
     const qint64 size = data.size();
@@ -183,7 +184,9 @@ bool png_is_truncated(const QByteArray& data) {
             return true;
         }
         const auto* typed = reinterpret_cast<const Bytef*>(data.constData() + at + 4);
-        if (quint32(crc32(0, typed, uInt(length + 4))) != quint32(u32be(data, at + 8 + length))) {
+        const bool critical = (typed[0] & 0x20) == 0;
+        if (critical &&
+            quint32(crc32(0, typed, uInt(length + 4))) != quint32(u32be(data, at + 8 + length))) {
             return true;
         }
         if (data.mid(at + 4, 4) == "IEND") {

@@ -208,6 +208,19 @@ QByteArray png_claiming(int width, int height) {
            png_chunk("IDAT", packed) + png_chunk("IEND", QByteArray());
 }
 
+// As with libpng, a damaged ancillary chunk is passed over; a damaged critical one is refused.
+TEST(TruncatedInput, PngChecksumsCountForCriticalChunksOnly) {
+    const QByteArray png = encoded(test::noisy_picture(16, 12), "png");
+    constexpr int AFTER_HEADER = 8 + 25;
+    QByteArray text = png_chunk("tEXt", QByteArray("Comment\0hello", 13));
+    text[text.size() - 1] = char(text[text.size() - 1] ^ 0x55);
+    EXPECT_NO_THROW(decode_image_bytes(png.left(AFTER_HEADER) + text + png.mid(AFTER_HEADER)));
+    QByteArray damaged = png;
+    const qsizetype pixels = png.indexOf("IDAT") + 10;
+    damaged[pixels] = char(damaged[pixels] ^ 0x55);
+    EXPECT_THROW(decode_image_bytes(damaged), std::runtime_error);
+}
+
 // A GIF whose logical screen is 65535 × 65535, with one 1 × 1 frame.
 QByteArray gif_with_huge_screen() {
     QByteArray out("GIF89a", 6);
