@@ -3,12 +3,12 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
-#include <QImageReader>
 
 #include "batch/native_names.h"
 #include "batch/output_target.h"
 #include "batch/registry.h"
 #include "document/numbered_save.h"
+#include "imaging/decode.h"
 
 namespace vexlora::batch {
 namespace {
@@ -24,7 +24,7 @@ QString output_for(const QString& input, const QDir& out_dir, const QString& ext
 }  // namespace
 
 bool looks_like_picture(const QString& path) {
-    return !QImageReader::imageFormat(path).isEmpty();
+    return is_picture_file(path);
 }
 
 BatchPlan plan_outputs(const QStringList& inputs, const QString& out_dir,

@@ -60,6 +60,12 @@ Outcome run_item(const ItemRun& run, const BatchItem& item) {
     run.progress.show(run.position, run.total, name);
     PictureHooks hooks;
     hooks.should_stop = interrupt_requested;
+    hooks.note = [&](const QString& text) {
+        run.progress.clear();
+        err << failure_line(item.input, text) << '\n';
+        err.flush();
+        run.progress.show(run.position, run.total, name);
+    };
     if (run.request.time) {
         hooks.step_timed = [&](const PlannedStep& step, double ms) {
             run.progress.clear();

@@ -21,7 +21,31 @@ QImage load_picture(const QString& path) {
     }
 }
 
+namespace {
+
+// The hooks of the picture whose steps run on this thread, for step_note.
+thread_local const PictureHooks* current_hooks = nullptr;
+
+struct CurrentPicture {
+    explicit CurrentPicture(const PictureHooks& hooks) : previous(current_hooks) {
+        current_hooks = &hooks;
+    }
+    ~CurrentPicture() { current_hooks = previous; }
+    CurrentPicture(const CurrentPicture&) = delete;
+    CurrentPicture& operator=(const CurrentPicture&) = delete;
+    const PictureHooks* previous;
+};
+
+}  // namespace
+
+void step_note(const QString& text) {
+    if (current_hooks && current_hooks->note) {
+        current_hooks->note(text);
+    }
+}
+
 QImage apply_steps(const std::vector<PlannedStep>& steps, QImage image, const PictureHooks& hooks) {
+    const CurrentPicture current(hooks);
     for (const PlannedStep& step : steps) {
         if (hooks.should_stop()) {
             throw Abandoned();

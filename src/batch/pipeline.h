@@ -25,6 +25,8 @@ struct PictureHooks {
     std::function<bool()> should_stop = [] { return false; };
     // Told when the picture has been read, before the first step.
     std::function<void()> picture_loaded = [] {};
+    // Shows a step's note (step_note) for this picture.
+    std::function<void(const QString& text)> note;
 };
 
 // Each throws std::runtime_error with the editor's text for the failure. A path "-" is standard

@@ -54,6 +54,10 @@ struct Registration {
     explicit Registration(OutputFormat format);
 };
 
+// Tells the user something about the picture in progress (a value adjusted to fit it): one line,
+// shown by the run like its other messages.
+void step_note(const QString& text);
+
 // Reads a real number for a step, or throws UsageError naming the step.
 double parse_real(const QString& step, const QString& value);
 

@@ -52,6 +52,10 @@ int run_single_file(const Request& request) {
     // prompt waiting for input can still be left.
     hooks.picture_loaded = catch_interrupts;
     hooks.should_stop = interrupt_requested;
+    hooks.note = [&err](const QString& text) {
+        err << text << '\n';
+        err.flush();
+    };
     if (request.time) {
         hooks.step_timed = [&err](const PlannedStep& step, double ms) {
             err << step.text << ' ' << QString::number(ms, 'f', 1) << '\n';

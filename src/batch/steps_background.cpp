@@ -1,6 +1,7 @@
 // The background tools as batch steps; they share one segmentation component per process.
 #include <QCoreApplication>
 #include <QRegularExpression>
+#include <algorithm>
 #include <memory>
 
 #include "batch/interrupt.h"
@@ -39,6 +40,20 @@ int parse_radius(const QString& value) {
     return radius;
 }
 
+// A radius beyond the picture's longer side leaves nothing of the picture to see; such radii
+// are brought down to that side, and the user is told.
+int radius_within(const QImage& image, int radius) {
+    const int side = std::max(image.width(), image.height());
+    if (radius <= side) {
+        return radius;
+    }
+    step_note(QStringLiteral("blur-background: the radius %1 is beyond the picture's longer side; "
+                             "%2 used")
+                  .arg(radius)
+                  .arg(side));
+    return side;
+}
+
 const Registration background_steps({
     StepDefinition{QStringLiteral("remove-background"), QString(),
                    QStringLiteral("make the background transparent"), REMOVE_BACKGROUND.failure(),
@@ -74,16 +89,18 @@ const Registration background_steps({
                                                      &interrupt_cancellation());
                        };
                    }},
-    StepDefinition{QStringLiteral("blur-background"), QStringLiteral("RADIUS"),
-                   QStringLiteral("blur the background with a Gaussian of RADIUS pixels"),
-                   BLUR_BACKGROUND.failure(),
-                   [](const QString& value) -> StepAction {
-                       const int radius = parse_radius(value);
-                       return [radius](const QImage& image) {
-                           return background_blurred(segmenter(), image, radius,
-                                                     &interrupt_cancellation());
-                       };
-                   }},
+    StepDefinition{
+        QStringLiteral("blur-background"), QStringLiteral("RADIUS"),
+        QStringLiteral("blur the background with a Gaussian of RADIUS pixels (at most the "
+                       "picture's longer side)"),
+        BLUR_BACKGROUND.failure(),
+        [](const QString& value) -> StepAction {
+            const int radius = parse_radius(value);
+            return [radius](const QImage& image) {
+                return background_blurred(segmenter(), image, radius_within(image, radius),
+                                          &interrupt_cancellation());
+            };
+        }},
 });
 
 }  // namespace

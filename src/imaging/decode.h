@@ -1,5 +1,6 @@
 #pragma once
-// Decoding pictures into working images. Formats are detected by content, never by name.
+// Decoding pictures into working images. Formats are detected by content, never by name; vector
+// drawings (SVG, SVGZ) are refused before any reader sees them.
 
 #include <QByteArray>
 #include <QImage>
@@ -7,9 +8,15 @@
 
 namespace vexlora {
 
-// Decodes the first frame of a file or of encoded bytes and converts it to the working form.
-// Throws std::runtime_error with a readable description on any failure.
+// Decodes the first frame of a file or of encoded bytes (of an icon file, its largest picture)
+// and converts it to the working form. Throws std::runtime_error with a readable description on
+// any failure: too large (std::length_error, naming the size and the limit), truncated or
+// damaged, not a supported format.
 QImage decode_image_file(const QString& path);
 QImage decode_image_bytes(const QByteArray& bytes);
+
+// True when the file's content is a raster picture format decode_image_file reads (the content
+// only is looked at, not decoded).
+bool is_picture_file(const QString& path);
 
 }  // namespace vexlora

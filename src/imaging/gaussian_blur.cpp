@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <complex>
 #include <cstring>
 #include <opencv2/imgproc.hpp>
 #include <stdexcept>
@@ -16,126 +17,141 @@ namespace {
 
 // Below this deviation the recursive filter loses accuracy and a sampled kernel is cheap.
 constexpr double RECURSIVE_FROM_SIGMA = 3.0;
+// Beyond this many times the picture's longer side the result changes by less than a hundredth
+// of a level (the kernel's share inside the picture is about side / (2.5 σ)): larger deviations
+// are filtered as this one, which keeps the recursions' states far from overflow.
+constexpr double UNCHANGED_BEYOND_SIDES = 1e4;
 constexpr int ROW_GROUP = 8;      // rows filtered together, 32 lanes
 constexpr int COLUMN_BLOCK = 16;  // pixels per vertical stripe: 64 lanes, one cache line a row
 // Double precision: with poles this close to 1, single precision drifts by up to 3 levels.
 using Real = double;
 
-// Deriche's fourth-order recursive approximation of the Gaussian (1993 coefficients): a causal
-// and an anti-causal pass, each a fixed number of operations per sample whatever the deviation.
+// Deriche's fourth-order recursive approximation of the Gaussian (1993 coefficients), in its
+// parallel form: the kernel is h(k) = Re Σ α_s z_s^|k| over two complex poles z_s, so each
+// direction is two complex one-pole recursions, a fixed number of operations per sample whatever
+// the deviation. The direct fourth-order form's steady state divides by a sum that shrinks as
+// σ⁻⁴ and loses every digit of double precision near σ = 10⁴ (a uniform picture darkened, then
+// turned into coloured noise); a one-pole recursion's error grows only as σ.
 struct Deriche {
-    Real n[4];             // causal numerator, x[k] .. x[k-3]
-    Real m[4];             // anti-causal numerator, x[k+1] .. x[k+4]
-    Real d[4];             // shared denominator, y[k-1] .. y[k-4]
-    Real causal_gain;      // causal response to a constant 1 (edge pixels repeated)
-    Real anticausal_gain;  // anti-causal response to a constant 1
-    Real scale;            // makes the whole response sum to 1
+    Real zr[2], zi[2];       // the poles e^(−l + iw)
+    Real br[2], bi[2];       // α_s divided by the kernel's sum: the output weights
+    Real causal_start_r[2];  // 1 / (1 − z): the causal state before a constant 1
+    Real causal_start_i[2];
+    Real anticausal_start_r[2];  // z / (1 − z): the anti-causal state after it
+    Real anticausal_start_i[2];
 
     explicit Deriche(double sigma) {
-        const double a1 = 1.68, b1 = 3.735, w1 = 0.6318 / sigma, l1 = 1.783 / sigma;
-        const double a2 = -0.6803, b2 = -0.2598, w2 = 1.997 / sigma, l2 = 1.723 / sigma;
-        const double c1 = std::cos(w1), s1 = std::sin(w1), c2 = std::cos(w2), s2 = std::sin(w2);
-        const double e1 = std::exp(-l1), e2 = std::exp(-l2);
-        const double nn[4] = {
-            a1 + a2, e2 * (b2 * s2 - (a2 + 2 * a1) * c2) + e1 * (b1 * s1 - (2 * a2 + a1) * c1),
-            2 * e1 * e2 * ((a1 + a2) * c2 * c1 - b1 * c2 * s1 - b2 * c1 * s2) + a2 * e1 * e1 +
-                a1 * e2 * e2,
-            e2 * e1 * e1 * (b2 * s2 - a2 * c2) + e1 * e2 * e2 * (b1 * s1 - a1 * c1)};
-        const double dd[4] = {-2 * e2 * c2 - 2 * e1 * c1, 4 * c2 * c1 * e1 * e2 + e2 * e2 + e1 * e1,
-                              -2 * c1 * e1 * e2 * e2 - 2 * c2 * e2 * e1 * e1, e1 * e1 * e2 * e2};
-        double mm[4];
-        for (int i = 0; i < 3; ++i) {
-            mm[i] = nn[i + 1] - dd[i] * nn[0];
+        using Complex = std::complex<double>;
+        const double a[2] = {1.68, -0.6803}, b[2] = {3.735, -0.2598};
+        const double w[2] = {0.6318 / sigma, 1.997 / sigma}, l[2] = {1.783 / sigma, 1.723 / sigma};
+        Complex one_over[2];
+        double sum = 0;
+        for (int s = 0; s < 2; ++s) {
+            const double decay = std::exp(-l[s]);
+            const Complex z = std::polar(decay, w[s]);
+            // 1 − z without cancellation: its parts are of the order 1/σ.
+            const double sine = std::sin(w[s] / 2);
+            const Complex one_minus_z(-std::expm1(-l[s]) + 2 * decay * sine * sine, -z.imag());
+            one_over[s] = 1.0 / one_minus_z;
+            const Complex alpha(a[s], -b[s]);
+            sum += (alpha * (1.0 + z) * one_over[s]).real();  // the kernel's sum over all k
+            zr[s] = z.real();
+            zi[s] = z.imag();
         }
-        mm[3] = -dd[3] * nn[0];
-        for (int i = 0; i < 4; ++i) {
-            n[i] = static_cast<Real>(nn[i]);
-            m[i] = static_cast<Real>(mm[i]);
-            d[i] = static_cast<Real>(dd[i]);
+        for (int s = 0; s < 2; ++s) {
+            const Complex beta = Complex(a[s], -b[s]) / sum;
+            br[s] = beta.real();
+            bi[s] = beta.imag();
+            causal_start_r[s] = one_over[s].real();
+            causal_start_i[s] = one_over[s].imag();
+            anticausal_start_r[s] = one_over[s].real() - 1;
+            anticausal_start_i[s] = one_over[s].imag();
         }
-        // The steady states of the recursions as they will run, with the rounded coefficients:
-        // a uniform picture then stays exactly uniform.
-        const double rounded_denominator = 1.0 + d[0] + d[1] + d[2] + d[3];
-        const double causal_rounded = (double(n[0]) + n[1] + n[2] + n[3]) / rounded_denominator;
-        const double anticausal_rounded = (double(m[0]) + m[1] + m[2] + m[3]) / rounded_denominator;
-        causal_gain = static_cast<Real>(causal_rounded);
-        anticausal_gain = static_cast<Real>(anticausal_rounded);
-        scale = static_cast<Real>(1.0 / (causal_rounded + anticausal_rounded));
     }
 };
 
-// One step of a recursion over `lanes` independent lanes: out = Σ a·x − Σ d·y.
+// The two complex states of `lanes` independent lanes, each as real and imaginary rows.
+struct States {
+    Real* r0;
+    Real* i0;
+    Real* r1;
+    Real* i1;
+};
+
+// Causal: u = x + z·u per pole, out = Re Σ β·u.
 VEXLORA_VECTOR_CLONES
-void recursion_step(const Real* a, const Real* d, const uint8_t* const* x, const Real* const* y,
-                    Real* __restrict out, int lanes) {
-    const uint8_t* x0 = x[0];
-    const uint8_t* x1 = x[1];
-    const uint8_t* x2 = x[2];
-    const uint8_t* x3 = x[3];
-    const Real* y0 = y[0];
-    const Real* y1 = y[1];
-    const Real* y2 = y[2];
-    const Real* y3 = y[3];
+void causal_step(const Deriche& f, const uint8_t* x, Real* __restrict r0, Real* __restrict i0,
+                 Real* __restrict r1, Real* __restrict i1, Real* __restrict out, int lanes) {
+    const Real zr0 = f.zr[0], zi0 = f.zi[0], zr1 = f.zr[1], zi1 = f.zi[1];
+    const Real br0 = f.br[0], bi0 = f.bi[0], br1 = f.br[1], bi1 = f.bi[1];
     for (int l = 0; l < lanes; ++l) {
-        out[l] = a[0] * x0[l] + a[1] * x1[l] + a[2] * x2[l] + a[3] * x3[l] - d[0] * y0[l] -
-                 d[1] * y1[l] - d[2] * y2[l] - d[3] * y3[l];
+        const Real value = x[l];
+        const Real nr0 = value + zr0 * r0[l] - zi0 * i0[l];
+        const Real ni0 = zi0 * r0[l] + zr0 * i0[l];
+        const Real nr1 = value + zr1 * r1[l] - zi1 * i1[l];
+        const Real ni1 = zi1 * r1[l] + zr1 * i1[l];
+        r0[l] = nr0;
+        i0[l] = ni0;
+        r1[l] = nr1;
+        i1[l] = ni1;
+        out[l] = br0 * nr0 - bi0 * ni0 + br1 * nr1 - bi1 * ni1;
     }
 }
 
+// Anti-causal: v = z·(x[k+1] + v) per pole; the sample becomes causal + Re Σ β·v, rounded to
+// the nearest level. `next` holds x[k+1] as it was before being overwritten, and takes x[k].
 VEXLORA_VECTOR_CLONES
-void combine_step(Real* __restrict total, const Real* anticausal, Real scale, int lanes) {
+void anticausal_step(const Deriche& f, uint8_t* __restrict data, Real* __restrict next,
+                     Real* __restrict r0, Real* __restrict i0, Real* __restrict r1,
+                     Real* __restrict i1, const Real* __restrict causal, int lanes) {
+    const Real zr0 = f.zr[0], zi0 = f.zi[0], zr1 = f.zr[1], zi1 = f.zi[1];
+    const Real br0 = f.br[0], bi0 = f.bi[0], br1 = f.br[1], bi1 = f.bi[1];
     for (int l = 0; l < lanes; ++l) {
-        total[l] = (total[l] + anticausal[l]) * scale;
+        const Real sr0 = next[l] + r0[l], sr1 = next[l] + r1[l];
+        const Real nr0 = zr0 * sr0 - zi0 * i0[l];
+        const Real ni0 = zi0 * sr0 + zr0 * i0[l];
+        const Real nr1 = zr1 * sr1 - zi1 * i1[l];
+        const Real ni1 = zi1 * sr1 + zr1 * i1[l];
+        r0[l] = nr0;
+        i0[l] = ni0;
+        r1[l] = nr1;
+        i1[l] = ni1;
+        next[l] = data[l];
+        const Real total = causal[l] + br0 * nr0 - bi0 * ni0 + br1 * nr1 - bi1 * ni1;
+        data[l] = static_cast<uint8_t>(std::min(Real(255), std::max(Real(0), total + Real(0.5))));
     }
 }
 
-VEXLORA_VECTOR_CLONES
-void store_step(const Real* value, uint8_t* __restrict out, int lanes) {
+void start_states(const Real* start_r, const Real* start_i, const uint8_t* edge, const States& s,
+                  int lanes) {
     for (int l = 0; l < lanes; ++l) {
-        out[l] = static_cast<uint8_t>(std::min(Real(255), std::max(Real(0), value[l] + Real(0.5))));
+        s.r0[l] = edge[l] * start_r[0];
+        s.i0[l] = edge[l] * start_i[0];
+        s.r1[l] = edge[l] * start_r[1];
+        s.i1[l] = edge[l] * start_i[1];
     }
 }
 
 // Filters `count` positions `step` bytes apart, each holding `lanes` contiguous 8-bit samples,
-// in place; edge samples are repeated beyond both ends. `buffer` holds (count + 4) × lanes
-// values and `ring` 5 × lanes. Results round to the nearest level.
+// in place; edge samples are repeated beyond both ends (the states start in their steady state
+// for the edge value). `buffer` holds count × lanes values and `scratch` 5 × lanes.
 void blur_sequence(const Deriche& f, uint8_t* data, qsizetype step, int count, int lanes,
-                   Real* buffer, Real* ring) {
-    const auto x_at = [&](int k) { return data + std::clamp(k, 0, count - 1) * step; };
-    // Causal: rows 0..3 of the buffer hold the steady state before the first sample.
-    const auto causal = [&](int k) { return buffer + static_cast<size_t>(k + 4) * lanes; };
-    for (int k = -4; k < 0; ++k) {
-        for (int l = 0; l < lanes; ++l) {
-            causal(k)[l] = data[l] * f.causal_gain;
-        }
-    }
+                   Real* buffer, Real* scratch) {
+    const States s{scratch, scratch + lanes, scratch + 2 * lanes, scratch + 3 * lanes};
+    Real* next = scratch + 4 * lanes;
+    start_states(f.causal_start_r, f.causal_start_i, data, s, lanes);
     for (int k = 0; k < count; ++k) {
-        const uint8_t* x[4] = {x_at(k), x_at(k - 1), x_at(k - 2), x_at(k - 3)};
-        const Real* y[4] = {causal(k - 1), causal(k - 2), causal(k - 3), causal(k - 4)};
-        recursion_step(f.n, f.d, x, y, causal(k), lanes);
+        causal_step(f, data + k * step, s.r0, s.i0, s.r1, s.i1,
+                    buffer + static_cast<size_t>(k) * lanes, lanes);
     }
-    // Anti-causal: its last four values live in a ring of five rows (the fifth takes the new
-    // value without overwriting an input); the sum replaces the causal value,
-    // and each sample is written back once no later step reads it (four steps on).
-    const uint8_t* last = x_at(count - 1);
-    for (int slot = 0; slot < 5; ++slot) {
-        for (int l = 0; l < lanes; ++l) {
-            ring[slot * lanes + l] = last[l] * f.anticausal_gain;
-        }
+    uint8_t* last = data + qsizetype(count - 1) * step;
+    start_states(f.anticausal_start_r, f.anticausal_start_i, last, s, lanes);
+    for (int l = 0; l < lanes; ++l) {
+        next[l] = last[l];
     }
-    const auto ring_at = [&](int k) { return ring + static_cast<size_t>(k % 5) * lanes; };
     for (int k = count - 1; k >= 0; --k) {
-        const uint8_t* x[4] = {x_at(k + 1), x_at(k + 2), x_at(k + 3), x_at(k + 4)};
-        const Real* y[4] = {ring_at(k + 1), ring_at(k + 2), ring_at(k + 3), ring_at(k + 4)};
-        Real* current = ring_at(k);
-        recursion_step(f.m, f.d, x, y, current, lanes);
-        combine_step(causal(k), current, f.scale, lanes);
-        if (k + 4 <= count - 1) {
-            store_step(causal(k + 4), data + (k + 4) * step, lanes);
-        }
-    }
-    for (int k = 0; k < std::min(4, count); ++k) {
-        store_step(causal(k), data + k * step, lanes);
+        anticausal_step(f, data + k * step, next, s.r0, s.i0, s.r1, s.i1,
+                        buffer + static_cast<size_t>(k) * lanes, lanes);
     }
 }
 
@@ -149,8 +165,8 @@ void blur_rows(const Deriche& f, const QImage& source, QImage& result) {
     parallel_rows(groups, [&](int first, int end) {
         constexpr int LANES = 4 * ROW_GROUP;
         std::vector<uint8_t> stage(static_cast<size_t>(width) * LANES);
-        std::vector<Real> buffer(static_cast<size_t>(width + 4) * LANES);
-        std::vector<Real> ring(5 * LANES);
+        std::vector<Real> buffer(static_cast<size_t>(width) * LANES);
+        std::vector<Real> scratch(5 * LANES);
         for (int group = first; group < end; ++group) {
             const int y0 = group * ROW_GROUP;
             const int rows = std::min(ROW_GROUP, result.height() - y0);
@@ -160,7 +176,7 @@ void blur_rows(const Deriche& f, const QImage& source, QImage& result) {
                     std::memcpy(&stage[static_cast<size_t>(x) * LANES + 4 * r], in + 4 * x, 4);
                 }
             }
-            blur_sequence(f, stage.data(), LANES, width, 4 * rows, buffer.data(), ring.data());
+            blur_sequence(f, stage.data(), LANES, width, 4 * rows, buffer.data(), scratch.data());
             for (int r = 0; r < rows; ++r) {
                 uint8_t* out = bits + (y0 + r) * stride;
                 for (int x = 0; x < width; ++x) {
@@ -178,12 +194,12 @@ void blur_columns(const Deriche& f, QImage& image) {
     const int height = image.height();
     const int blocks = (width + COLUMN_BLOCK - 1) / COLUMN_BLOCK;
     parallel_rows(blocks, [&](int first, int end) {
-        std::vector<Real> buffer(static_cast<size_t>(height + 4) * COLUMN_BLOCK * 4);
-        std::vector<Real> ring(5 * COLUMN_BLOCK * 4);
+        std::vector<Real> buffer(static_cast<size_t>(height) * COLUMN_BLOCK * 4);
+        std::vector<Real> scratch(5 * COLUMN_BLOCK * 4);
         for (int block = first; block < end; ++block) {
             const int x0 = block * COLUMN_BLOCK;
             const int lanes = 4 * std::min(COLUMN_BLOCK, width - x0);
-            blur_sequence(f, bits + 4 * x0, stride, height, lanes, buffer.data(), ring.data());
+            blur_sequence(f, bits + 4 * x0, stride, height, lanes, buffer.data(), scratch.data());
         }
     });
 }
@@ -207,7 +223,8 @@ QImage gaussian_blur(const QImage& image, double sigma) {
     }
     // Rows first, written as 8-bit into the result, then the columns in place: no second
     // full-size buffer (its fresh pages would cost more than the filtering).
-    const Deriche filter(sigma);
+    const double longer_side = std::max(source.width(), source.height());
+    const Deriche filter(std::min(sigma, UNCHANGED_BEYOND_SIDES * longer_side));
     blur_rows(filter, source, result);
     blur_columns(filter, result);
     return result;

@@ -1,5 +1,6 @@
 #include "imaging/truncation.h"
 
+#include <zlib.h>
 #include <cstdint>
 
 namespace vexlora {
@@ -11,6 +12,10 @@ uint8_t byte_at(const QByteArray& data, qint64 at) {
 
 qint64 u16be(const QByteArray& data, qint64 at) {
     return (qint64(byte_at(data, at)) << 8) | byte_at(data, at + 1);
+}
+
+qint64 u32be(const QByteArray& data, qint64 at) {
+    return (u16be(data, at) << 16) | u16be(data, at + 2);
 }
 
 qint64 u16le(const QByteArray& data, qint64 at) {
@@ -165,6 +170,33 @@ bool xbm_is_truncated(const QByteArray& data) {
     return open < 0 || data.indexOf('}', open) < 0;
 }
 
+// Every chunk must lie within the data, up to the end chunk, and each critical one (its type
+// capitalised) must have its checksum right; libpng refuses the same, but prints the fault on
+// standard error from its default handler, which Qt leaves in place. Like libpng, a damaged
+// ancillary chunk (text, colour profile) does not stop the picture.
+bool png_is_truncated(const QByteArray& data) {
+    constexpr qint64 SIGNATURE = 8;
+    const qint64 size = data.size();
+    qint64 at = SIGNATURE;
+    while (at + 12 <= size) {
+        const qint64 length = u32be(data, at);
+        if (length > size - at - 12) {
+            return true;
+        }
+        const auto* typed = reinterpret_cast<const Bytef*>(data.constData() + at + 4);
+        const bool critical = (typed[0] & 0x20) == 0;
+        if (critical &&
+            quint32(crc32(0, typed, uInt(length + 4))) != quint32(u32be(data, at + 8 + length))) {
+            return true;
+        }
+        if (data.mid(at + 4, 4) == "IEND") {
+            return false;
+        }
+        at += length + 12;
+    }
+    return true;
+}
+
 }  // namespace
 
 bool is_truncated(const QByteArray& data, const QByteArray& format) {
@@ -176,6 +208,9 @@ bool is_truncated(const QByteArray& data, const QByteArray& format) {
     }
     if (format == "gif") {
         return gif_is_truncated(data);
+    }
+    if (format == "png") {
+        return png_is_truncated(data);
     }
     if (format == "xbm") {
         return xbm_is_truncated(data);

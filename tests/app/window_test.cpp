@@ -127,6 +127,19 @@ TEST_F(WindowTest, AFailedLoadLeavesEverythingAsItWas) {
     EXPECT_EQ(window->document().edited_image().pixelColor(0, 0), QColor(1, 2, 3));
 }
 
+TEST_F(WindowTest, AnSvgDrawingIsRefusedAsAFormatNotSupported) {
+    const QString picture = photo("a.png");
+    ASSERT_TRUE(window->load_input_image(picture));
+    const QString drawing = test::write_bytes(
+        dir, "drawing.png", "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"4\" height=\"4\"/>");
+    EXPECT_FALSE(window->load_input_image(drawing));
+    ASSERT_NE(prompts->last(), nullptr);
+    EXPECT_TRUE(prompts->last()->text.startsWith(
+        "Could not open image:\nSVG drawings are not a supported format"))
+        << prompts->last()->text.toStdString();
+    EXPECT_EQ(window->document().current_image_path(), picture);
+}
+
 TEST_F(WindowTest, LoadingAnotherPictureDiscardsEditsWithoutAsking) {
     ASSERT_TRUE(window->load_input_image(photo("a.png")));
     edit_to(QColor(1, 2, 3));

@@ -33,6 +33,17 @@ TEST(BatchBackgroundSteps, RefuseMalformedValues) {
     }
 }
 
+// The note comes before the cut-out, so the missing model does not hide it.
+TEST(BatchBackgroundSteps, BlurRadiusBeyondTheLongerSideIsBroughtDownAndSaid) {
+    const BatchRun beyond = run_batch({QStringLiteral("blur-background=100000")});
+    EXPECT_TRUE(beyond.errors.contains(QStringLiteral(
+        "blur-background: the radius 100000 is beyond the picture's longer side; 6 used")))
+        << beyond.errors.toStdString();
+    const BatchRun within = run_batch({QStringLiteral("blur-background=6")});
+    EXPECT_FALSE(within.errors.contains(QStringLiteral("longer side")))
+        << within.errors.toStdString();
+}
+
 TEST(BatchBackgroundSteps, MissingModelFailsWithTheToolsText) {
     const BatchRun run = run_batch({QStringLiteral("remove-background")});
     EXPECT_EQ(run.exit_code, 1);

@@ -130,6 +130,34 @@ TEST_F(FolderForm, ReplacesAnExistingOutputOnlyWithOverwrite) {
     EXPECT_EQ(decode_image_file(path("out/a.png")).size(), QSize(24, 16));
 }
 
+// Archives and drawings found in a folder are skipped as not pictures; named on their own they
+// are refused as a format not supported. The SVG reader would take any gzip data for a drawing.
+TEST_F(FolderForm, ArchivesAndDrawingsAreNotPictures) {
+    QDir(dir.path()).mkpath("photos");
+    picture("photos/a.png");
+    const QString archive =
+        test::write_bytes(dir, "photos/b.tar.gz",
+                          QByteArray("\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\x03", 10) + "data");
+    const QString drawing = test::write_bytes(
+        dir, "photos/c.svg",
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"4\" height=\"4\"></svg>");
+    const BatchRun run = run_batch({"-o", path("out"), "-s", "denoise", path("photos")});
+    EXPECT_EQ(run.exit_code, 0) << run.errors.toStdString();
+    for (const QString& skipped : {archive, drawing}) {
+        EXPECT_TRUE(
+            run.errors.contains(QDir::toNativeSeparators(skipped) + ": skipped, not a picture"))
+            << run.errors.toStdString();
+    }
+    EXPECT_TRUE(run.errors.contains("1 succeeded, 0 failed")) << run.errors.toStdString();
+
+    const BatchRun single = run_batch({drawing, path("drawing.png"), "denoise"});
+    EXPECT_EQ(single.exit_code, 1);
+    EXPECT_TRUE(
+        single.errors.contains("Could not open image:\nSVG drawings are not a supported format"))
+        << single.errors.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(path("drawing.png")));
+}
+
 TEST_F(FolderForm, ReportsEachFailureOnOneLineAndGoesOn) {
     const QString broken = test::write_bytes(dir, "broken.png", QByteArray("\x89PNG\r\n\x1a\n", 8));
     const QString good = picture("good.png");

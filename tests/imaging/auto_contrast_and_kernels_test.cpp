@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cfloat>
+#include <cmath>
 #include <opencv2/imgproc.hpp>
+#include <vector>
 
 #include "imaging/auto_contrast.h"
 #include "imaging/gaussian_blur.h"
@@ -108,6 +111,71 @@ TEST(GaussianBlur, MatchesASampledGaussianWithinALevel) {
         cv::absdiff(got, expected, difference);
         cv::minMaxLoc(difference.reshape(1), nullptr, &worst);
         EXPECT_LE(worst, 1.0) << "sigma " << sigma;
+    }
+}
+
+// The exact Gaussian along one line with its edge samples repeated: each sample's weight is the
+// normal distribution's mass over its cell, the edge samples taking the tails. Valid for any
+// deviation; cheap on a tiny picture.
+std::vector<double> blurred_line(const std::vector<double>& line, double sigma) {
+    const int n = static_cast<int>(line.size());
+    const auto below = [sigma](double t) { return 0.5 * std::erfc(-t / sigma / std::sqrt(2.0)); };
+    std::vector<double> out(line.size(), 0.0);
+    for (int i = 0; i < n; ++i) {
+        for (int j = 0; j < n; ++j) {
+            const double from = j == 0 ? 0.0 : below(j - 0.5 - i);
+            const double to = j == n - 1 ? 1.0 : below(j + 0.5 - i);
+            out[size_t(i)] += (to - from) * line[size_t(j)];
+        }
+    }
+    return out;
+}
+
+QImage exact_gaussian(const QImage& picture, double sigma) {
+    const int w = picture.width(), h = picture.height();
+    QImage result = picture.copy();
+    for (int c = 0; c < 4; ++c) {
+        std::vector<std::vector<double>> rows;
+        for (int y = 0; y < h; ++y) {
+            std::vector<double> row;
+            for (int x = 0; x < w; ++x) {
+                row.push_back(picture.constScanLine(y)[4 * x + c]);
+            }
+            rows.push_back(blurred_line(row, sigma));
+        }
+        for (int x = 0; x < w; ++x) {
+            std::vector<double> column;
+            for (int y = 0; y < h; ++y) {
+                column.push_back(rows[size_t(y)][size_t(x)]);
+            }
+            const std::vector<double> blurred = blurred_line(column, sigma);
+            for (int y = 0; y < h; ++y) {
+                result.scanLine(y)[4 * x + c] = uchar(std::lround(blurred[size_t(y)]));
+            }
+        }
+    }
+    return result;
+}
+
+// Huge deviations used to darken a picture (10⁴) and turn it into coloured blocks (10⁵): the
+// result must stay the Gaussian, which for a deviation far beyond the picture is flat.
+TEST(GaussianBlur, MatchesTheExactGaussianForAnyDeviation) {
+    const QImage pictures[] = {test::noisy_picture(40, 12),
+                               test::solid(9, 7, QColor(255, 140, 20, 255))};
+    for (const QImage& picture : pictures) {
+        for (const double sigma : {4.0, 60.0, 1e3, 1e4, 1e5, 1e7, 1e12, 1e300, DBL_MAX}) {
+            const QImage blurred = gaussian_blur(picture, sigma);
+            const QImage expected = exact_gaussian(picture, sigma);
+            int worst = 0;
+            for (int y = 0; y < picture.height(); ++y) {
+                for (int x = 0; x < 4 * picture.width(); ++x) {
+                    worst = std::max(worst, std::abs(blurred.constScanLine(y)[x] -
+                                                     expected.constScanLine(y)[x]));
+                }
+            }
+            EXPECT_LE(worst, 1) << picture.width() << " × " << picture.height() << ", sigma "
+                                << sigma;
+        }
     }
 }
 

@@ -1,14 +1,25 @@
 #include <gtest/gtest.h>
 
+#include <zlib.h>
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QImageWriter>
 #include <QTemporaryDir>
+#include <QtEndian>
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 #include "imaging/decode.h"
 #include "imaging/working_image.h"
 #include "support/fixtures.h"
+
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace vexlora {
 namespace {
@@ -101,6 +112,174 @@ TEST(Decode, RefusesBadInputWithAMessage) {
         } catch (const std::exception& error) {
             EXPECT_STRNE(error.what(), "") << path.toStdString();
         }
+    }
+}
+
+QByteArray gzipped(const QByteArray& bytes) {
+    z_stream stream{};
+    EXPECT_EQ(deflateInit2(&stream, 9, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY), Z_OK);
+    QByteArray out(int(deflateBound(&stream, uLong(bytes.size()))) + 32, '\0');
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.constData()));
+    stream.avail_in = uInt(bytes.size());
+    stream.next_out = reinterpret_cast<Bytef*>(out.data());
+    stream.avail_out = uInt(out.size());
+    EXPECT_EQ(deflate(&stream, Z_FINISH), Z_STREAM_END);
+    out.resize(qsizetype(stream.total_out));
+    deflateEnd(&stream);
+    return out;
+}
+
+QByteArray svg_drawing(const QString& image_href = QString()) {
+    QString text = QStringLiteral(
+        "<?xml version=\"1.0\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\" "
+        "xmlns:xlink=\"http://www.w3.org/1999/xlink\" width=\"8\" "
+        "height=\"8\"><rect width=\"8\" height=\"8\" fill=\"red\"/>");
+    if (!image_href.isEmpty()) {
+        text +=
+            QStringLiteral("<image width=\"8\" height=\"8\" xlink:href=\"%1\"/>").arg(image_href);
+    }
+    return (text + QStringLiteral("</svg>\n")).toUtf8();
+}
+
+// A drawing is refused by its content, before anything it names is opened: the picture named by
+// <image> would otherwise be pulled in, and a FIFO named there would block for ever.
+TEST(Decode, VectorDrawingsAndCompressedDataAreRefusedAsUnsupported) {
+    QTemporaryDir dir;
+    const QString secret = test::write_image(dir, "secret.png", test::solid(8, 8, Qt::green));
+    const QString fifo = dir.filePath("pipe.png");
+#ifdef Q_OS_UNIX
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+#endif
+    const QByteArray tar_gz = gzipped(QByteArray("photo.jpg\0", 10) + QByteArray(502, '\0'));
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        const char* expected;
+    } cases[] = {
+        {"plain.png", svg_drawing(), "SVG drawings are not a supported format"},
+        {"names_a_picture.jpg", svg_drawing(secret), "SVG drawings are not a supported format"},
+        {"names_a_fifo.svg", svg_drawing(fifo), "SVG drawings are not a supported format"},
+        {"bare.svg", "   <svg xmlns=\"http://www.w3.org/2000/svg\" width=\"4\" height=\"4\"/>",
+         "SVG drawings are not a supported format"},
+        {"compressed.svgz", gzipped(svg_drawing()), "not a supported format"},
+        {"archive.tar.gz", tar_gz, "not a supported format"},
+        {"page.html", "<html><body>hello</body></html>", "not a picture"},
+    };
+    for (const auto& c : cases) {
+        const QString path = test::write_bytes(dir, c.name, c.bytes);
+        // Should the FIFO be opened after all, a writer comes after two seconds and the test
+        // fails instead of hanging.
+        std::atomic<bool> done{false};
+        std::atomic<bool> unblocked{false};
+        std::thread watchdog([&] {
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+            while (!done && std::chrono::steady_clock::now() < until) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+#ifdef Q_OS_UNIX
+            const int writer =
+                done ? -1 : ::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK);
+            if (writer >= 0) {
+                unblocked = true;
+                ::close(writer);
+            }
+#endif
+        });
+        try {
+            const QImage image = decode_image_file(path);
+            ADD_FAILURE() << c.name << " opened as a " << image.width() << " × " << image.height()
+                          << " picture";
+        } catch (const std::runtime_error& error) {
+            EXPECT_NE(std::string(error.what()).find(c.expected), std::string::npos)
+                << c.name << ": " << error.what();
+        }
+        done = true;
+        watchdog.join();
+        EXPECT_FALSE(unblocked) << c.name << " opened the FIFO it names";
+    }
+}
+
+// A multi-size icon opens as its largest picture, whatever its place in the directory and
+// whether its data is PNG or a bitmap; sides of 256 and more are all 0 in the directory.
+QByteArray icon_bitmap(int side, QColor colour) {
+    QByteArray dib(40, '\0');
+    qToLittleEndian<quint32>(40, dib.data());
+    qToLittleEndian<qint32>(side, dib.data() + 4);
+    qToLittleEndian<qint32>(2 * side, dib.data() + 8);
+    qToLittleEndian<quint16>(1, dib.data() + 12);
+    qToLittleEndian<quint16>(32, dib.data() + 14);
+    const char bgra[4] = {char(colour.blue()), char(colour.green()), char(colour.red()), '\xff'};
+    for (int i = 0; i < side * side; ++i) {
+        dib.append(bgra, 4);
+    }
+    dib.append(QByteArray((side + 31) / 32 * 4 * side, '\0'));  // the AND mask
+    return dib;
+}
+
+QByteArray icon_png(int side, QColor colour) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter(&buffer, "png").write(test::solid(side, side, colour));
+    return bytes;
+}
+
+struct IconEntry {
+    int side;
+    QByteArray data;
+};
+
+QByteArray icon_file(const std::vector<IconEntry>& entries) {
+    QByteArray out(6, '\0');
+    qToLittleEndian<quint16>(1, out.data() + 2);
+    qToLittleEndian<quint16>(quint16(entries.size()), out.data() + 4);
+    quint32 offset = quint32(6 + 16 * entries.size());
+    for (const IconEntry& entry : entries) {
+        QByteArray record(16, '\0');
+        record[0] = char(entry.side % 256);
+        record[1] = char(entry.side % 256);
+        qToLittleEndian<quint16>(1, record.data() + 4);
+        qToLittleEndian<quint16>(32, record.data() + 6);
+        qToLittleEndian<quint32>(quint32(entry.data.size()), record.data() + 8);
+        qToLittleEndian<quint32>(offset, record.data() + 12);
+        out.append(record);
+        offset += quint32(entry.data.size());
+    }
+    for (const IconEntry& entry : entries) {
+        out.append(entry.data);
+    }
+    return out;
+}
+
+TEST(Decode, IconFilesOpenAsTheirLargestPicture) {
+    const struct {
+        const char* what;
+        std::vector<IconEntry> entries;
+        int side;
+        QColor colour;
+    } cases[] = {
+        {"PNG entries, largest in the middle",
+         {{16, icon_png(16, Qt::red)}, {64, icon_png(64, Qt::green)}, {32, icon_png(32, Qt::blue)}},
+         64,
+         Qt::green},
+        {"bitmap entries, largest last",
+         {{16, icon_bitmap(16, Qt::red)},
+          {32, icon_bitmap(32, Qt::blue)},
+          {48, icon_bitmap(48, Qt::green)}},
+         48,
+         Qt::green},
+        {"512 and 256, both 0 in the directory",
+         {{16, icon_png(16, Qt::red)},
+          {256, icon_png(512, Qt::green)},
+          {256, icon_png(256, Qt::blue)}},
+         512,
+         Qt::green},
+        {"one entry", {{24, icon_png(24, Qt::blue)}}, 24, Qt::blue},
+    };
+    for (const auto& c : cases) {
+        const QImage image = decode_image_bytes(icon_file(c.entries));
+        EXPECT_EQ(image.size(), QSize(c.side, c.side)) << c.what;
+        EXPECT_EQ(test::pixel(image, 0, 0), c.colour) << c.what;
     }
 }
 

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <zlib.h>
 #include <QBuffer>
 #include <QFile>
 #include <QImageWriter>
 #include <QTemporaryDir>
+#include <QtEndian>
 #include <functional>
 #include <string>
 #include <vector>
@@ -174,6 +176,117 @@ TEST(TruncatedInput, MessageSaysTheDataIsIncomplete) {
         FAIL() << "accepted";
     } catch (const std::runtime_error& error) {
         EXPECT_NE(std::string(error.what()).find("incomplete"), std::string::npos) << error.what();
+    }
+}
+
+QByteArray png_chunk(const char* type, const QByteArray& data) {
+    QByteArray chunk(4, '\0');
+    qToBigEndian<quint32>(quint32(data.size()), chunk.data());
+    const QByteArray body = QByteArray(type, 4) + data;
+    chunk.append(body);
+    QByteArray crc(4, '\0');
+    qToBigEndian<quint32>(
+        quint32(crc32(0, reinterpret_cast<const Bytef*>(body.constData()), uInt(body.size()))),
+        crc.data());
+    return chunk + crc;
+}
+
+// A PNG header claiming 16-bit RGBA of the given size, with one row of pixel data.
+QByteArray png_claiming(int width, int height) {
+    QByteArray header(13, '\0');
+    qToBigEndian<quint32>(quint32(width), header.data());
+    qToBigEndian<quint32>(quint32(height), header.data() + 4);
+    header[8] = 16;  // bits per channel
+    header[9] = 6;   // RGBA
+    const QByteArray row(1 + width * 8, '\0');
+    QByteArray packed(int(compressBound(uLong(row.size()))), '\0');
+    uLongf packed_size = uLongf(packed.size());
+    compress(reinterpret_cast<Bytef*>(packed.data()), &packed_size,
+             reinterpret_cast<const Bytef*>(row.constData()), uLong(row.size()));
+    packed.resize(qsizetype(packed_size));
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + png_chunk("IHDR", header) +
+           png_chunk("IDAT", packed) + png_chunk("IEND", QByteArray());
+}
+
+// As with libpng, a damaged ancillary chunk is passed over; a damaged critical one is refused.
+TEST(TruncatedInput, PngChecksumsCountForCriticalChunksOnly) {
+    const QByteArray png = encoded(test::noisy_picture(16, 12), "png");
+    constexpr int AFTER_HEADER = 8 + 25;
+    QByteArray text = png_chunk("tEXt", QByteArray("Comment\0hello", 13));
+    text[text.size() - 1] = char(text[text.size() - 1] ^ 0x55);
+    EXPECT_NO_THROW(decode_image_bytes(png.left(AFTER_HEADER) + text + png.mid(AFTER_HEADER)));
+    QByteArray damaged = png;
+    const qsizetype pixels = png.indexOf("IDAT") + 10;
+    damaged[pixels] = char(damaged[pixels] ^ 0x55);
+    EXPECT_THROW(decode_image_bytes(damaged), std::runtime_error);
+}
+
+// A GIF whose logical screen is 65535 × 65535, with one 1 × 1 frame.
+QByteArray gif_with_huge_screen() {
+    QByteArray out("GIF89a", 6);
+    append_u16le(out, 65535);
+    append_u16le(out, 65535);
+    out.append(char(0x80)).append(char(0)).append(char(0));
+    out.append(QByteArray("\0\0\0\xff\xff\xff", 6));
+    out.append(',');
+    for (const int value : {0, 0, 1, 1}) {
+        append_u16le(out, value);
+    }
+    out.append(char(0)).append(QByteArray("\x02\x02\x44\x01\x00;", 6));
+    return out;
+}
+
+// An uncompressed 24-bit TGA of 64 × 48.
+QByteArray tga_picture() {
+    QByteArray out(18, '\0');
+    out[2] = 2;
+    qToLittleEndian<quint16>(64, out.data() + 12);
+    qToLittleEndian<quint16>(48, out.data() + 14);
+    out[16] = 24;
+    for (int i = 0; i < 64 * 48 * 3; ++i) {
+        out.append(char(i * 7));
+    }
+    return out;
+}
+
+QByteArray half(const QByteArray& bytes) {
+    return bytes.left(bytes.size() / 2);
+}
+
+// Each failure says why, and the libraries' own lines (libpng's, libtiff's, QBuffer's, Qt's
+// image reader's) stay off standard error.
+TEST(DecodeFailure, SaysWhyAndKeepsLibraryNoiseOffStandardError) {
+    const QImage photo = test::noisy_picture(64, 48);
+    const QImage opaque = photo.convertToFormat(QImage::Format_RGB32);
+    const struct {
+        const char* what;
+        QByteArray bytes;
+        std::vector<const char*> expected;
+    } cases[] = {
+        {"16-bit 12000 × 12000 PNG",
+         png_claiming(12000, 12000),
+         {"12000 × 12000", "1099 MB", "1024 MB"}},
+        {"GIF with a 65535 × 65535 screen", gif_with_huge_screen(), {"65535 × 65535", "1024 MB"}},
+        {"truncated PNG", half(encoded(photo, "png")), {"PNG", "truncated or damaged"}},
+        {"truncated WebP", half(encoded(photo, "webp")), {"truncated or damaged"}},
+        {"truncated TIFF", half(encoded(photo, "tiff")), {"truncated or damaged"}},
+        {"truncated PPM", half(encoded(opaque, "ppm")), {"truncated or damaged"}},
+        {"truncated TGA", half(tga_picture()), {"truncated or damaged"}},
+        {"text", "plain words", {"not a picture in a format this editor can read"}},
+    };
+    for (const auto& c : cases) {
+        ::testing::internal::CaptureStderr();
+        std::string message;
+        try {
+            decode_image_bytes(c.bytes);
+        } catch (const std::exception& error) {
+            message = error.what();
+        }
+        const std::string noise = ::testing::internal::GetCapturedStderr();
+        for (const char* part : c.expected) {
+            EXPECT_NE(message.find(part), std::string::npos) << c.what << ": " << message;
+        }
+        EXPECT_EQ(noise, "") << c.what;
     }
 }
 
