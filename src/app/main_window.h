@@ -24,6 +24,7 @@ namespace vexlora {
 
 class BusyRunner;
 class Cancellation;
+class PreviewRowLayout;
 class ForegroundSegmenter;
 class Prompts;
 
@@ -164,6 +165,7 @@ class AdvancedVexlora : public QMainWindow {
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
   private:
     void init_ui();
@@ -171,6 +173,7 @@ class AdvancedVexlora : public QMainWindow {
     QWidget* build_tools_panel();
     QWidget* build_preview_panel();
     void add_shortcuts();
+    void fit_to_screen();
 
     // Shows "{failure_heading}:\n{error}" in a critical box titled "Error" when there is one.
     bool report_failure(const QString& failure_heading, const std::optional<QString>& error);
@@ -180,6 +183,8 @@ class AdvancedVexlora : public QMainWindow {
     bool close_when_idle_ = false;  // closing asked for during a cancellable run
     EditSession session_;           // runs its edits on busy_runner_, declared before it
     bool restoring_filter_defaults_ = false;
+    PreviewRowLayout* preview_row_ = nullptr;
+    bool shown_once_ = false;
 };
 
 }  // namespace vexlora
