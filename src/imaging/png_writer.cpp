@@ -27,7 +27,9 @@ namespace {
 
 constexpr char SIGNATURE[] = "\x89PNG\r\n\x1a\n";
 constexpr uchar FILTER_SUB = 1;
-constexpr int IGZIP_LEVEL = 3;  // hardly slower than level 1 on photos, and 4 % smaller
+// Level 1: higher levels save 4 % more on a real photo but lose to zlib by 3.5 % on a noisy one,
+// where matches cost more than they save.
+constexpr int IGZIP_LEVEL = 1;
 constexpr qsizetype STRIPE_BYTES = qsizetype(4)
                                    << 20;  // below this a stripe costs more than it saves
 constexpr int MAX_STRIPES = 8;
@@ -116,12 +118,12 @@ void deflate_stripe(const QImage& rgba, Stripe& stripe, bool last) {
     // Stored blocks bound the output: 5 bytes of header per 64 KiB, plus the flush.
     const size_t bound = raw_bytes + raw_bytes / 65535 * 5 + ISAL_DEF_MAX_HDR_SIZE + 64;
     stripe.deflated.reset(new uint8_t[bound]);
-    const Bytes level_buffer(new uint8_t[ISAL_DEF_LVL3_DEFAULT]);
+    const Bytes level_buffer(new uint8_t[ISAL_DEF_LVL1_DEFAULT]);
     isal_zstream stream;
     isal_deflate_stateless_init(&stream);
     stream.level = IGZIP_LEVEL;
     stream.level_buf = level_buffer.get();
-    stream.level_buf_size = ISAL_DEF_LVL3_DEFAULT;
+    stream.level_buf_size = ISAL_DEF_LVL1_DEFAULT;
     stream.gzip_flag = IGZIP_DEFLATE;
     stream.flush = last ? NO_FLUSH : FULL_FLUSH;
     stream.end_of_stream = last ? 1 : 0;
