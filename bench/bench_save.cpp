@@ -1,16 +1,18 @@
-// Encoding and writing the editor's PNG save of a 12-megapixel RGBA picture.
+// Encoding and writing the editor's PNG save of a 12-megapixel RGBA picture. The encoder runs on
+// every core, so the CPU time of all threads is reported beside the wall time (on a shared
+// machine the wall time says little).
 #include <benchmark/benchmark.h>
 
 #include <QTemporaryDir>
 
-#include "imaging/encode.h"
-#include "support/bench_photo.h"
+#include "bench_common.h"
 
 namespace {
 
 void encode_save_png(benchmark::State& state) {
     const QImage& photo = vexlora::bench::bench_photo();
     size_t bytes = 0;
+    const vexlora::bench::FaultCounter counter(state);
     for (auto _ : state) {
         bytes = size_t(vexlora::encode_png(photo).size());
     }

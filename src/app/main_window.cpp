@@ -5,16 +5,19 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QShortcut>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include "app/assets.h"
 
 #include "app/busy_runner.h"
 #include "app/click_feedback.h"
+#include "app/preview_row.h"
 #include "app/prompts.h"
 #include "app/theme.h"
 #include "tools/filters.h"
@@ -23,8 +26,6 @@ namespace vexlora {
 namespace {
 
 constexpr int BUTTON_ICON_SIZE = 30;
-constexpr int PREVIEW_WIDTH = 600;
-constexpr int PREVIEW_HEIGHT = 400;
 
 // A header picture scaled to fit its box, or an empty label when the file is missing or bad.
 QLabel* header_picture(const char* asset, const QSize& box) {
@@ -42,7 +43,6 @@ QLabel* preview_box(const QString& text) {
     label->setAlignment(Qt::AlignCenter);
     label->setStyleSheet(QString::fromLatin1(PREVIEW_STYLE));
     label->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    label->setFixedSize(PREVIEW_WIDTH, PREVIEW_HEIGHT);
     label->setScaledContents(false);
     return label;
 }
@@ -70,6 +70,14 @@ AdvancedVexlora::AdvancedVexlora(WindowServices services, QWidget* parent)
     connect(&session_, &EditSession::editedChanged, this, &AdvancedVexlora::update_edited_preview);
     connect(&session_, &EditSession::buttonStatesChanged, this,
             &AdvancedVexlora::update_buttons_state);
+    // Queued: the previews are redrawn once the layout has placed the boxes, not inside it.
+    connect(
+        preview_row_, &PreviewRowLayout::boxSizeChanged, this,
+        [this] {
+            update_original_preview();
+            update_edited_preview();
+        },
+        Qt::QueuedConnection);
 }
 
 AdvancedVexlora::~AdvancedVexlora() = default;
@@ -77,7 +85,6 @@ AdvancedVexlora::~AdvancedVexlora() = default;
 void AdvancedVexlora::init_ui() {
     setWindowTitle(QStringLiteral("Vexlora"));
     setWindowIcon(window_icon());
-    resize(1250, 800);
     apply_neon_theme();
 
     auto* central = new QWidget(this);
@@ -88,6 +95,7 @@ void AdvancedVexlora::init_ui() {
     main_layout->addWidget(build_tools_panel(), 3);
     main_layout->addWidget(build_preview_panel(), 8);
     setCentralWidget(central);
+    fit_to_screen();
 
     setAcceptDrops(true);
     add_shortcuts();
@@ -160,12 +168,10 @@ QWidget* AdvancedVexlora::build_preview_panel() {
     titles->addWidget(edited_title);
     layout->addLayout(titles);
 
-    auto* previews = new QHBoxLayout;
     preview_original_label = preview_box(QStringLiteral("No image"));
     preview_edited_label = preview_box(QStringLiteral("No edits"));
-    previews->addWidget(preview_original_label, 1);
-    previews->addWidget(preview_edited_label, 1);
-    layout->addLayout(previews);
+    preview_row_ = new PreviewRowLayout(preview_original_label, preview_edited_label);
+    layout->addLayout(preview_row_);
 
     auto* buttons = new QHBoxLayout;
     undo_button =
@@ -182,6 +188,35 @@ QWidget* AdvancedVexlora::build_preview_panel() {
     }
     layout->addLayout(buttons);
     return panel;
+}
+
+// The full 1250 × 800 window with 600 × 400 boxes wherever the screen's available area holds it;
+// elsewhere the window takes the available area and the boxes shrink with it, so that no control
+// falls off the screen (a 1280 × 720 laptop screen at 150 %).
+void AdvancedVexlora::fit_to_screen() {
+    const QScreen* display = screen();
+    if (!display) {
+        return;
+    }
+    const QRect available = display->availableGeometry();
+    const QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+    const bool full = holds_full_window(available.size(), frame);
+    preview_row_->set_full_size(full);
+    if (full) {
+        resize(FULL_WINDOW_SIZE);
+        return;
+    }
+    resize(available.size().shrunkBy(frame));
+    move(available.topLeft());
+}
+
+void AdvancedVexlora::showEvent(QShowEvent* event) {
+    // The frame's size is known once the window exists on the screen.
+    if (!shown_once_) {
+        shown_once_ = true;
+        fit_to_screen();
+    }
+    QMainWindow::showEvent(event);
 }
 
 void AdvancedVexlora::add_shortcuts() {

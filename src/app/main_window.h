@@ -24,6 +24,7 @@ namespace vexlora {
 
 class BusyRunner;
 class Cancellation;
+class PreviewRowLayout;
 class ForegroundSegmenter;
 enum class ExportFormat;
 class Prompts;
@@ -174,6 +175,7 @@ class AdvancedVexlora : public QMainWindow {
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
   private:
     void init_ui();
@@ -181,6 +183,7 @@ class AdvancedVexlora : public QMainWindow {
     QWidget* build_tools_panel();
     QWidget* build_preview_panel();
     void add_shortcuts();
+    void fit_to_screen();
 
     // Shows "{failure_heading}:\n{error}" in a critical box titled "Error" when there is one.
     bool report_failure(const QString& failure_heading, const std::optional<QString>& error);
@@ -194,6 +197,8 @@ class AdvancedVexlora : public QMainWindow {
     bool close_when_idle_ = false;  // closing asked for during a cancellable run
     EditSession session_;           // runs its edits on busy_runner_, declared before it
     bool restoring_filter_defaults_ = false;
+    PreviewRowLayout* preview_row_ = nullptr;
+    bool shown_once_ = false;
 };
 
 }  // namespace vexlora

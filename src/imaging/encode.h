@@ -9,8 +9,8 @@
 namespace vexlora {
 
 // PNG with all four channels, 8 bits each, for files the user keeps: every row with the "Sub"
-// filter, deflated with zlib's run-length strategy; about as small as Qt's default level on
-// photos, in a fraction of the time. Throws std::runtime_error on failure.
+// filter, deflated by ISA-L in stripes on every core into one zlib stream; smaller than Qt's
+// default level on photos, in a fraction of the time. Throws std::runtime_error on failure.
 QByteArray encode_png(const QImage& image);
 
 }  // namespace vexlora

@@ -3,7 +3,8 @@
 #include <QApplication>
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // A desktop screen that holds the full window (the platform's own default is 800 × 800).
+    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" VEXLORA_DESKTOP_SCREEN);
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
