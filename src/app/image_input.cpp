@@ -67,13 +67,13 @@ void AdvancedVexlora::dropEvent(QDropEvent* event) {
 }
 
 bool AdvancedVexlora::load_input_image(const QString& path) {
+    // Decoding a large photo takes seconds: on the busy runner, like every long edit, and the
+    // document changes only once the picture is decoded.
     QImage image;
-    try {
-        image = decode_image_file(path);
-    } catch (const std::exception& error) {
-        prompts().critical(
-            this, QStringLiteral("Error"),
-            QStringLiteral("Could not open image:\n%1").arg(QString::fromUtf8(error.what())));
+    const bool decoded =
+        run_guarded(QStringLiteral("Loading image"), QStringLiteral("Could not open image"),
+                    [&image, path] { image = decode_image_file(path); });
+    if (!decoded) {
         return false;
     }
     session_.load(path, image);

@@ -70,13 +70,8 @@ void EditSession::reset_tone() {
 }
 
 std::optional<QString> EditSession::apply(const QString& operation, const Computation& compute) {
-    return edit(Snapshot::Own, [this, &operation, &compute] {
-        const QImage input = document_.edited_image();
-        QImage result;
-        runner_.run(operation,
-                    [&compute, &input, &result] { result = to_working_image(compute(input)); });
-        return result;
-    });
+    return apply_cancellable(
+        operation, [&compute](const QImage& edited, Cancellation&) { return compute(edited); });
 }
 
 std::optional<QString> EditSession::apply_cancellable(const QString& operation,
@@ -85,6 +80,8 @@ std::optional<QString> EditSession::apply_cancellable(const QString& operation,
         const QImage input = document_.edited_image();
         QImage result;
         runner_.run_cancellable(operation, [&compute, &input, &result](Cancellation& cancel) {
+            // The image kernels check the same request between rows.
+            const StopFlagScope kernels_stop(&cancel.flag());
             result = to_working_image(compute(input, cancel));
         });
         return result;
@@ -106,18 +103,14 @@ std::optional<QString> EditSession::run_guarded(const QString& operation,
     return std::nullopt;
 }
 
-// A tool records its own snapshot before computing, so a failed edit leaves it on the history
-// (undo then restores an identical picture); a cancellable one records the same snapshot once
-// the outcome is known, and none when it was cancelled. A slider step joins its run's snapshot
-// only once it has a result: the first step of a run records the picture it replaces.
+// A tool records its own snapshot once the outcome is known: a failed edit leaves it on the
+// history (undo then restores an identical picture), a cancelled one none. A slider step joins
+// its run's snapshot only once it has a result: the first step of a run records the picture it
+// replaces.
 std::optional<QString> EditSession::edit(Snapshot snapshot,
                                          const std::function<QImage()>& produce) {
     if (!document_.is_loaded()) {
         return QStringLiteral("No picture is loaded.");
-    }
-    if (snapshot == Snapshot::Own) {
-        document_.push_undo();
-        announce(false, false);
     }
     QImage result;
     try {

@@ -43,13 +43,13 @@ class EditSession : public QObject {
     void set_tone_setting(double ToneSettings::*setting, double value);
     void reset_tone();
 
-    // The edit operation: snapshot, computation on the runner, the result (made RGBA) replaces
+    // The edit operation: computation on the runner, snapshot, the result (made RGBA) replaces
     // the edited image, dirty. On failure the snapshot stays, the edited image and the dirty
-    // flag are as before, and the failure's description is returned.
+    // flag are as before, and the failure's description is returned. The user may cancel it
+    // (the image kernels stop between rows): a cancelled edit leaves no trace, it throws
+    // Cancelled with the document exactly as it was.
     std::optional<QString> apply(const QString& operation, const Computation& compute);
-    // The same operation for a computation the user may cancel. The snapshot is recorded once
-    // the outcome is known (the same picture apply would record first), so a cancelled edit
-    // leaves no trace: it throws Cancelled with the document exactly as it was.
+    // The same operation for a computation that also watches the cancellation itself.
     std::optional<QString> apply_cancellable(const QString& operation,
                                              const CancellableComputation& compute);
     // The tone-slider step: the same operation, recomputing from the original with the tone
@@ -66,7 +66,7 @@ class EditSession : public QObject {
     void buttonStatesChanged();
 
   private:
-    enum class Snapshot { Own, OwnOnceKnown, SharedWithRun };
+    enum class Snapshot { OwnOnceKnown, SharedWithRun };
 
     std::optional<QString> edit(Snapshot snapshot, const std::function<QImage()>& produce);
     void announce(bool original, bool edited);

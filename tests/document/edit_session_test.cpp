@@ -130,7 +130,7 @@ TEST(EditSession, UndoDirtyAndButtonRules) {
          1,
          true,
          20,
-         {0, 1, 2}},  // undo enabled by the snapshot, then save by the result
+         {0, 1, 1}},  // undo and save enabled together, once the result is in
         {"slider run shares one snapshot",
          loaded,
          [](Harness& h) {
@@ -278,7 +278,7 @@ TEST(EditSession, UndoDirtyAndButtonRules) {
          1,
          true,
          40,
-         {0, 3, 2},
+         {0, 3, 1},
          "1"},
         {"undo to the bottom after the budget dropped snapshots stays dirty",
          [](Harness& h) {
@@ -408,6 +408,20 @@ TEST(EditSession, RemovingOrReplacingThePictureReleasesTheSliderBuffers) {
     h.session.reset_edits();
     h.session.undo_last_change();
     EXPECT_EQ(h.renderer->releases, after_load + 2);  // only a new or no picture releases
+}
+
+// Every edit can be cancelled, not only a cut-out: the document stays exactly as it was.
+TEST(EditSession, ACancelledEditLeavesNoTrace) {
+    Harness h;
+    h.load();
+    h.paint(20);
+    QSignalSpy edited(&h.session, &EditSession::editedChanged);
+    h.runner.cancel_before_return = true;
+    EXPECT_THROW(h.paint(30), Cancelled);
+    EXPECT_EQ(h.edited_level(), 20);
+    EXPECT_EQ(h.session.document().history().size(), 1u);
+    EXPECT_TRUE(h.session.document().is_dirty());
+    EXPECT_EQ(edited.count(), 0);
 }
 
 }  // namespace
