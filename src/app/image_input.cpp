@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
+#include <algorithm>
 #include <exception>
 
 #include "app/main_window.h"
@@ -34,6 +35,16 @@ void show_image_in(QLabel* box, const QImage& image, const QString& empty_text) 
     } catch (const std::exception&) {
         // the box keeps its last picture
     }
+}
+
+// The previews' pixels count against the document's memory budget.
+std::size_t preview_bytes(const QLabel* box) {
+    if (!box) {
+        return 0;
+    }
+    const QPixmap picture = box->pixmap();
+    return std::size_t(picture.width()) * std::size_t(picture.height()) *
+           std::size_t(std::max(picture.depth(), 0)) / 8;
 }
 
 }  // namespace
@@ -86,10 +97,26 @@ bool AdvancedVexlora::load_input_image(const QString& path) {
 
 void AdvancedVexlora::update_original_preview() {
     show_image_in(preview_original_label, document().original_image(), QStringLiteral("No image"));
+    session_.set_preview_bytes(preview_bytes(preview_original_label) +
+                               preview_bytes(preview_edited_label));
 }
 
 void AdvancedVexlora::update_edited_preview() {
-    show_image_in(preview_edited_label, document().edited_image(), QStringLiteral("No edits"));
+    const QImage& edited = document().edited_image();
+    // Unedited (just loaded, reset), the edited picture is the original's pixels: its box shows
+    // the same pixmap rather than shrinking a large picture a second time on the GUI thread.
+    const bool same_as_original = !edited.isNull() && preview_original_label &&
+                                  preview_edited_label &&
+                                  edited.cacheKey() == document().original_image().cacheKey() &&
+                                  !preview_original_label->pixmap().isNull();
+    if (same_as_original) {
+        preview_edited_label->setText(QString());
+        preview_edited_label->setPixmap(preview_original_label->pixmap());
+    } else {
+        show_image_in(preview_edited_label, edited, QStringLiteral("No edits"));
+    }
+    session_.set_preview_bytes(preview_bytes(preview_original_label) +
+                               preview_bytes(preview_edited_label));
 }
 
 }  // namespace vexlora

@@ -130,8 +130,17 @@ std::optional<QString> EditSession::edit(Snapshot snapshot,
         document_.push_undo();
     }
     document_.replace_edited(result);
+    fit_budget();
     announce(false, true);
     return std::nullopt;
+}
+
+// One budget for all the document holds: the oldest snapshots go first, and when the newest
+// alone is still too much, the renderer's kept buffers (the next slider step makes them anew).
+void EditSession::fit_budget() {
+    if (!document_.fit_budget(renderer_->held(), preview_bytes_)) {
+        renderer_->release();
+    }
 }
 
 void EditSession::announce(bool original, bool edited) {

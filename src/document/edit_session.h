@@ -56,6 +56,9 @@ class EditSession : public QObject {
     // settings on the calling thread. Consecutive steps share the snapshot of the first; a
     // failed step records nothing.
     std::optional<QString> apply_tone();
+    // What the window's previews hold, counted against the document's memory budget.
+    void set_preview_bytes(std::size_t bytes) { preview_bytes_ = bytes; }
+
     // The failure guard alone, for work that leaves the document as it is (writing files).
     std::optional<QString> run_guarded(const QString& operation, const std::function<void()>& work);
 
@@ -70,11 +73,13 @@ class EditSession : public QObject {
 
     std::optional<QString> edit(Snapshot snapshot, const std::function<QImage()>& produce);
     void announce(bool original, bool edited);
+    void fit_budget();
 
     EditRunner& runner_;
     std::unique_ptr<ToneRendering> renderer_;
     ImageDocument document_;
     ButtonStates announced_states_;
+    std::size_t preview_bytes_ = 0;
 };
 
 }  // namespace vexlora
