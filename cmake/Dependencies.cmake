@@ -65,6 +65,21 @@ else()
   set(VEXLORA_BUNDLED_ONNXRUNTIME
       "${bin_dir}/libonnxruntime.so.${VEXLORA_ONNXRUNTIME_VERSION};${bin_dir}/libonnxruntime.so.1")
 endif()
+# The library's size and SHA-256 as the set-up pins them, from the set-up script itself: a
+# library found beside a program is checked against them before it is loaded.
+set(ort_fetch_script "${PROJECT_SOURCE_DIR}/scripts/fetch-onnxruntime")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${ort_fetch_script}")
+file(STRINGS "${ort_fetch_script}" ort_pins REGEX "^LIBRARY_(SHA256|SIZE)=\"[0-9a-f]+\"$")
+foreach(pin IN LISTS ort_pins)
+  string(REGEX MATCH "^LIBRARY_([A-Z0-9]+)=\"([0-9a-f]+)\"$" ignored "${pin}")
+  set(VEXLORA_ONNXRUNTIME_LIBRARY_${CMAKE_MATCH_1} "${CMAKE_MATCH_2}")
+endforeach()
+if(NOT VEXLORA_ONNXRUNTIME_LIBRARY_SHA256 OR NOT VEXLORA_ONNXRUNTIME_LIBRARY_SIZE)
+  message(FATAL_ERROR "${ort_fetch_script} pins no LIBRARY_SHA256 and LIBRARY_SIZE")
+endif()
+configure_file("${PROJECT_SOURCE_DIR}/src/segmentation/onnx_runtime_pins.h.in"
+               "${CMAKE_BINARY_DIR}/generated/segmentation/onnx_runtime_pins.h" @ONLY)
+
 # Programs look beside themselves first, in the build tree and installed (lib/vexlora) alike.
 set(CMAKE_INSTALL_RPATH "$ORIGIN")
 set(CMAKE_BUILD_WITH_INSTALL_RPATH ON)

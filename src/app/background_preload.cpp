@@ -7,9 +7,11 @@
 namespace vexlora {
 namespace {
 
-// Linux ignores QThread priorities for ordinary threads; a nice value does the job (per thread
-// on Linux, and inherited by threads made afterwards).
+// For the warm-up alone. Windows and macOS honour the QThread priority; Linux ignores it for
+// ordinary threads, where a nice value does the job (per thread there, and inherited by threads
+// made afterwards, which is why the load runs before it).
 void lower_this_threads_priority() {
+    QThread::currentThread()->setPriority(QThread::LowestPriority);
 #ifdef __linux__
     setpriority(PRIO_PROCESS, 0, 10);
 #endif
@@ -36,7 +38,8 @@ BackgroundPreload::~BackgroundPreload() {
 }
 
 void BackgroundPreload::start() {
-    thread_->start(QThread::LowestPriority);
+    // Normal on every platform: the runtime's worker threads made by the load inherit it.
+    thread_->start(QThread::NormalPriority);
 }
 
 bool BackgroundPreload::is_running() const {

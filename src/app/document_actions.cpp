@@ -80,7 +80,9 @@ void AdvancedVexlora::reset_filters_to_default() {
 
 bool AdvancedVexlora::apply_edit(const QString& operation, const QString& failure_heading,
                                  const EditComputation& compute) {
-    return report_failure(failure_heading, session_.apply(operation, compute));
+    return apply_cancellable_edit(
+        operation, failure_heading,
+        [&compute](const QImage& edited, Cancellation&) { return compute(edited); });
 }
 
 bool AdvancedVexlora::apply_cancellable_edit(const QString& operation,

@@ -6,12 +6,15 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
+#include <algorithm>
 #include <exception>
+#include <stdexcept>
 
 #include "app/main_window.h"
 #include "app/previews.h"
 #include "app/prompts.h"
 #include "imaging/decode.h"
+#include "imaging/stop_flag.h"
 
 namespace vexlora {
 namespace {
@@ -45,6 +48,16 @@ QString naming_the_file(const QString& path, const QString& reason) {
     return QStringLiteral("%1: %2").arg(shown, reason);
 }
 
+// The previews' pixels count against the document's memory budget.
+std::size_t preview_bytes(const QLabel* box) {
+    if (!box) {
+        return 0;
+    }
+    const QPixmap picture = box->pixmap();
+    return std::size_t(picture.width()) * std::size_t(picture.height()) *
+           std::size_t(std::max(picture.depth(), 0)) / 8;
+}
+
 }  // namespace
 
 void AdvancedVexlora::browse_input() {
@@ -76,13 +89,21 @@ void AdvancedVexlora::dropEvent(QDropEvent* event) {
 }
 
 bool AdvancedVexlora::load_input_image(const QString& path) {
+    // Decoding a large photo takes seconds: on the busy runner, like every long edit, and the
+    // document changes only once the picture is decoded.
     QImage image;
-    try {
-        image = decode_image_file(path);
-    } catch (const std::exception& error) {
-        prompts().critical(this, QStringLiteral("Error"),
-                           QStringLiteral("Could not open image:\n%1")
-                               .arg(naming_the_file(path, QString::fromUtf8(error.what()))));
+    const bool decoded = run_guarded(
+        QStringLiteral("Loading image"), QStringLiteral("Could not open image"), [&image, path] {
+            try {
+                image = decode_image_file(path);
+            } catch (const Cancelled&) {
+                throw;
+            } catch (const std::runtime_error& error) {
+                throw std::runtime_error(
+                    naming_the_file(path, QString::fromUtf8(error.what())).toStdString());
+            }
+        });
+    if (!decoded) {
         return false;
     }
     session_.load(path, image);
@@ -95,10 +116,26 @@ bool AdvancedVexlora::load_input_image(const QString& path) {
 
 void AdvancedVexlora::update_original_preview() {
     show_image_in(preview_original_label, document().original_image(), QStringLiteral("No image"));
+    session_.set_preview_bytes(preview_bytes(preview_original_label) +
+                               preview_bytes(preview_edited_label));
 }
 
 void AdvancedVexlora::update_edited_preview() {
-    show_image_in(preview_edited_label, document().edited_image(), QStringLiteral("No edits"));
+    const QImage& edited = document().edited_image();
+    // Unedited (just loaded, reset), the edited picture is the original's pixels: its box shows
+    // the same pixmap rather than shrinking a large picture a second time on the GUI thread.
+    const bool same_as_original = !edited.isNull() && preview_original_label &&
+                                  preview_edited_label &&
+                                  edited.cacheKey() == document().original_image().cacheKey() &&
+                                  !preview_original_label->pixmap().isNull();
+    if (same_as_original) {
+        preview_edited_label->setText(QString());
+        preview_edited_label->setPixmap(preview_original_label->pixmap());
+    } else {
+        show_image_in(preview_edited_label, edited, QStringLiteral("No edits"));
+    }
+    session_.set_preview_bytes(preview_bytes(preview_original_label) +
+                               preview_bytes(preview_edited_label));
 }
 
 }  // namespace vexlora

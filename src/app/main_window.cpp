@@ -1,5 +1,6 @@
 #include "app/main_window.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -26,6 +27,7 @@ namespace vexlora {
 namespace {
 
 constexpr int BUTTON_ICON_SIZE = 30;
+constexpr int CLOSE_RETRY_MS = 50;
 
 // A header picture scaled to fit its box, or an empty label when the file is missing or bad.
 QLabel* header_picture(const char* asset, const QSize& box) {
@@ -56,8 +58,7 @@ AdvancedVexlora::AdvancedVexlora(WindowServices services, QWidget* parent)
       session_(*busy_runner_, std::make_unique<filters::ToneRenderer>()) {
     connect(busy_runner_.get(), &BusyRunner::finished, this, [this] {
         if (close_when_idle_) {
-            close_when_idle_ = false;
-            QTimer::singleShot(0, this, &QWidget::close);
+            QTimer::singleShot(0, this, &AdvancedVexlora::close_once_idle);
         }
     });
     if (!services_.prompts) {
@@ -289,11 +290,23 @@ void AdvancedVexlora::finish_row_tab(QWidget* page, QVBoxLayout* layout, QHBoxLa
     add_tab(page, asset, title);
 }
 
+void AdvancedVexlora::close_once_idle() {
+    // The run's own box (the save's "Saved", a failure) comes first: while it or any other
+    // modal dialog is up, look again shortly.
+    if (busy_runner_->is_busy() || QApplication::activeModalWidget()) {
+        QTimer::singleShot(CLOSE_RETRY_MS, this, &AdvancedVexlora::close_once_idle);
+        return;
+    }
+    close_when_idle_ = false;
+    close();
+}
+
 void AdvancedVexlora::closeEvent(QCloseEvent* event) {
     if (busy_runner_->is_busy()) {
-        // The computation's result must land before the window goes; a cut-out is cancelled
-        // and the window closes as soon as it has stopped.
-        close_when_idle_ = busy_runner_->cancel();
+        // The computation's result (or the file being saved) must land before the window goes;
+        // a cancellable run is stopped, and the window closes once the run and its box are done.
+        busy_runner_->cancel();
+        close_when_idle_ = true;
         event->ignore();
         return;
     }

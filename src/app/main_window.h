@@ -98,14 +98,14 @@ class AdvancedVexlora : public QMainWindow {
     void clear_image();
     void reset_filters_to_default();
     // The edit operation after its input is gathered: the session's apply on the busy runner
-    // (snapshot, computation on a worker thread, replace, dirty). `operation` names the work
-    // in the progress dialog ("Removing background"); on failure shows
-    // "{failure_heading}:\n{error}" ("Resize failed") and returns false.
+    // (computation on a worker thread, snapshot, replace, dirty). `operation` names the work
+    // in the progress dialog ("Removing background"), whose "Cancel" (or closing the window)
+    // stops it: a cancelled edit leaves no trace (no snapshot, not dirty, no box). On failure
+    // shows "{failure_heading}:\n{error}" ("Resize failed") and returns false.
     using EditComputation = EditSession::Computation;
     bool apply_edit(const QString& operation, const QString& failure_heading,
                     const EditComputation& compute);
-    // As apply_edit, for a computation the user may cancel from the progress dialog (or by
-    // closing the window): a cancelled edit leaves no trace (no snapshot, not dirty, no box).
+    // As apply_edit, for a computation that also watches the cancellation itself.
     using CancellableComputation = EditSession::CancellableComputation;
     bool apply_cancellable_edit(const QString& operation, const QString& failure_heading,
                                 const CancellableComputation& compute);
@@ -184,6 +184,8 @@ class AdvancedVexlora : public QMainWindow {
     QWidget* build_preview_panel();
     void add_shortcuts();
     void fit_to_screen();
+    // Carries out a close asked for during a run, once the run and any box it shows are done.
+    void close_once_idle();
 
     // Shows "{failure_heading}:\n{error}" in a critical box titled "Error" when there is one.
     bool report_failure(const QString& failure_heading, const std::optional<QString>& error);
@@ -194,7 +196,7 @@ class AdvancedVexlora : public QMainWindow {
 
     WindowServices services_;
     std::unique_ptr<BusyRunner> busy_runner_;
-    bool close_when_idle_ = false;  // closing asked for during a cancellable run
+    bool close_when_idle_ = false;  // closing asked for during a run
     EditSession session_;           // runs its edits on busy_runner_, declared before it
     bool restoring_filter_defaults_ = false;
     PreviewRowLayout* preview_row_ = nullptr;

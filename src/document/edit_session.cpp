@@ -78,13 +78,8 @@ void EditSession::reset_tone() {
 }
 
 std::optional<QString> EditSession::apply(const QString& operation, const Computation& compute) {
-    return edit(Snapshot::Own, [this, &operation, &compute] {
-        const QImage input = document_.edited_image();
-        QImage result;
-        runner_.run(operation,
-                    [&compute, &input, &result] { result = to_working_image(compute(input)); });
-        return result;
-    });
+    return apply_cancellable(
+        operation, [&compute](const QImage& edited, Cancellation&) { return compute(edited); });
 }
 
 std::optional<QString> EditSession::apply_cancellable(const QString& operation,
@@ -93,6 +88,8 @@ std::optional<QString> EditSession::apply_cancellable(const QString& operation,
         const QImage input = document_.edited_image();
         QImage result;
         runner_.run_cancellable(operation, [&compute, &input, &result](Cancellation& cancel) {
+            // The image kernels check the same request between rows.
+            const StopFlagScope kernels_stop(&cancel.flag());
             result = to_working_image(compute(input, cancel));
         });
         return result;
@@ -114,18 +111,14 @@ std::optional<QString> EditSession::run_guarded(const QString& operation,
     return std::nullopt;
 }
 
-// A tool records its own snapshot before computing, so a failed edit leaves it on the history
-// (undo then restores an identical picture); a cancellable one records the same snapshot once
-// the outcome is known, and none when it was cancelled. A slider step joins its run's snapshot
-// only once it has a result: the first step of a run records the picture it replaces.
+// A tool records its own snapshot once the outcome is known: a failed edit leaves it on the
+// history (undo then restores an identical picture), a cancelled one none. A slider step joins
+// its run's snapshot only once it has a result: the first step of a run records the picture it
+// replaces.
 std::optional<QString> EditSession::edit(Snapshot snapshot,
                                          const std::function<QImage()>& produce) {
     if (!document_.is_loaded()) {
         return QStringLiteral("No picture is loaded.");
-    }
-    if (snapshot == Snapshot::Own) {
-        document_.push_undo();
-        announce(false, false);
     }
     QImage result;
     try {
@@ -145,8 +138,17 @@ std::optional<QString> EditSession::edit(Snapshot snapshot,
         document_.push_undo();
     }
     document_.replace_edited(result);
+    fit_budget();
     announce(false, true);
     return std::nullopt;
+}
+
+// One budget for all the document holds: the oldest snapshots go first, and when the newest
+// alone is still too much, the renderer's kept buffers (the next slider step makes them anew).
+void EditSession::fit_budget() {
+    if (!document_.fit_budget(renderer_->held(), preview_bytes_)) {
+        renderer_->release();
+    }
 }
 
 void EditSession::announce(bool original, bool edited) {

@@ -46,19 +46,22 @@ class EditSession : public QObject {
     void set_tone_setting(double ToneSettings::*setting, double value);
     void reset_tone();
 
-    // The edit operation: snapshot, computation on the runner, the result (made RGBA) replaces
+    // The edit operation: computation on the runner, snapshot, the result (made RGBA) replaces
     // the edited image, dirty. On failure the snapshot stays, the edited image and the dirty
-    // flag are as before, and the failure's description is returned.
+    // flag are as before, and the failure's description is returned. The user may cancel it
+    // (the image kernels stop between rows): a cancelled edit leaves no trace, it throws
+    // Cancelled with the document exactly as it was.
     std::optional<QString> apply(const QString& operation, const Computation& compute);
-    // The same operation for a computation the user may cancel. The snapshot is recorded once
-    // the outcome is known (the same picture apply would record first), so a cancelled edit
-    // leaves no trace: it throws Cancelled with the document exactly as it was.
+    // The same operation for a computation that also watches the cancellation itself.
     std::optional<QString> apply_cancellable(const QString& operation,
                                              const CancellableComputation& compute);
     // The tone-slider step: the same operation, recomputing from the original with the tone
     // settings on the calling thread. Consecutive steps share the snapshot of the first; a
     // failed step records nothing.
     std::optional<QString> apply_tone();
+    // What the window's previews hold, counted against the document's memory budget.
+    void set_preview_bytes(std::size_t bytes) { preview_bytes_ = bytes; }
+
     // The failure guard alone, for work that leaves the document as it is (writing files).
     std::optional<QString> run_guarded(const QString& operation, const std::function<void()>& work);
 
@@ -69,15 +72,17 @@ class EditSession : public QObject {
     void buttonStatesChanged();
 
   private:
-    enum class Snapshot { Own, OwnOnceKnown, SharedWithRun };
+    enum class Snapshot { OwnOnceKnown, SharedWithRun };
 
     std::optional<QString> edit(Snapshot snapshot, const std::function<QImage()>& produce);
     void announce(bool original, bool edited);
+    void fit_budget();
 
     EditRunner& runner_;
     std::unique_ptr<ToneRendering> renderer_;
     ImageDocument document_;
     ButtonStates announced_states_;
+    std::size_t preview_bytes_ = 0;
 };
 
 }  // namespace vexlora

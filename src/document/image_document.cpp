@@ -34,7 +34,15 @@ bool ImageDocument::push_undo() {
         return false;
     }
     history_.push(edited_image_);
+    fit_budget();
     return true;
+}
+
+bool ImageDocument::fit_budget(const std::vector<QImage>& also_held, std::size_t also_bytes) {
+    std::vector<QImage> held = also_held;
+    held.push_back(original_image_);
+    held.push_back(edited_image_);
+    return history_.fit(held, also_bytes);
 }
 
 bool ImageDocument::undo_last_change() {

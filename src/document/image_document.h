@@ -42,8 +42,12 @@ class ImageDocument {
     void set_tone(const ToneSettings& tone) { tone_ = tone; }
     void reset_tone() { tone_ = ToneSettings{}; }
 
-    // Records the edited image as it stands; returns false when there is none.
+    // Records the edited image as it stands, within the budget; returns false when there is none.
     bool push_undo();
+    // Fits the undo budget to everything held: original, edited, snapshots and `also_held` (the
+    // tone renderer's buffers), plus `also_bytes` (the previews). The oldest snapshots go first
+    // and the newest stays; returns whether it all fits now.
+    bool fit_budget(const std::vector<QImage>& also_held = {}, std::size_t also_bytes = 0);
     // Restores the newest snapshot; returns false when the history is empty.
     bool undo_last_change();
     // Takes the last undo back: the picture it replaced returns and the document is dirty.

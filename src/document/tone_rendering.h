@@ -3,6 +3,7 @@
 // are kept between slider steps (fresh pages are the step's largest cost) until released.
 
 #include <QImage>
+#include <vector>
 
 #include "document/tone_settings.h"
 
@@ -16,6 +17,8 @@ class ToneRendering {
     virtual QImage render(const QImage& original, const ToneSettings& settings) = 0;
     // Gives back the kept buffers; the next render allocates them again.
     virtual void release() = 0;
+    // The buffers kept meanwhile, counted against the document's memory budget.
+    virtual std::vector<QImage> held() const { return {}; }
 };
 
 }  // namespace vexlora

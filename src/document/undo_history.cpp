@@ -1,6 +1,7 @@
 #include "document/undo_history.h"
 
 #include <QtGlobal>
+#include <unordered_set>
 
 namespace vexlora {
 namespace {
@@ -8,6 +9,28 @@ namespace {
 std::size_t image_bytes(const QImage& image) {
     return static_cast<std::size_t>(image.sizeInBytes());
 }
+
+// Copies of one picture share its pixels (copy-on-write): the first snapshot of a history is
+// the original itself, a slider's result is the renderer's buffer. Each buffer counts once.
+class DistinctBytes {
+  public:
+    void add(const QImage& image) {
+        if (!image.isNull() && seen_.insert(image.cacheKey()).second) {
+            total_ += image_bytes(image);
+        }
+    }
+    template <typename Images>
+    void add_all(const Images& images) {
+        for (const QImage& image : images) {
+            add(image);
+        }
+    }
+    std::size_t total() const { return total_; }
+
+  private:
+    std::unordered_set<qint64> seen_;
+    std::size_t total_ = 0;
+};
 
 }  // namespace
 
@@ -24,7 +47,12 @@ void UndoHistory::push(const QImage& snapshot) {
     clear_redo();
     snapshots_.push_back(snapshot);
     bytes_ += image_bytes(snapshot);
-    trim(Kept::Undo);
+    kept_ = Kept::Undo;
+    trim({}, 0);
+}
+
+bool UndoHistory::fit(const std::vector<QImage>& also_held, std::size_t also_bytes) {
+    return trim(also_held, also_bytes);
 }
 
 QImage UndoHistory::pop() {
@@ -45,7 +73,8 @@ QImage UndoHistory::step_back(const QImage& current) {
     QImage previous = pop();
     redo_.push_back(current);
     bytes_ += image_bytes(current);
-    trim(Kept::Redo);
+    kept_ = Kept::Redo;
+    trim({}, 0);
     return previous;
 }
 
@@ -55,7 +84,8 @@ QImage UndoHistory::step_forward(const QImage& current) {
     bytes_ -= image_bytes(next);
     snapshots_.push_back(current);
     bytes_ += image_bytes(current);
-    trim(Kept::Undo);
+    kept_ = Kept::Undo;
+    trim({}, 0);
     return next;
 }
 
@@ -66,13 +96,21 @@ void UndoHistory::clear_redo() {
     redo_.clear();
 }
 
+std::size_t UndoHistory::held_bytes(const std::vector<QImage>& also_held) const {
+    DistinctBytes held;
+    held.add_all(also_held);
+    held.add_all(snapshots_);
+    held.add_all(redo_);
+    return held.total();
+}
+
 // Over the budget, the snapshots farthest from the current picture go first: the oldest undo
-// ones, then the last of a redo run. The one just recorded stays, so the step just taken can be
+// ones, then the last of a redo run. The one the last step recorded stays, so that step can be
 // taken back.
-void UndoHistory::trim(Kept kept) {
-    const std::size_t undo_floor = kept == Kept::Undo ? 1 : 0;
-    const std::size_t redo_floor = kept == Kept::Redo ? 1 : 0;
-    while (bytes_ > budget_bytes_) {
+bool UndoHistory::trim(const std::vector<QImage>& also_held, std::size_t also_bytes) {
+    const std::size_t undo_floor = kept_ == Kept::Undo ? 1 : 0;
+    const std::size_t redo_floor = kept_ == Kept::Redo ? 1 : 0;
+    while (held_bytes(also_held) + also_bytes > budget_bytes_) {
         if (snapshots_.size() > undo_floor) {
             bytes_ -= image_bytes(snapshots_.front());
             snapshots_.pop_front();
@@ -81,9 +119,10 @@ void UndoHistory::trim(Kept kept) {
             bytes_ -= image_bytes(redo_.front());
             redo_.pop_front();
         } else {
-            break;
+            return false;
         }
     }
+    return true;
 }
 
 }  // namespace vexlora

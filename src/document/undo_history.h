@@ -1,10 +1,12 @@
 #pragma once
 // Snapshots of the edited image, oldest first, and the pictures an undo stepped back from (to be
-// redone), together within one memory budget.
+// redone), within a memory budget that counts everything the document holds: these snapshots
+// and whatever the caller holds besides them.
 
 #include <QImage>
 #include <cstddef>
 #include <deque>
+#include <vector>
 
 namespace vexlora {
 
@@ -16,8 +18,14 @@ class UndoHistory {
     // 2 GiB, or VEXLORA_UNDO_BUDGET_MB when that is set to a positive number.
     static std::size_t default_budget_bytes();
 
-    // A new change: what could be redone belongs to another branch and is gone.
+    // A new change: what could be redone belongs to another branch and is gone. Then fits the
+    // budget counting the snapshots alone.
     void push(const QImage& snapshot);
+    // Drops the snapshots farthest from the current picture (the one the last step recorded
+    // stays) while the pixels held exceed the budget: the undo and redo snapshots and
+    // `also_held`, each buffer once however many images share it, plus `also_bytes`. Returns
+    // whether they now fit.
+    bool fit(const std::vector<QImage>& also_held, std::size_t also_bytes = 0);
     QImage pop();  // precondition: !empty()
     void clear();
 
@@ -37,17 +45,20 @@ class UndoHistory {
     std::size_t size() const { return snapshots_.size(); }
     // Undo and redo snapshots together.
     std::size_t bytes() const { return bytes_; }
+    std::size_t budget_bytes() const { return budget_bytes_; }
     const QImage& at(std::size_t index) const { return snapshots_.at(index); }
 
   private:
     enum class Kept { Undo, Redo };  // the side whose newest snapshot survives any trim
-    void trim(Kept kept);
+    std::size_t held_bytes(const std::vector<QImage>& also_held) const;
+    bool trim(const std::vector<QImage>& also_held, std::size_t also_bytes);
 
     std::deque<QImage> snapshots_;
     std::deque<QImage> redo_;  // back: the next to redo
     std::size_t bytes_ = 0;
     std::size_t budget_bytes_;
     bool dropped_any_ = false;
+    Kept kept_ = Kept::Undo;
 };
 
 }  // namespace vexlora

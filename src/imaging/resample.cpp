@@ -192,8 +192,10 @@ class StripeResampler {
           result_size_(result_size),
           plan_(plan) {}
 
+    // Stops early, between rows and between runs of columns, when a stop is asked for (an
+    // extreme shrink spends long on each output row); parallel_rows then throws Cancelled.
     void run(int begin, int end) {
-        for (int x0 = 0; x0 < result_size_.width(); x0 += plan_.columns) {
+        for (int x0 = 0; x0 < result_size_.width() && !stop_requested(stop_); x0 += plan_.columns) {
             run_columns(begin, end, x0, std::min(x0 + plan_.columns, result_size_.width()));
         }
     }
@@ -208,7 +210,7 @@ class StripeResampler {
         const int down_count = tap_count(source_.height(), result_size_.height());
         ring_.assign(size_t(down_count) * size_t(run_width_) * 4, 0.0f);
         int next_row = -1;
-        for (int y = begin; y < end; ++y) {
+        for (int y = begin; y < end && !stop_requested(stop_); ++y) {
             compute_taps(source_.height(), result_size_.height(), y, y + 1, down_);
             const int first = down_.first.front();
             for (int row = std::max(next_row, first); row < first + down_.count; ++row) {
@@ -271,6 +273,7 @@ class StripeResampler {
     qsizetype result_stride_;
     QSize result_size_;
     ColumnPlan plan_;
+    const std::atomic<bool>* stop_ = current_stop_flag();
     int run_width_ = 0;
     Taps across_;
     Taps down_;

@@ -3,16 +3,13 @@
 // "Cancel", a window closing, Ctrl+C in the batch tool). The computation installs a stopper that
 // interrupts whatever it is blocked in; a request made before that runs the stopper at once.
 
+#include <atomic>
 #include <functional>
 #include <mutex>
-#include <stdexcept>
+
+#include "imaging/stop_flag.h"  // Cancelled, and the flag the image kernels check
 
 namespace vexlora {
-
-// Thrown by a computation that stopped because it was asked to; never a failure to report.
-struct Cancelled : std::runtime_error {
-    Cancelled() : std::runtime_error("cancelled") {}
-};
 
 class Cancellation {
   public:
@@ -20,6 +17,8 @@ class Cancellation {
     bool requested() const;
     // Throws Cancelled when a request has been made.
     void throw_if_requested() const;
+    // Set once a request is made: what a StopFlagScope hands to the image kernels.
+    const std::atomic<bool>& flag() const { return requested_; }
 
     // While a Stopper lives, a request calls `stop` (from the requesting thread), at most once.
     class Stopper {
@@ -35,7 +34,7 @@ class Cancellation {
 
   private:
     mutable std::mutex mutex_;
-    bool requested_ = false;
+    std::atomic<bool> requested_{false};
     std::function<void()> stop_;
 };
 

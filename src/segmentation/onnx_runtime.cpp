@@ -2,6 +2,7 @@
 
 #include <onnxruntime_cxx_api.h>
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -10,6 +11,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "segmentation/onnx_runtime_pins.h"
 #include "segmentation/setup_hint.h"
 
 #ifdef _WIN32
@@ -28,6 +30,31 @@ std::runtime_error runtime_error_naming_library(const std::string& reason) {
                               " " + reason + "; " + SEGMENTATION_SETUP_HINT + ".");
 }
 
+#ifndef _WIN32
+// The library the set-up put beside the program is checked against the size and SHA-256 it
+// pinned before it is mapped: a truncated or foreign file would otherwise kill the process
+// (SIGBUS) inside dlopen. Only the pinned number of bytes is read.
+void check_library_beside(const QString& path) {
+    const QFileInfo link(path);
+    const QString file = link.canonicalFilePath();
+    const QFileInfo target(file);
+    bool matches = target.isFile() && target.size() == ONNX_RUNTIME_LIBRARY_SIZE;
+    if (matches) {
+        QFile library(file);
+        QCryptographicHash sha256(QCryptographicHash::Sha256);
+        matches = library.open(QIODevice::ReadOnly) && sha256.addData(&library) &&
+                  sha256.result().toHex() == QByteArray(ONNX_RUNTIME_LIBRARY_SHA256);
+    }
+    if (!matches) {
+        throw std::runtime_error("The ONNX Runtime library " +
+                                 QFile::encodeName(file.isEmpty() ? path : file).toStdString() +
+                                 " is damaged (its size or SHA-256 is not the one the set-up "
+                                 "installed); " +
+                                 SEGMENTATION_SETUP_HINT + ".");
+    }
+}
+#endif
+
 GetApiBase open_library() {
 #ifdef _WIN32
     HMODULE library = LoadLibraryW(L"onnxruntime.dll");
@@ -41,9 +68,13 @@ GetApiBase open_library() {
     const QString beside =
         QDir(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath().section('/', 0, -2))
             .filePath(QString::fromLatin1(ONNX_RUNTIME_LIBRARY));
-    void* library = QFileInfo::exists(beside)
-                        ? dlopen(QFile::encodeName(beside).constData(), RTLD_NOW | RTLD_LOCAL)
-                        : dlopen(ONNX_RUNTIME_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+    // A library found by its soname in the system's folders is the system's own, not checked.
+    const bool is_beside = QFileInfo(beside).exists();
+    if (is_beside) {
+        check_library_beside(beside);
+    }
+    void* library = is_beside ? dlopen(QFile::encodeName(beside).constData(), RTLD_NOW | RTLD_LOCAL)
+                              : dlopen(ONNX_RUNTIME_LIBRARY, RTLD_NOW | RTLD_LOCAL);
     if (!library) {
         const char* why = dlerror();
         const std::string reason = why ? why : "unknown reason";

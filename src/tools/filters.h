@@ -60,6 +60,7 @@ class ToneRenderer : public ToneRendering {
   public:
     QImage render(const QImage& original, const ToneSettings& settings) override;
     void release() override;
+    std::vector<QImage> held() const override { return {buffers_[0], buffers_[1]}; }
 
   private:
     const RgbHistograms& histograms_of(const QImage& original);

@@ -1,16 +1,20 @@
 // The saving, resizing, export and icon actions through the window, with scripted prompts.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <functional>
 #include <iostream>
 
+#include "app/busy_runner.h"
 #include "app/main_window.h"
 #include "support/fake_prompts.h"
 #include "support/file_size_limit.h"
@@ -379,6 +383,70 @@ TEST_F(FileFlows, FailuresToWriteBesideTheSourceNameTheReasonAndTheFolder) {
         QFile::setPermissions(
             folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     }
+}
+
+}  // namespace
+}  // namespace vexlora
+
+namespace vexlora {
+namespace {
+
+// Closing the window while a file is being written waits for the write and its box, then
+// closes (a noisy picture, so the encoding outlasts the close asked for as it starts).
+TEST_F(FileFlows, ClosingDuringASaveClosesOnceTheSaveAndItsBoxAreDone) {
+    load(test::generated(1200, 1200, [](int x, int y) {
+        return QColor((x * 37 + y * 91) % 256, (x * x + y) % 256, (x ^ y) % 256);
+    }));
+    window.apply_edit("Painting", "Paint failed", [](const QImage& in) { return in.mirrored(); });
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    bool asked_while_saving = false;
+    QTimer::singleShot(0, &window, [this, &asked_while_saving] {
+        asked_while_saving = window.busy_runner().is_busy();
+        window.close();
+    });
+    window.save_edited_image();
+    EXPECT_TRUE(asked_while_saving);
+    ASSERT_NE(prompts->last(), nullptr);
+    EXPECT_EQ(prompts->last()->title, "Saved");
+    EXPECT_FALSE(window.document().is_dirty());
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !window.isVisible(); }, 2000));
+}
+
+// Clicks "Cancel" on the progress dialog once it shows, looking for ten seconds at most.
+void click_cancel_when_shown(int tries_left = 500) {
+    QTimer::singleShot(20, [tries_left] {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            auto* progress = qobject_cast<QProgressDialog*>(widget);
+            if (progress && progress->isVisible()) {
+                for (QPushButton* button : progress->findChildren<QPushButton*>()) {
+                    if (button->text() == QStringLiteral("Cancel")) {
+                        QTest::mouseClick(button, Qt::LeftButton);
+                        return;
+                    }
+                }
+            }
+        }
+        if (tries_left > 0) {
+            click_cancel_when_shown(tries_left - 1);
+        }
+    });
+}
+
+// Every edit behind the progress dialog can be cancelled; the resampler stops between rows, and
+// the document is as it was (a resize to one column of a hundred million rows runs for minutes).
+TEST_F(FileFlows, CancellingALongResizeLeavesTheDocumentAsItWas) {
+    load();
+    resize_to("20x10");
+    const QImage before = window.document().edited_image();
+    window.show();
+    click_cancel_when_shown();
+    resize_to("1x100000000");
+    EXPECT_EQ(window.document().edited_image(), before);
+    EXPECT_EQ(window.document().history().size(), 1u);
+    EXPECT_TRUE(window.document().is_dirty());
+    EXPECT_TRUE(prompts->messages.empty());
+    EXPECT_FALSE(window.busy_runner().is_busy());
 }
 
 }  // namespace

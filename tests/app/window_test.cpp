@@ -140,6 +140,26 @@ TEST_F(WindowTest, AnSvgDrawingIsRefusedAsAFormatNotSupported) {
     EXPECT_EQ(window->document().current_image_path(), picture);
 }
 
+// The decoding runs on the busy runner: the window's event loop goes on meanwhile (a noisy
+// picture, so the decoding outlasts the first turn of the loop), and the document changes
+// only once the picture is in.
+TEST_F(WindowTest, LoadingDecodesOnTheBusyRunner) {
+    const QString large = test::write_image(
+        dir, "large.png", test::generated(1500, 1500, [](int x, int y) {
+            return QColor((x * 37 + y * 91) % 256, (x * x + y) % 256, (x ^ y) % 256);
+        }));
+    bool busy_while_loading = false;
+    bool loaded_while_busy = true;
+    QTimer::singleShot(0, window.get(), [this, &busy_while_loading, &loaded_while_busy] {
+        busy_while_loading = window->busy_runner().is_busy();
+        loaded_while_busy = window->document().is_loaded();
+    });
+    ASSERT_TRUE(window->load_input_image(large));
+    EXPECT_TRUE(busy_while_loading);
+    EXPECT_FALSE(loaded_while_busy);
+    EXPECT_EQ(window->document().original_image().size(), QSize(1500, 1500));
+}
+
 TEST_F(WindowTest, LoadingAnotherPictureDiscardsEditsWithoutAsking) {
     ASSERT_TRUE(window->load_input_image(photo("a.png")));
     edit_to(QColor(1, 2, 3));
@@ -301,12 +321,13 @@ void queue_click(QWidget* target) {
 // back and carried out once the result arrives.
 TEST_F(WindowTest, ClicksDuringAComputationAreDiscardedNotDeferred) {
     ASSERT_TRUE(window->load_input_image(photo("a.png")));
+    edit_to(QColor(5, 5, 5));  // so that "Undo Last Change" is enabled during the next edit
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     const QColor result(9, 9, 9);
     std::atomic<bool> queued{false};
     QTimer::singleShot(50, window.get(), [this, &queued] {
-        EXPECT_TRUE(window->undo_button->isEnabled());  // the snapshot is already recorded
+        EXPECT_TRUE(window->undo_button->isEnabled());
         queue_click(window->undo_button);
         queue_click(window->tabs->tabBar());
         queued = true;
@@ -319,13 +340,14 @@ TEST_F(WindowTest, ClicksDuringAComputationAreDiscardedNotDeferred) {
     QTest::qWait(100);  // whatever input was held back would arrive now
 
     EXPECT_EQ(window->document().edited_image().pixelColor(0, 0), result);
-    EXPECT_EQ(window->document().history().size(), 1u);
+    EXPECT_EQ(window->document().history().size(), 2u);
     EXPECT_EQ(window->tabs->currentIndex(), 0);
 }
 #endif
 
 TEST_F(WindowTest, ClicksOnTheWindowDuringAComputationDoNothing) {
     ASSERT_TRUE(window->load_input_image(photo("a.png")));
+    edit_to(QColor(5, 5, 5));  // so that "Undo Last Change" is enabled during the next edit
     const QColor result(9, 9, 9);
     std::atomic<bool> clicked{false};
     QTimer::singleShot(50, window.get(), [this, &clicked] {
@@ -339,7 +361,7 @@ TEST_F(WindowTest, ClicksOnTheWindowDuringAComputationDoNothing) {
     });
     QTest::qWait(50);
     EXPECT_EQ(window->document().edited_image().pixelColor(0, 0), result);
-    EXPECT_EQ(window->document().history().size(), 1u);
+    EXPECT_EQ(window->document().history().size(), 2u);
     EXPECT_EQ(window->tabs->currentIndex(), 0);
 }
 

@@ -68,8 +68,9 @@ TEST(BatchBackgroundSteps, BadBackgroundPictureIsNamedBeforeTheCutOut) {
     }
 }
 
-// A copy of the program in a folder of its own finds no runtime library beside it (or a
-// broken one): the tool's failure text names the library and the set-up command.
+// A copy of the program in a folder of its own finds no runtime library beside it, or a broken
+// one (a stub dlopen refuses; a truncated copy of the real one, which mapped would kill the
+// process with SIGBUS): the tool's failure text names the library and the set-up command.
 TEST(BatchBackgroundSteps, MissingOrBrokenRuntimeLibraryIsAnOrdinaryFailure) {
     if (QFile::exists(QStringLiteral("/usr/include/onnxruntime/onnxruntime_cxx_api.h"))) {
         GTEST_SKIP() << "the system's own ONNX Runtime would be found";
@@ -82,9 +83,16 @@ TEST(BatchBackgroundSteps, MissingOrBrokenRuntimeLibraryIsAnOrdinaryFailure) {
                        test::write_bytes(dir, QStringLiteral("model.onnx"), "any bytes"));
     const QString input =
         test::write_image(dir, QStringLiteral("in.png"), test::solid(6, 4, Qt::red));
-    for (const bool broken : {false, true}) {
-        if (broken) {
+    const QString beside = dir.filePath(QStringLiteral("libonnxruntime.so.1"));
+    const QString versioned = dir.filePath(QStringLiteral("libonnxruntime.so.1.21.0"));
+    enum class Library { Missing, Stub, Truncated };
+    for (const Library library : {Library::Missing, Library::Stub, Library::Truncated}) {
+        QFile::remove(beside);
+        if (library == Library::Stub) {
             test::write_bytes(dir, QStringLiteral("libonnxruntime.so.1"), "truncated");
+        } else if (library == Library::Truncated) {
+            ASSERT_TRUE(test::write_truncated_runtime_library(versioned));
+            ASSERT_TRUE(QFile::link(QStringLiteral("libonnxruntime.so.1.21.0"), beside));
         }
         QProcess process;
         process.setProcessEnvironment(environment);
@@ -92,11 +100,16 @@ TEST(BatchBackgroundSteps, MissingOrBrokenRuntimeLibraryIsAnOrdinaryFailure) {
                                 QStringLiteral("remove-background")});
         ASSERT_TRUE(process.waitForFinished(60000));
         const QString errors = QString::fromUtf8(process.readAllStandardError());
-        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
-        EXPECT_EQ(process.exitCode(), 1) << errors.toStdString();
-        EXPECT_TRUE(errors.contains(QStringLiteral("Background removal failed:\n")));
+        const int which = int(library);
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << which;
+        EXPECT_EQ(process.exitCode(), 1) << which << errors.toStdString();
+        EXPECT_TRUE(errors.contains(QStringLiteral("Background removal failed:\n"))) << which;
         EXPECT_TRUE(errors.contains(QStringLiteral("libonnxruntime.so.1"))) << errors.toStdString();
-        EXPECT_TRUE(errors.contains(QStringLiteral("scripts/fetch-onnxruntime")));
+        EXPECT_TRUE(errors.contains(QStringLiteral("scripts/fetch-onnxruntime"))) << which;
+        if (library == Library::Truncated) {
+            EXPECT_TRUE(errors.contains(versioned + QStringLiteral(" is damaged")))
+                << errors.toStdString();
+        }
         EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("out.png"))));
     }
 }

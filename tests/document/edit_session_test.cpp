@@ -43,7 +43,12 @@ class FakeToneRendering : public ToneRendering {
         const int value = static_cast<int>(std::lround(settings.filter_brightness * 100));
         return test::solid(original.width(), original.height(), QColor(value, value, value));
     }
-    void release() override { ++releases; }
+    void release() override {
+        ++releases;
+        kept.clear();
+    }
+    std::vector<QImage> held() const override { return kept; }
+    std::vector<QImage> kept;  // what the renderer holds between steps, as the real one does
 };
 
 struct Harness {
@@ -144,7 +149,7 @@ TEST(EditSession, UndoDirtyAndButtonRules) {
          1,
          true,
          20,
-         {0, 1, 2}},  // undo enabled by the snapshot, then save by the result
+         {0, 1, 1}},  // undo and save enabled together, once the result is in
         {"slider run shares one snapshot",
          loaded,
          [](Harness& h) {
@@ -296,7 +301,7 @@ TEST(EditSession, UndoDirtyAndButtonRules) {
          1,
          true,
          40,
-         {0, 3, 2},
+         {0, 3, 1},
          "1"},
         {"undo to the bottom after the budget dropped snapshots stays dirty",
          [](Harness& h) {
@@ -606,6 +611,49 @@ TEST(EditSession, RemovingOrReplacingThePictureReleasesTheSliderBuffers) {
     h.session.reset_edits();
     h.session.undo_last_change();
     EXPECT_EQ(h.renderer->releases, after_load + 2);  // only a new or no picture releases
+}
+
+// Every edit can be cancelled, not only a cut-out: the document stays exactly as it was.
+TEST(EditSession, ACancelledEditLeavesNoTrace) {
+    Harness h;
+    h.load();
+    h.paint(20);
+    QSignalSpy edited(&h.session, &EditSession::editedChanged);
+    h.runner.cancel_before_return = true;
+    EXPECT_THROW(h.paint(30), Cancelled);
+    EXPECT_EQ(h.edited_level(), 20);
+    EXPECT_EQ(h.session.document().history().size(), 1u);
+    EXPECT_TRUE(h.session.document().is_dirty());
+    EXPECT_EQ(edited.count(), 0);
+}
+
+// One budget for everything the document holds, each shared buffer once: original, edited,
+// snapshots and the renderer's kept buffers. The oldest snapshots go first; when the newest
+// alone is still too much, the renderer gives its buffers back.
+TEST(EditSession, OneBudgetCountsEverythingTheDocumentHolds) {
+    const test::ScopedEnvironment budget("VEXLORA_UNDO_BUDGET_MB", "3");
+    constexpr int MB_SIDE = 512;  // 512 × 512 × 4 bytes: one megabyte
+    {
+        Harness h;
+        h.load(10, MB_SIDE);
+        for (int value : {20, 30, 40}) {
+            h.paint(value);
+        }
+        // original, 40, and the snapshot of 30 fill the 3 MB (10's snapshot is the original)
+        ASSERT_EQ(h.session.document().history().size(), 1u);
+        EXPECT_EQ(h.session.document().history().at(0).pixelColor(0, 0).red(), 30);
+        EXPECT_EQ(h.renderer->releases, 1);  // at the load only
+    }
+    {
+        Harness h;
+        h.load(10, MB_SIDE);
+        h.paint(20);
+        h.renderer->kept = {level(1, MB_SIDE), level(2, MB_SIDE)};
+        h.paint(30);  // original, 30, the snapshot of 20, two kept buffers: 5 MB
+        EXPECT_EQ(h.session.document().history().size(), 1u);
+        EXPECT_EQ(h.renderer->releases, 2);
+        EXPECT_TRUE(h.renderer->kept.empty());
+    }
 }
 
 }  // namespace

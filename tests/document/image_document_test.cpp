@@ -161,7 +161,8 @@ TEST(ImageDocument, UndoToTheBottomStaysDirtyOnceTheBudgetDroppedASnapshot) {
         {"one dropped, undo all", 2, 3, 2, false, states(true, false, true, true)},
         {"many dropped, undo all", 1, 5, 1, false, states(true, false, true, true)},
         {"dropped, saved, undo all", 2, 3, 2, true, states(true, false, true, true)},
-        {"dropped, undo one", 2, 3, 1, false, states(true, true, true, true)},
+        // The budget counts the original and the edited picture too.
+        {"dropped, undo one", 3, 4, 1, false, states(true, true, true, true)},
     };
     for (const Case& c : cases) {
         ImageDocument document = loaded(snapshot_bytes * c.budget_snapshots);

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <string>
 
+#include "imaging/parallel_rows.h"
 #include "imaging/resample.h"
+#include "imaging/stop_flag.h"
 #include "support/fixtures.h"
 #include "test_helpers.h"
 
@@ -176,6 +179,29 @@ TEST(ResizeLanczos, StepEdgeReducedByThreeWorkedByHand) {
         EXPECT_GT(test::channel(small, 2, y, 0), 150);
         EXPECT_EQ(pixel(small, 0, y), pixel(small, 0, 0)) << "every row alike";
     }
+}
+
+// A stop asked for while the kernels run: parallel_rows starts no more rows and throws
+// Cancelled, and the resampler stops within its long runs (one output column of ten million
+// rows would take seconds). Without a flag nothing is checked.
+TEST(StopFlag, KernelsStopBetweenRowsAndThrowCancelled) {
+    std::atomic<bool> stop{false};
+    const StopFlagScope scope(&stop);
+    std::atomic<int> rows_done{0};
+    EXPECT_THROW(parallel_rows(100000,
+                               [&](int first, int end) {
+                                   rows_done += end - first;
+                                   stop = true;
+                               }),
+                 Cancelled);
+    EXPECT_LT(rows_done.load(), 100000);
+
+    EXPECT_THROW(resize_lanczos(solid(8, 8, Qt::red), 1, 10000000), Cancelled);
+
+    const StopFlagScope none(nullptr);
+    rows_done = 0;
+    parallel_rows(1000, [&](int first, int end) { rows_done += end - first; });
+    EXPECT_EQ(rows_done.load(), 1000);
 }
 
 }  // namespace

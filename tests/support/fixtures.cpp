@@ -46,4 +46,14 @@ QString data_path(const QString& name) {
     return QDir(QStringLiteral(VEXLORA_TEST_DATA_DIR)).filePath(name);
 }
 
+bool write_truncated_runtime_library(const QString& path) {
+    QFile library(QStringLiteral(VEXLORA_BIN_DIR "/libonnxruntime.so.1"));
+    QFile copy(path);
+    if (!library.open(QIODevice::ReadOnly) || !copy.open(QIODevice::WriteOnly)) {
+        return false;
+    }
+    const QByteArray half = library.read(library.size() / 2);
+    return !half.isEmpty() && copy.write(half) == half.size();
+}
+
 }  // namespace vexlora::test

@@ -24,5 +24,8 @@ QString write_bytes(const QTemporaryDir& dir, const QString& name, const QByteAr
 QColor pixel(const QImage& image, int x, int y);
 // A path inside tests/data.
 QString data_path(const QString& name);
+// Writes the first half of the ONNX Runtime library beside the test programs to `path`: its
+// headers intact, its segments cut off (mapped, it would die with SIGBUS). False without one.
+bool write_truncated_runtime_library(const QString& path);
 
 }  // namespace vexlora::test
