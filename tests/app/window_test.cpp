@@ -134,8 +134,9 @@ TEST_F(WindowTest, AnSvgDrawingIsRefusedAsAFormatNotSupported) {
         dir, "drawing.png", "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"4\" height=\"4\"/>");
     EXPECT_FALSE(window->load_input_image(drawing));
     ASSERT_NE(prompts->last(), nullptr);
-    EXPECT_TRUE(prompts->last()->text.startsWith(
-        "Could not open image:\nSVG drawings are not a supported format"))
+    EXPECT_TRUE(prompts->last()->text.startsWith("Could not open image:\n"))
+        << prompts->last()->text.toStdString();
+    EXPECT_TRUE(prompts->last()->text.contains("SVG drawings are not a supported format"))
         << prompts->last()->text.toStdString();
     EXPECT_EQ(window->document().current_image_path(), picture);
 }

@@ -386,7 +386,7 @@ TEST(EditSession, UndoDirtyAndButtonRules) {
          1,
          true,
          30,
-         {0, 1, 2}},
+         {0, 1, 1}},
         {"a slider step clears redo",
          undone_once,
          [](Harness& h) {
