@@ -16,6 +16,7 @@
 
 #include "app/busy_runner.h"
 #include "app/main_window.h"
+#include "support/cancel_progress.h"
 #include "support/fake_prompts.h"
 #include "support/file_size_limit.h"
 #include "support/fixtures.h"
@@ -413,25 +414,7 @@ TEST_F(FileFlows, ClosingDuringASaveClosesOnceTheSaveAndItsBoxAreDone) {
     EXPECT_TRUE(QTest::qWaitFor([this] { return !window.isVisible(); }, 2000));
 }
 
-// Clicks "Cancel" on the progress dialog once it shows, looking for ten seconds at most.
-void click_cancel_when_shown(int tries_left = 500) {
-    QTimer::singleShot(20, [tries_left] {
-        for (QWidget* widget : QApplication::topLevelWidgets()) {
-            auto* progress = qobject_cast<QProgressDialog*>(widget);
-            if (progress && progress->isVisible()) {
-                for (QPushButton* button : progress->findChildren<QPushButton*>()) {
-                    if (button->text() == QStringLiteral("Cancel")) {
-                        QTest::mouseClick(button, Qt::LeftButton);
-                        return;
-                    }
-                }
-            }
-        }
-        if (tries_left > 0) {
-            click_cancel_when_shown(tries_left - 1);
-        }
-    });
-}
+using test::click_cancel_when_shown;
 
 // Every edit behind the progress dialog can be cancelled; the resampler stops between rows, and
 // the document is as it was (a resize to one column of a hundred million rows runs for minutes).

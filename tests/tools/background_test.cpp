@@ -19,6 +19,7 @@
 #include "segmentation/cancellation.h"
 #include "segmentation/isnet_segmenter.h"
 #include "segmentation/kept_mask.h"
+#include "support/cancel_progress.h"
 #include "support/fake_prompts.h"
 #include "support/fixtures.h"
 #include "support/scoped_state.h"
@@ -293,23 +294,7 @@ TEST_F(BackgroundTools, AnotherBackgroundOnTheSamePictureReusesTheKeptMask) {
     EXPECT_EQ(segmenter->calls, 2);
 }
 
-// Clicks the progress dialog's "Cancel" as soon as it shows.
-void click_cancel_when_shown() {
-    QTimer::singleShot(20, [] {
-        for (QWidget* widget : QApplication::topLevelWidgets()) {
-            auto* progress = qobject_cast<QProgressDialog*>(widget);
-            if (progress && progress->isVisible()) {
-                for (QPushButton* button : progress->findChildren<QPushButton*>()) {
-                    if (button->text() == QStringLiteral("Cancel")) {
-                        QTest::mouseClick(button, Qt::LeftButton);
-                        return;
-                    }
-                }
-            }
-        }
-        click_cancel_when_shown();
-    });
-}
+using test::click_cancel_when_shown;
 
 TEST_F(BackgroundTools, CancelLeavesTheDocumentExactlyAsItWas) {
     segmenter->result = FakeResult::WaitsForCancel;
