@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "imaging/decode.h"
+#include "imaging/subject_colours.h"
 #include "imaging/working_image.h"
 #include "segmentation/isnet_segmenter.h"
 #include "segmentation/kept_mask.h"
@@ -60,7 +61,7 @@ const Subject SUBJECTS[] = {
     {"food/fruit/Strawberry2.png", "mate/nature/RainDrops.jpg"},
     {"household/Lightbulb.png", "desert.png"},
     {"food/spices/ginger.png", "mate/nature/Storm.jpg"},
-    {"hobbies/music/percussion/drumkit.png", "mate/nature/Garden.jpg"},
+    {"hobbies/music/percussion/drumkit.png", "mate/nature/Wood.jpg"},
     {"town/monuments/inukshuk-photo.png", "mate/nature/GreenMeadow.jpg"},
     {"vehicles/flight/planes/747.png", "mate/nature/Dune.jpg"},
     {"food/fruit/orange_seville.png", "mate/nature/Wood.jpg"},
@@ -73,6 +74,8 @@ const Subject SUBJECTS[] = {
 // Real photos without a true alpha: the opaque body must agree with the published pipeline's.
 const char* const REAL_PHOTOS[] = {"mate/nature/LadyBird.jpg", "mate/nature/TwoWings.jpg",
                                    "mate/nature/YellowFlower.jpg", "mate/nature/FreshFlower.jpg"};
+
+volatile int benchmark_sink = 0;
 
 double seconds_since(const QElapsedTimer& timer) {
     return timer.nsecsElapsed() / 1e9;
@@ -100,13 +103,13 @@ cv::Mat premultiplied_float(const QImage& rgba) {
 // The background photo scaled to cover the frame and cropped at the centre, as float RGB.
 cv::Mat background_frame(const QString& path) {
     const QImage picture = decode_image_file(path);
-    const double scale = std::max(double(FRAME_WIDTH) / picture.width(),
-                                  double(FRAME_HEIGHT) / picture.height());
+    const double scale =
+        std::max(double(FRAME_WIDTH) / picture.width(), double(FRAME_HEIGHT) / picture.height());
     cv::Mat scaled;
-    cv::resize(const_mat_view(picture), scaled,
-               cv::Size(int(std::ceil(picture.width() * scale)),
-                        int(std::ceil(picture.height() * scale))),
-               0, 0, scale < 1 ? cv::INTER_AREA : cv::INTER_CUBIC);
+    cv::resize(
+        const_mat_view(picture), scaled,
+        cv::Size(int(std::ceil(picture.width() * scale)), int(std::ceil(picture.height() * scale))),
+        0, 0, scale < 1 ? cv::INTER_AREA : cv::INTER_CUBIC);
     const cv::Rect centre((scaled.cols - FRAME_WIDTH) / 2, (scaled.rows - FRAME_HEIGHT) / 2,
                           FRAME_WIDTH, FRAME_HEIGHT);
     cv::Mat frame;
@@ -123,8 +126,8 @@ QImage to_image(const cv::Mat& rgba_float) {
 
 Composite compose(const Subject& subject, int index) {
     const QImage stamp = decode_image_file(QString::fromLatin1(STAMPS) + subject.stamp);
-    const double scale = std::min({ENLARGEMENT, 0.85 * FRAME_WIDTH / stamp.width(),
-                                   0.85 * FRAME_HEIGHT / stamp.height()});
+    const double scale = std::min(
+        {ENLARGEMENT, 0.85 * FRAME_WIDTH / stamp.width(), 0.85 * FRAME_HEIGHT / stamp.height()});
     const cv::Size size(int(std::lround(stamp.width() * scale)),
                         int(std::lround(stamp.height() * scale)));
     cv::Mat enlarged;
@@ -325,18 +328,59 @@ EdgeStage component_edges() {
         }
         const QString& key = pair[0];
         const double value = pair[1].toDouble();
-        if (key == u"second") edges.second_look = value != 0;
-        if (key == u"colours") edges.subject_colours = value != 0;
-        if (key == u"alpha") edges.rule.subject_alpha = int(value);
-        if (key == u"margin") edges.rule.margin = value;
-        if (key == u"gain") edges.rule.least_gain = value;
-        if (key == u"low") edges.rule.unsure_low = int(value);
-        if (key == u"high") edges.rule.unsure_high = int(value);
-        if (key == u"widen") edges.rule.band_widening = int(value);
-        if (key == u"large") edges.windows.large = int(value);
-        if (key == u"small") edges.windows.small = int(value);
+        if (key == u"second")
+            edges.second_look = value != 0;
+        if (key == u"colours")
+            edges.subject_colours = value != 0;
+        if (key == u"alpha")
+            edges.rule.subject_alpha = int(value);
+        if (key == u"margin")
+            edges.rule.margin = value;
+        if (key == u"gain")
+            edges.rule.least_gain = value;
+        if (key == u"agree")
+            edges.rule.most_disagreement = value;
+        if (key == u"large")
+            edges.windows.large = int(value);
+        if (key == u"small")
+            edges.windows.small = int(value);
     }
     return edges;
+}
+
+// An experiment: a grey-guided filter (He et al.) on the cut-out's alpha, in its unsure band.
+cv::Mat guided_refinement(const cv::Mat& alpha, const QImage& photo) {
+    const QStringList spec = qEnvironmentVariable("VEXLORA_TRUTH_GUIDED").split(u',');
+    const int radius = spec.value(0).toInt();
+    const double eps = spec.value(1, QStringLiteral("1e-3")).toDouble();
+    if (radius <= 0) {
+        return alpha;
+    }
+    cv::Mat grey8;
+    cv::cvtColor(const_mat_view(photo), grey8, cv::COLOR_RGBA2GRAY);
+    cv::Mat i;
+    cv::Mat p;
+    grey8.convertTo(i, CV_32F, 1.0 / 255);
+    alpha.convertTo(p, CV_32F, 1.0 / 255);
+    const cv::Size box(2 * radius + 1, 2 * radius + 1);
+    cv::Mat mi, mp, mip, mii;
+    cv::blur(i, mi, box);
+    cv::blur(p, mp, box);
+    cv::blur(i.mul(p), mip, box);
+    cv::blur(i.mul(i), mii, box);
+    cv::Mat a = (mip - mi.mul(mp)) / (mii - mi.mul(mi) + eps);
+    cv::Mat b = mp - a.mul(mi);
+    cv::Mat ma, mb;
+    cv::blur(a, ma, box);
+    cv::blur(b, mb, box);
+    cv::Mat q = ma.mul(i) + mb;
+    cv::Mat refined8;
+    q.convertTo(refined8, CV_8U, 255);
+    cv::Mat band = (alpha > 0) & (alpha < 255);
+    cv::dilate(band, band, cv::Mat(), cv::Point(-1, -1), 2);
+    cv::Mat out = alpha.clone();
+    refined8.copyTo(out, band);
+    return out;
 }
 
 // ---- the report --------------------------------------------------------------------------
@@ -359,7 +403,7 @@ bool data_installed() {
     bool ok = true;
     for (const Subject& subject : SUBJECTS) {
         for (const QString& path : {QString::fromLatin1(STAMPS) + subject.stamp,
-                                   QString::fromLatin1(BACKGROUNDS) + subject.background}) {
+                                    QString::fromLatin1(BACKGROUNDS) + subject.background}) {
             if (!QFile::exists(path)) {
                 std::printf("missing %s\n", qPrintable(path));
                 ok = false;
@@ -403,8 +447,7 @@ int run() {
     const QString dir = QCoreApplication::applicationDirPath();
     NetworkCache::instance().load(model_path());
 
-    const char* header =
-        "%-16s %8s %8s %8s %8s | %8s %8s %8s %8s | %6s %6s %6s %6s | %6s %6s\n";
+    const char* header = "%-16s %8s %8s %8s %8s | %8s %8s %8s %8s | %6s %6s %6s %6s | %6s %6s\n";
     std::printf(header, "subject", "SAD", "MSE", "grad", "fringe", "SAD", "MSE", "grad", "fringe",
                 "SAD", "MSE", "grad", "fringe", "passes", "cut_s");
     std::printf("%-16s %35s | %35s | %27s |\n", "", "component", "published pipeline",
@@ -413,6 +456,8 @@ int run() {
     std::vector<Measures> published_all;
     double forward_seconds = 0;
     double cut_seconds = 0;
+    std::vector<double> colour_seconds;
+    double colour_seconds_12mp = 0;
     int passes = 0;
     int index = 0;
     for (const Subject& subject : SUBJECTS) {
@@ -422,11 +467,39 @@ int run() {
 
         RecordedNetwork network;
         const Cut ours = cut_through_tools(
-            std::make_shared<IsNetSegmenter>(dir, network.recording(), component_edges()), truth.photo);
+            std::make_shared<IsNetSegmenter>(dir, network.recording(), component_edges()),
+            truth.photo);
         const Cut published = cut_through_tools(
             std::make_shared<IsNetSegmenter>(dir, network.replaying_first(), published_only()),
             truth.photo);
-        const Measures o = measure(ours.alpha, ours.over_white, truth, band, truth_gradient);
+        {
+            QImage published_cut = truth.photo.copy();
+            cv::Mat view = mat_view(published_cut);
+            const int to_alpha[] = {0, 3};
+            cv::mixChannels(&published.alpha, 1, &view, 1, to_alpha, 1);
+            view.release();
+            QElapsedTimer timer;
+            timer.start();
+            benchmark_sink = with_subject_colours(std::move(published_cut)).width();
+            colour_seconds.push_back(seconds_since(timer));
+            if (index == 4) {
+                // The same cut-out at 4000 × 3000, for the 12-megapixel figure.
+                QImage large = allocate_working_image(4000, 3000);
+                cv::Mat large_view = mat_view(large);
+                cv::resize(const_mat_view(truth.photo), large_view, large_view.size(), 0, 0,
+                           cv::INTER_LINEAR);
+                cv::Mat large_alpha;
+                cv::resize(published.alpha, large_alpha, large_view.size(), 0, 0, cv::INTER_LINEAR);
+                cv::mixChannels(&large_alpha, 1, &large_view, 1, to_alpha, 1);
+                large_view.release();
+                QElapsedTimer large_timer;
+                large_timer.start();
+                benchmark_sink = with_subject_colours(std::move(large)).width();
+                colour_seconds_12mp = seconds_since(large_timer);
+            }
+        }
+        const Measures o = measure(guided_refinement(ours.alpha, truth.photo), ours.over_white,
+                                   truth, band, truth_gradient);
         const Measures p =
             measure(published.alpha, published.over_white, truth, band, truth_gradient);
         if (qEnvironmentVariableIsSet("TRUTH_DUMP")) {
@@ -497,6 +570,12 @@ int run() {
     std::printf("%d subjects, %d network passes (%.1f s), cut-outs %.1f s in all\n",
                 int(ours_all.size()), passes, forward_seconds, cut_seconds);
 
+    std::printf(
+        "subject colours: median %.0f ms, slowest %.0f ms at 3000 x 2250; %.0f ms at "
+        "4000 x 3000 (%s)\n",
+        1e3 * median(colour_seconds),
+        1e3 * *std::max_element(colour_seconds.begin(), colour_seconds.end()),
+        1e3 * colour_seconds_12mp, qPrintable(short_name(SUBJECTS[3].stamp)));
     std::printf("\nreal photos: opaque body (alpha > 127) against the published pipeline's\n");
     std::printf("%-16s %8s %6s %6s\n", "photo", "IoU", "passes", "cut_s");
     for (const char* name : REAL_PHOTOS) {
@@ -511,8 +590,8 @@ int run() {
         const cv::Mat b = published.alpha > 127;
         const double intersection = cv::countNonZero(a & b);
         const double united = std::max(1, cv::countNonZero(a | b));
-        std::printf("%-16s %8.4f %6d %6.2f\n", qPrintable(short_name(name)),
-                    intersection / united, int(network.outputs.size()), ours.seconds);
+        std::printf("%-16s %8.4f %6d %6.2f\n", qPrintable(short_name(name)), intersection / united,
+                    int(network.outputs.size()), ours.seconds);
     }
     std::printf("\nload average at end: %.2f; peak memory of this process %.0f MB\n",
                 load_average(), peak_mb());

@@ -57,9 +57,9 @@ cv::Mat estimate_tile(const cv::Mat& source, const cv::Rect& tile,
     const int small_reach = windows.small / 2 + 1;
     const int reach = windows.large / 2 + small_reach + 1;
     const cv::Rect bounds(0, 0, source.cols, source.rows);
-    const cv::Rect area = cv::Rect(tile.x - reach, tile.y - reach, tile.width + 2 * reach,
-                                   tile.height + 2 * reach) &
-                          bounds;
+    const cv::Rect area =
+        cv::Rect(tile.x - reach, tile.y - reach, tile.width + 2 * reach, tile.height + 2 * reach) &
+        bounds;
     const cv::Mat rgba = source(area);
     cv::Mat rgb;
     cv::cvtColor(rgba, rgb, cv::COLOR_RGBA2RGB);

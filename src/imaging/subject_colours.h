@@ -4,9 +4,10 @@
 
 namespace vexlora {
 
-// The box windows of the two blur-fusion passes, in pixels (the published method's: 90 and 6).
+// The box windows of the two blur-fusion passes, in pixels. The published method uses 90 and 6;
+// on the truth-set benchmark 45 and 6 leave a little less fringe (and cost less), 180 and 12 more.
 struct BlurFusionWindows {
-    int large = 90;
+    int large = 45;
     int small = 6;
 };
 

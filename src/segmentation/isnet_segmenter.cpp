@@ -94,6 +94,9 @@ QImage IsNetSegmenter::cut_out_foreground(const QImage& picture, Cancellation* c
     cv::Mat mask = network_mask(pixels, cancel);
     if (edges_.second_look) {
         if (const auto box = second_look_box(mask, SEGMENTATION_INPUT_SIZE, edges_.rule)) {
+            if (cancel) {
+                cancel->throw_if_requested();  // between the passes, as during them
+            }
             mask = fuse_second_look(mask, network_mask(pixels(*box), cancel), *box, edges_.rule);
         }
     }

@@ -17,11 +17,10 @@ struct SecondLookRule {
     // resolution along both axes (a network input pixel never counts for more than a photo
     // pixel).
     double least_gain = 1.25;
-    // The first mask is unsure where its alpha lies strictly between these, and that band is
-    // widened by this many pixels; elsewhere it is kept.
-    int unsure_low = 0;
-    int unsure_high = 255;
-    int band_widening = 0;
+    // The first mask is unsure where its alpha lies strictly between 0 and 255; elsewhere it is
+    // kept. The second pass is trusted only when it agrees with the first where that one is sure:
+    // the sure pixels it contradicts, as a share of the first pass's subject, stay below this.
+    double most_disagreement = 0.05;
 };
 
 // The box to look at again (in the mask's pixels), or nothing when a second pass would not
@@ -30,7 +29,8 @@ std::optional<cv::Rect> second_look_box(const cv::Mat& first, int input_side,
                                         const SecondLookRule& rule = {});
 
 // The first mask with the second pass's mask of `box` (CV_8U, the box's size) fused in: in the
-// first mask's unsure band inside the box, the lower of the two alphas; the first mask elsewhere.
+// first mask's unsure band inside the box, the second pass's alpha; the first mask elsewhere,
+// and everywhere when the second pass contradicts the first where that one is sure.
 cv::Mat fuse_second_look(const cv::Mat& first, const cv::Mat& second, const cv::Rect& box,
                          const SecondLookRule& rule = {});
 

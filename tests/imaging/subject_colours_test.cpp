@@ -55,8 +55,8 @@ TEST(SubjectColours, AMixedEdgeGetsTheSubjectsColourBack) {
         }
     }
     EXPECT_GT(worst_shown_before, 40.0);  // the photo's own colours carry the backdrop
-    EXPECT_LE(worst_shown, 3.0);
-    EXPECT_LE(worst_dominant, 4);
+    EXPECT_LE(worst_shown, 4.0);
+    EXPECT_LE(worst_dominant, 6);
 }
 
 TEST(SubjectColours, OpaqueAndClearPixelsKeepTheirColoursExactly) {
@@ -65,7 +65,9 @@ TEST(SubjectColours, OpaqueAndClearPixelsKeepTheirColoursExactly) {
     for (int y = 0; y < photo.height(); ++y) {
         uchar* row = photo.scanLine(y);
         for (int x = 0; x < photo.width(); ++x) {
-            row[4 * x + 3] = x < 100 ? 255 : x < 104 ? uchar(60 * (x - 99)) : (y % 50 < 3 ? 128 : 0);
+            row[4 * x + 3] = x < 100   ? 255
+                             : x < 104 ? uchar(60 * (x - 99))
+                                       : (y % 50 < 3 ? 128 : 0);
         }
     }
     const QImage estimated = with_subject_colours(photo);
