@@ -458,6 +458,8 @@ int run() {
     double cut_seconds = 0;
     std::vector<double> colour_seconds;
     double colour_seconds_12mp = 0;
+    double partial_share_12mp = 0;
+    int partial_tiles_12mp = 0;
     int passes = 0;
     int index = 0;
     for (const Subject& subject : SUBJECTS) {
@@ -491,6 +493,17 @@ int run() {
                 cv::Mat large_alpha;
                 cv::resize(published.alpha, large_alpha, large_view.size(), 0, 0, cv::INTER_LINEAR);
                 cv::mixChannels(&large_alpha, 1, &large_view, 1, to_alpha, 1);
+                partial_share_12mp =
+                    cv::countNonZero((large_alpha > 0) & (large_alpha < 255)) / 12e6;
+                int tiles = 0;
+                for (int ty = 0; ty < 3000; ty += 128) {
+                    for (int tx = 0; tx < 4000; tx += 128) {
+                        const cv::Mat t = large_alpha(
+                            cv::Rect(tx, ty, std::min(128, 4000 - tx), std::min(128, 3000 - ty)));
+                        tiles += cv::countNonZero((t > 0) & (t < 255)) > 0;
+                    }
+                }
+                partial_tiles_12mp = tiles;
                 large_view.release();
                 QElapsedTimer large_timer;
                 large_timer.start();
@@ -576,6 +589,8 @@ int run() {
         1e3 * median(colour_seconds),
         1e3 * *std::max_element(colour_seconds.begin(), colour_seconds.end()),
         1e3 * colour_seconds_12mp, qPrintable(short_name(SUBJECTS[3].stamp)));
+    std::printf("  at 4000 x 3000: %.1f %% of the pixels partial, in %d of 768 tiles of 128 px\n",
+                100 * partial_share_12mp, partial_tiles_12mp);
     std::printf("\nreal photos: opaque body (alpha > 127) against the published pipeline's\n");
     std::printf("%-16s %8s %6s %6s\n", "photo", "IoU", "passes", "cut_s");
     for (const char* name : REAL_PHOTOS) {
