@@ -9,7 +9,10 @@
 //
 // Data: bench/install-truth-set (tuxpaint-stamps-default, mate-backgrounds, ukui-wallpapers).
 // VEXLORA_TRUTH_NETWORK_CACHE=dir keeps the network's outputs there between runs (for tuning
-// the edge stage without paying the passes again).
+// the edge stage without paying the passes again); VEXLORA_TRUTH_EDGES changes the component's
+// rule (see component_edges); VEXLORA_TRUTH_GUIDED=radius,eps tries a grey-guided filter on the
+// component's alpha in its unsure band (measured and dropped: it gained nothing worth keeping).
+// Also printed: the subject-colour estimate's time on each composite and on a 12-megapixel one.
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
@@ -515,15 +518,6 @@ int run() {
                                    truth, band, truth_gradient);
         const Measures p =
             measure(published.alpha, published.over_white, truth, band, truth_gradient);
-        if (qEnvironmentVariableIsSet("TRUTH_DUMP")) {
-            const QString base = QStringLiteral("/tmp/dump/") + short_name(subject.stamp);
-            QDir().mkpath(QStringLiteral("/tmp/dump"));
-            truth.photo.scaled(750, 562).save(base + QStringLiteral("_photo.jpg"));
-            QImage(published.alpha.data, published.alpha.cols, published.alpha.rows,
-                   int(published.alpha.step), QImage::Format_Grayscale8)
-                .scaled(750, 562)
-                .save(base + QStringLiteral("_published.png"));
-        }
         ours_all.push_back(o);
         published_all.push_back(p);
         forward_seconds += network.seconds;

@@ -1,7 +1,8 @@
 #pragma once
 // The segmentation component: an IS-Net salient-object network run by ONNX Runtime, with the
-// model's own pre- and post-processing. The network is loaded once per process, on first use or
-// by a preload.
+// model's own pre- and post-processing as its first pass, then the edge stage (a second look at
+// a small subject, the subject's colours at its edge). The network is loaded once per process,
+// on first use or by a preload.
 
 #include <QString>
 #include <functional>

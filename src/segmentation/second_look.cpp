@@ -1,6 +1,7 @@
 #include "segmentation/second_look.h"
 
 #include <algorithm>
+#include <cmath>
 #include <opencv2/imgproc.hpp>
 
 namespace vexlora {
