@@ -16,6 +16,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <algorithm>
+#include <atomic>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -26,6 +27,7 @@
 #include "segmentation/cancellation.h"
 #include "segmentation/isnet_segmenter.h"
 #include "segmentation/kept_mask.h"
+#include "segmentation/network_cache.h"
 #include "segmentation/onnx_runtime.h"
 #include "support/bench_photo.h"
 #include "tools/background.h"
@@ -37,9 +39,16 @@ QString model_path() {
     return IsNetSegmenter(QCoreApplication::applicationDirPath()).model_path();
 }
 
+// Forward passes run by our component, so each figure can say whether the second look ran.
+std::atomic<int> component_passes{0};
+
 std::shared_ptr<IsNetSegmenter> real_segmenter() {
-    static auto segmenter =
-        std::make_shared<IsNetSegmenter>(QCoreApplication::applicationDirPath());
+    static auto segmenter = std::make_shared<IsNetSegmenter>(
+        QCoreApplication::applicationDirPath(),
+        [](std::vector<float>& input, int side, Cancellation* cancel) {
+            ++component_passes;
+            return NetworkCache::instance().forward(model_path(), input, side, cancel);
+        });
     return segmenter;
 }
 
@@ -136,6 +145,7 @@ void BM_WarmCutOutVsBareForward(benchmark::State& state) {
     cut_out(*segmenter, bench::bench_photo());
     double tool = 0;
     double forward = 0;
+    const int passes_before = component_passes;
     for (auto _ : state) {
         state.PauseTiming();
         forward += bare().forward();
@@ -143,6 +153,8 @@ void BM_WarmCutOutVsBareForward(benchmark::State& state) {
         tool += seconds_of(
             [&] { benchmark::DoNotOptimize(cut_out(*segmenter, bench::bench_photo())); });
     }
+    state.counters["passes_per_cut_out"] =
+        double(component_passes - passes_before) / double(state.iterations());
     state.counters["cut_out_s"] = tool / state.iterations();
     state.counters["bare_forward_s"] = forward / state.iterations();
     state.counters["ratio"] = tool / forward;

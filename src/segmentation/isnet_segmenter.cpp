@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "imaging/working_image.h"
+#include "segmentation/cancellation.h"
 #include "segmentation/network_cache.h"
 
 namespace vexlora {
@@ -13,10 +14,10 @@ namespace {
 
 // The network's input: a stretched bilinear 1024 × 1024 copy as a 1 × 3 × H × W float tensor of
 // (v − 128) / 256 in R, G, B plane order.
-std::vector<float> input_tensor(const QImage& rgba) {
+std::vector<float> input_tensor(const cv::Mat& rgba) {
     const int side = SEGMENTATION_INPUT_SIZE;
     cv::Mat small;
-    cv::resize(const_mat_view(rgba), small, cv::Size(side, side), 0, 0, cv::INTER_LINEAR);
+    cv::resize(rgba, small, cv::Size(side, side), 0, 0, cv::INTER_LINEAR);
     const size_t plane = static_cast<size_t>(side) * side;
     std::vector<float> tensor(3 * plane);
     std::vector<cv::Mat> planes;
@@ -49,8 +50,10 @@ cv::Mat mask_from_output(std::vector<float>& output, const cv::Size& picture) {
 
 }  // namespace
 
-IsNetSegmenter::IsNetSegmenter(QString program_directory, ForwardPass forward)
-    : program_directory_(std::move(program_directory)), forward_(std::move(forward)) {}
+IsNetSegmenter::IsNetSegmenter(QString program_directory, ForwardPass forward, EdgeStage edges)
+    : program_directory_(std::move(program_directory)),
+      forward_(std::move(forward)),
+      edges_(edges) {}
 
 std::vector<float> IsNetSegmenter::forward(std::vector<float>& tensor, Cancellation* cancel) const {
     if (forward_) {
@@ -75,19 +78,39 @@ void IsNetSegmenter::warm_up(Cancellation* cancel) {
     NetworkCache::instance().warm_up(model_path(), SEGMENTATION_INPUT_SIZE, cancel);
 }
 
+cv::Mat IsNetSegmenter::network_mask(const cv::Mat& rgba, Cancellation* cancel) const {
+    std::vector<float> tensor = input_tensor(rgba);
+    std::vector<float> output = forward(tensor, cancel);
+    return mask_from_output(output, rgba.size());
+}
+
 QImage IsNetSegmenter::cut_out_foreground(const QImage& picture, Cancellation* cancel) {
     QImage result = to_working_image(picture);
     if (result.isNull() || result.width() < 1 || result.height() < 1) {
         throw std::invalid_argument("There is no picture to segment.");
     }
-    std::vector<float> tensor = input_tensor(result);
-    std::vector<float> output = forward(tensor, cancel);
-    const cv::Mat mask = mask_from_output(output, cv::Size(result.width(), result.height()));
-    // The mask becomes the alpha; the colours stay untouched.
     cv::Mat pixels = mat_view(result);
+    // The first pass is the model's published pipeline, unchanged.
+    cv::Mat mask = network_mask(pixels, cancel);
+    if (edges_.second_look) {
+        if (const auto box = second_look_box(mask, SEGMENTATION_INPUT_SIZE, edges_.rule)) {
+            if (cancel) {
+                cancel->throw_if_requested();  // between the passes, as during them
+            }
+            mask = fuse_second_look(mask, network_mask(pixels(*box), cancel), *box, edges_.rule);
+        }
+    }
+    // The mask becomes the alpha; the colours stay the photo's, but for the edge's below.
     const int alpha_channel[] = {0, 3};
     cv::mixChannels(&mask, 1, &pixels, 1, alpha_channel, 1);
-    return result;
+    if (!edges_.subject_colours) {
+        return result;
+    }
+    if (cancel) {
+        cancel->throw_if_requested();
+    }
+    pixels.release();
+    return with_subject_colours(std::move(result), edges_.windows);
 }
 
 }  // namespace vexlora

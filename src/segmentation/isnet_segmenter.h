@@ -1,12 +1,15 @@
 #pragma once
 // The segmentation component: an IS-Net salient-object network run by ONNX Runtime, with the
-// model's own pre- and post-processing. The network is loaded once per process, on first use or
-// by a preload.
+// model's own pre- and post-processing as its first pass, then the edge stage (a second look at
+// a small subject, the subject's colours at its edge). The network is loaded once per process,
+// on first use or by a preload.
 
 #include <QString>
 #include <functional>
 #include <vector>
 
+#include "imaging/subject_colours.h"
+#include "segmentation/second_look.h"
 #include "segmentation/segmenter.h"
 
 namespace vexlora {
@@ -20,13 +23,25 @@ inline constexpr const char* SEGMENTATION_MODEL_ENV = "VEXLORA_SEGMENTATION_MODE
 using ForwardPass =
     std::function<std::vector<float>(std::vector<float>& input, int side, Cancellation* cancel)>;
 
+// What the component adds to the model's published pipeline at the subject's edges. The
+// published pipeline alone (all off) is what the benchmark compares against.
+struct EdgeStage {
+    // A second pass of the network on the subject's box, where it sees the subject clearly larger.
+    bool second_look = true;
+    // The subject's own colour estimated where the mask is partial.
+    bool subject_colours = true;
+    SecondLookRule rule;
+    BlurFusionWindows windows;
+};
+
 class IsNetSegmenter final : public ForegroundSegmenter {
   public:
     // `program_directory` holds models/isnet.onnx (BASE_DIR); the environment variable
     // VEXLORA_SEGMENTATION_MODEL, when set, names the model file instead. `forward` replaces the
     // process's network (tests pin the pre- and post-processing with a fake); by default the
     // model is run from the process-wide cache.
-    explicit IsNetSegmenter(QString program_directory, ForwardPass forward = {});
+    explicit IsNetSegmenter(QString program_directory, ForwardPass forward = {},
+                            EdgeStage edges = {});
 
     QImage cut_out_foreground(const QImage& picture, Cancellation* cancel) override;
 
@@ -38,9 +53,12 @@ class IsNetSegmenter final : public ForegroundSegmenter {
 
   private:
     std::vector<float> forward(std::vector<float>& tensor, Cancellation* cancel) const;
+    // The published pipeline on a picture or a part of it (RGBA): its mask at its own size.
+    cv::Mat network_mask(const cv::Mat& rgba, Cancellation* cancel) const;
 
     QString program_directory_;
     ForwardPass forward_;
+    EdgeStage edges_;
 };
 
 }  // namespace vexlora

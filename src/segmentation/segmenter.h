@@ -12,10 +12,11 @@ class ForegroundSegmenter {
   public:
     virtual ~ForegroundSegmenter();
 
-    // Input: a working image (RGBA8888). Output: the same width, height and colours, with alpha
-    // replaced by the subject's mask (partial along the edges). Throws std::exception with a
-    // readable description on failure, and Cancelled when `cancel` (may be null) is requested
-    // meanwhile. Called off the GUI thread.
+    // Input: a working image (RGBA8888). Output: the same width and height, with alpha replaced
+    // by the subject's mask (partial along the edges); colours stay the picture's where the mask
+    // is 0 or 255, and may hold the subject's own estimated colour where it is partial. Throws
+    // std::exception with a readable description on failure, and Cancelled when `cancel` (may be
+    // null) is requested meanwhile. Called off the GUI thread.
     virtual QImage cut_out_foreground(const QImage& picture, Cancellation* cancel) = 0;
 };
 

@@ -9,7 +9,12 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 
+#include "imaging/decode.h"
+#include "imaging/working_image.h"
+#include "segmentation/isnet_segmenter.h"
 #include "support/fixtures.h"
+#include "support/scoped_state.h"
+#include "tools/background.h"
 
 namespace vexlora {
 namespace {
@@ -111,6 +116,30 @@ TEST(BatchBackgroundSteps, MissingOrBrokenRuntimeLibraryIsAnOrdinaryFailure) {
                 << errors.toStdString();
         }
         EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("out.png"))));
+    }
+}
+
+// With the real model, the steps write the editor's own pixels (edge colours included).
+TEST(BatchBackgroundSteps, RealCutOutsAreTheEditorsPixels) {
+    const test::ScopedEnvironment no_override(SEGMENTATION_MODEL_ENV, std::nullopt);
+    QTemporaryDir dir;
+    const QString input = test::data_path(QStringLiteral("ball_on_grey.png"));
+    const QImage photo = decode_image_file(input);
+    IsNetSegmenter editor(QStringLiteral(VEXLORA_BIN_DIR));
+    struct Case {
+        const char* step;
+        QImage expected;
+    };
+    const Case cases[] = {
+        {"remove-background", cut_out(editor, photo)},
+        {"background-color=#FFFFFF", background_colored(editor, photo, Qt::white)},
+    };
+    for (const Case& c : cases) {
+        const QString output = dir.filePath(QStringLiteral("out.png"));
+        QFile::remove(output);
+        const BatchRun run = test::run_batch({input, output, QString::fromLatin1(c.step)});
+        ASSERT_EQ(run.exit_code, 0) << c.step << run.errors.toStdString();
+        EXPECT_EQ(to_working_image(decode_image_file(output)), c.expected) << c.step;
     }
 }
 

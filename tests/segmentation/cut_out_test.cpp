@@ -47,13 +47,20 @@ TEST(CutOut, RealModelKeepsTheSubjectAndClearsTheBackground) {
     for (const QPoint corner : {QPoint(0, 0), QPoint(w, 0), QPoint(0, h), QPoint(w, h)}) {
         EXPECT_LT(test::pixel(result, corner.x(), corner.y()).alpha(), 20);
     }
-    // Colours are untouched everywhere, only alpha changes.
-    for (int y = 0; y < input.height(); y += 7) {
-        for (int x = 0; x < input.width(); x += 7) {
-            ASSERT_EQ(test::pixel(input, x, y).rgb(), test::pixel(result, x, y).rgb())
-                << x << "," << y;
+    // Colours are untouched wherever the mask is sure (opaque or clear); only the edge's partial
+    // pixels get the subject's estimated colour.
+    int sure = 0;
+    for (int y = 0; y < input.height(); ++y) {
+        for (int x = 0; x < input.width(); ++x) {
+            const int alpha = test::pixel(result, x, y).alpha();
+            if (alpha == 0 || alpha == 255) {
+                ++sure;
+                ASSERT_EQ(test::pixel(input, x, y).rgb(), test::pixel(result, x, y).rgb())
+                    << x << "," << y;
+            }
         }
     }
+    EXPECT_GT(sure, input.width() * input.height() / 2);
 }
 
 TEST(CutOut, RealRunStopsWhenCancelled) {

@@ -1,0 +1,617 @@
+// Cut-out edges against a true alpha. Hand-cut photographs with a real alpha (tuxpaint's
+// stamps) are enlarged on premultiplied colours and composited over real photos at 3000 × 2250;
+// each composite is cut out through the tools' own path, by the component as it is and by the
+// model's published pipeline alone, in the same run (the published pipeline reuses the first
+// pass's output, so each composite costs the network only what the component spends on it).
+// Printed per subject, with means, medians and ratios: SAD, MSE in the edge band, gradient
+// error, and the fringe (colour error in the band over white). Then, on real photos without a
+// true alpha, how well the opaque body agrees with the published pipeline's (IoU of α > 127).
+//
+// Data: bench/install-truth-set (tuxpaint-stamps-default, mate-backgrounds, ukui-wallpapers).
+// VEXLORA_TRUTH_NETWORK_CACHE=dir keeps the network's outputs there between runs (for tuning
+// the edge stage without paying the passes again); VEXLORA_TRUTH_EDGES changes the component's
+// rule (see component_edges); VEXLORA_TRUTH_GUIDED=radius,eps tries a grey-guided filter on the
+// component's alpha in its unsure band (measured and dropped: it gained nothing worth keeping).
+// Also printed: the subject-colour estimate's time on each composite and on a 12-megapixel one.
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QGuiApplication>
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <numeric>
+#include <opencv2/imgproc.hpp>
+#include <vector>
+
+#include "imaging/decode.h"
+#include "imaging/subject_colours.h"
+#include "imaging/working_image.h"
+#include "segmentation/isnet_segmenter.h"
+#include "segmentation/kept_mask.h"
+#include "segmentation/network_cache.h"
+#include "tools/background.h"
+
+namespace vexlora {
+namespace {
+
+constexpr int FRAME_WIDTH = 3000;
+constexpr int FRAME_HEIGHT = 2250;
+constexpr double ENLARGEMENT = 3.0;
+const char* const STAMPS = "/usr/share/tuxpaint/stamps/";
+const char* const BACKGROUNDS = "/usr/share/backgrounds/";
+
+struct Subject {
+    const char* stamp;       // under STAMPS
+    const char* background;  // under BACKGROUNDS
+};
+
+// Photographs with soft or thin edges (ropes, stems, frames, ladders, glass, stands, fuzz), over
+// photos without a salient object of their own (those are the real-photo set below: a subject
+// lost to the background's own is no edge the edge stage could mend).
+const Subject SUBJECTS[] = {
+    {"vehicles/flight/balloon360.png", "mate/nature/Storm.jpg"},
+    {"household/tools/cementmixer.png", "mate/nature/Garden.jpg"},
+    {"vehicles/wheel_tractor.png", "mate/nature/GreenMeadow.jpg"},
+    {"vehicles/emergency/firetruck.png", "city.png"},
+    {"vehicles/construction/dumper.png", "mate/nature/Dune.jpg"},
+    {"people/fireman240a.png", "mate/nature/Wood.jpg"},
+    {"food/fruit/Cherry_Stella.png", "mate/nature/Blinds.jpg"},
+    {"food/fruit/Strawberry2.png", "mate/nature/RainDrops.jpg"},
+    {"household/Lightbulb.png", "desert.png"},
+    {"food/spices/ginger.png", "mate/nature/Storm.jpg"},
+    {"hobbies/music/percussion/drumkit.png", "mate/nature/Wood.jpg"},
+    {"town/monuments/inukshuk-photo.png", "mate/nature/GreenMeadow.jpg"},
+    {"vehicles/flight/planes/747.png", "mate/nature/Dune.jpg"},
+    {"food/fruit/orange_seville.png", "mate/nature/Wood.jpg"},
+    {"vehicles/garbagetruck.png", "city.png"},
+    {"household/tools/spade.png", "mate/nature/Blinds.jpg"},
+    {"people/toys/grannysmith.png", "mate/nature/RainDrops.jpg"},
+    {"vehicles/race/indycar.png", "desert.png"},
+};
+
+// Real photos without a true alpha: the opaque body must agree with the published pipeline's.
+const char* const REAL_PHOTOS[] = {"mate/nature/LadyBird.jpg", "mate/nature/TwoWings.jpg",
+                                   "mate/nature/YellowFlower.jpg", "mate/nature/FreshFlower.jpg"};
+
+volatile int benchmark_sink = 0;
+
+double seconds_since(const QElapsedTimer& timer) {
+    return timer.nsecsElapsed() / 1e9;
+}
+
+// ---- the composites ----------------------------------------------------------------------
+
+struct Composite {
+    QImage photo;       // the subject over the background, opaque
+    cv::Mat alpha;      // the true alpha, CV_8U
+    QImage over_white;  // the true subject over white
+};
+
+cv::Mat premultiplied_float(const QImage& rgba) {
+    cv::Mat f;
+    const_mat_view(rgba).convertTo(f, CV_32FC4, 1.0 / 255.0);
+    f.forEach<cv::Vec4f>([](cv::Vec4f& p, const int*) {
+        p[0] *= p[3];
+        p[1] *= p[3];
+        p[2] *= p[3];
+    });
+    return f;
+}
+
+// The background photo scaled to cover the frame and cropped at the centre, as float RGB.
+cv::Mat background_frame(const QString& path) {
+    const QImage picture = decode_image_file(path);
+    const double scale =
+        std::max(double(FRAME_WIDTH) / picture.width(), double(FRAME_HEIGHT) / picture.height());
+    cv::Mat scaled;
+    cv::resize(
+        const_mat_view(picture), scaled,
+        cv::Size(int(std::ceil(picture.width() * scale)), int(std::ceil(picture.height() * scale))),
+        0, 0, scale < 1 ? cv::INTER_AREA : cv::INTER_CUBIC);
+    const cv::Rect centre((scaled.cols - FRAME_WIDTH) / 2, (scaled.rows - FRAME_HEIGHT) / 2,
+                          FRAME_WIDTH, FRAME_HEIGHT);
+    cv::Mat frame;
+    scaled(centre).convertTo(frame, CV_32FC4, 1.0 / 255.0);
+    return frame;
+}
+
+QImage to_image(const cv::Mat& rgba_float) {
+    QImage image = allocate_working_image(rgba_float.cols, rgba_float.rows);
+    cv::Mat view = mat_view(image);
+    rgba_float.convertTo(view, CV_8UC4, 255.0);
+    return image;
+}
+
+Composite compose(const Subject& subject, int index) {
+    const QImage stamp = decode_image_file(QString::fromLatin1(STAMPS) + subject.stamp);
+    const double scale = std::min(
+        {ENLARGEMENT, 0.85 * FRAME_WIDTH / stamp.width(), 0.85 * FRAME_HEIGHT / stamp.height()});
+    const cv::Size size(int(std::lround(stamp.width() * scale)),
+                        int(std::lround(stamp.height() * scale)));
+    cv::Mat enlarged;
+    cv::resize(premultiplied_float(stamp), enlarged, size, 0, 0, cv::INTER_CUBIC);
+    enlarged.forEach<cv::Vec4f>([](cv::Vec4f& p, const int*) {
+        p[3] = std::clamp(p[3], 0.0f, 1.0f);
+        for (int c = 0; c < 3; ++c) {
+            p[c] = std::clamp(p[c], 0.0f, p[3]);
+        }
+    });
+    // Places differ between subjects, always inside the frame.
+    const int x = int((FRAME_WIDTH - size.width) * (0.2 + 0.6 * ((index * 7) % 5) / 4.0));
+    const int y = int((FRAME_HEIGHT - size.height) * (0.3 + 0.5 * ((index * 3) % 4) / 3.0));
+
+    cv::Mat photo = background_frame(QString::fromLatin1(BACKGROUNDS) + subject.background);
+    cv::Mat white(photo.size(), CV_32FC4, cv::Scalar(1, 1, 1, 1));
+    cv::Mat alpha = cv::Mat::zeros(photo.size(), CV_32F);
+    for (int row = 0; row < size.height; ++row) {
+        const auto* s = enlarged.ptr<cv::Vec4f>(row);
+        auto* p = photo.ptr<cv::Vec4f>(y + row) + x;
+        auto* w = white.ptr<cv::Vec4f>(y + row) + x;
+        float* a = alpha.ptr<float>(y + row) + x;
+        for (int col = 0; col < size.width; ++col) {
+            const float keep = 1.0f - s[col][3];
+            for (int c = 0; c < 3; ++c) {
+                p[col][c] = s[col][c] + p[col][c] * keep;
+                w[col][c] = s[col][c] + keep;
+            }
+            p[col][3] = 1.0f;
+            a[col] = s[col][3];
+        }
+    }
+    Composite composite;
+    composite.photo = to_image(photo);
+    composite.over_white = to_image(white);
+    alpha.convertTo(composite.alpha, CV_8U, 255.0);
+    return composite;
+}
+
+// ---- the measures ------------------------------------------------------------------------
+
+struct Measures {
+    double sad = 0;       // Σ|α − α*| / 1000, α in 0..1
+    double band_mse = 0;  // mean (α − α*)² in the edge band, × 1000
+    double gradient = 0;  // Σ (|∇α| − |∇α*|)² / 1000, Gaussian derivatives σ = 1.4
+    double fringe = 0;    // mean |colour − true colour| in the band over white, in levels
+};
+
+cv::Mat alpha_of(const QImage& cut_out) {
+    cv::Mat alpha;
+    cv::extractChannel(const_mat_view(cut_out), alpha, 3);
+    return alpha;
+}
+
+// The true alpha's partial pixels dilated by 8 px.
+cv::Mat edge_band(const cv::Mat& truth) {
+    cv::Mat partial = (truth > 0) & (truth < 255);
+    cv::Mat band;
+    cv::dilate(partial, band, cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(17, 17)));
+    return band;
+}
+
+// The gradient magnitude with first derivatives of a Gaussian (σ = 1.4), the kernel of unit
+// L2 norm as in the matting benchmarks.
+cv::Mat gradient_magnitude(const cv::Mat& alpha) {
+    const double sigma = 1.4;
+    const int radius = int(std::ceil(3 * sigma));
+    cv::Mat g(1, 2 * radius + 1, CV_64F);
+    cv::Mat dg(1, 2 * radius + 1, CV_64F);
+    for (int i = -radius; i <= radius; ++i) {
+        const double v = std::exp(-i * i / (2 * sigma * sigma));
+        g.at<double>(i + radius) = v;
+        dg.at<double>(i + radius) = -i / (sigma * sigma) * v;
+    }
+    const double norm = cv::norm(g) * cv::norm(dg);
+    dg /= norm;
+    cv::Mat a;
+    alpha.convertTo(a, CV_32F, 1.0 / 255.0);
+    cv::Mat gx;
+    cv::Mat gy;
+    cv::sepFilter2D(a, gx, CV_32F, dg, g, cv::Point(-1, -1), 0, cv::BORDER_REPLICATE);
+    cv::sepFilter2D(a, gy, CV_32F, g, dg, cv::Point(-1, -1), 0, cv::BORDER_REPLICATE);
+    cv::Mat magnitude;
+    cv::magnitude(gx, gy, magnitude);
+    return magnitude;
+}
+
+Measures measure(const cv::Mat& alpha, const QImage& over_white, const Composite& truth,
+                 const cv::Mat& band, const cv::Mat& truth_gradient) {
+    Measures m;
+    cv::Mat a;
+    cv::Mat t;
+    alpha.convertTo(a, CV_32F, 1.0 / 255.0);
+    truth.alpha.convertTo(t, CV_32F, 1.0 / 255.0);
+    cv::Mat difference = a - t;
+    m.sad = cv::norm(difference, cv::NORM_L1) / 1000.0;
+    const double band_pixels = std::max(1, cv::countNonZero(band));
+    m.band_mse = cv::norm(difference, cv::NORM_L2SQR, band) / band_pixels * 1000.0;
+    cv::Mat gradient_difference = gradient_magnitude(alpha) - truth_gradient;
+    m.gradient = cv::norm(gradient_difference, cv::NORM_L2SQR) / 1000.0;
+    cv::Mat ours;
+    cv::Mat theirs;
+    cv::cvtColor(const_mat_view(over_white), ours, cv::COLOR_RGBA2RGB);
+    cv::cvtColor(const_mat_view(truth.over_white), theirs, cv::COLOR_RGBA2RGB);
+    m.fringe = cv::norm(ours, theirs, cv::NORM_L1, band) / (3.0 * band_pixels);
+    return m;
+}
+
+// ---- the network, recorded ---------------------------------------------------------------
+
+QString model_path() {
+    return IsNetSegmenter(QCoreApplication::applicationDirPath()).model_path();
+}
+
+// Runs the process's network, or reads its output from the cache folder when set.
+std::vector<float> network_pass(std::vector<float>& input, int side, Cancellation* cancel) {
+    const QString cache = qEnvironmentVariable("VEXLORA_TRUTH_NETWORK_CACHE");
+    QString file;
+    if (!cache.isEmpty()) {
+        const QByteArray key = QCryptographicHash::hash(
+            QByteArray::fromRawData(reinterpret_cast<const char*>(input.data()),
+                                    qsizetype(input.size() * sizeof(float))),
+            QCryptographicHash::Sha1);
+        file = QDir(cache).filePath(QString::fromLatin1(key.toHex()) + QStringLiteral(".f32"));
+        QFile kept(file);
+        if (kept.open(QIODevice::ReadOnly)) {
+            const QByteArray bytes = kept.readAll();
+            std::vector<float> output(bytes.size() / sizeof(float));
+            std::memcpy(output.data(), bytes.constData(), output.size() * sizeof(float));
+            return output;
+        }
+    }
+    std::vector<float> output = NetworkCache::instance().forward(model_path(), input, side, cancel);
+    if (!file.isEmpty()) {
+        QDir().mkpath(QFileInfo(file).path());
+        QFile kept(file);
+        if (kept.open(QIODevice::WriteOnly)) {
+            kept.write(reinterpret_cast<const char*>(output.data()),
+                       qint64(output.size() * sizeof(float)));
+        }
+    }
+    return output;
+}
+
+// Keeps every pass's output; the first is the whole picture's (the published pipeline's).
+struct RecordedNetwork {
+    std::vector<std::vector<float>> outputs;
+    double seconds = 0;
+
+    ForwardPass recording() {
+        return [this](std::vector<float>& input, int side, Cancellation* cancel) {
+            QElapsedTimer timer;
+            timer.start();
+            outputs.push_back(network_pass(input, side, cancel));
+            seconds += seconds_since(timer);
+            return outputs.back();
+        };
+    }
+    // The first pass again, without the network.
+    ForwardPass replaying_first() {
+        return [this](std::vector<float>&, int, Cancellation*) { return outputs.at(0); };
+    }
+};
+
+struct Cut {
+    cv::Mat alpha;
+    QImage over_white;
+    double seconds = 0;
+};
+
+// Through the tools' own path: the cut-out, then the colour tool on the kept mask.
+Cut cut_through_tools(std::shared_ptr<ForegroundSegmenter> component, const QImage& photo) {
+    KeptMaskSegmenter kept(std::move(component));
+    Cut cut;
+    QElapsedTimer timer;
+    timer.start();
+    cut.alpha = alpha_of(cut_out(kept, photo));
+    cut.seconds = seconds_since(timer);
+    cut.over_white = background_colored(kept, photo, Qt::white);
+    return cut;
+}
+
+EdgeStage published_only() {
+    EdgeStage edges;
+    edges.second_look = false;
+    edges.subject_colours = false;
+    return edges;
+}
+
+// The component's edge stage, as built, or changed by VEXLORA_TRUTH_EDGES
+// ("gain=1.5,margin=0.2,...") to try another rule on the same composites.
+EdgeStage component_edges() {
+    EdgeStage edges;
+    for (const QString& item : qEnvironmentVariable("VEXLORA_TRUTH_EDGES").split(u',')) {
+        const QStringList pair = item.split(u'=');
+        if (pair.size() != 2) {
+            continue;
+        }
+        const QString& key = pair[0];
+        const double value = pair[1].toDouble();
+        if (key == u"second")
+            edges.second_look = value != 0;
+        if (key == u"colours")
+            edges.subject_colours = value != 0;
+        if (key == u"alpha")
+            edges.rule.subject_alpha = int(value);
+        if (key == u"margin")
+            edges.rule.margin = value;
+        if (key == u"gain")
+            edges.rule.least_gain = value;
+        if (key == u"agree")
+            edges.rule.most_disagreement = value;
+        if (key == u"large")
+            edges.windows.large = int(value);
+        if (key == u"small")
+            edges.windows.small = int(value);
+    }
+    return edges;
+}
+
+// An experiment: a grey-guided filter (He et al.) on the cut-out's alpha, in its unsure band.
+cv::Mat guided_refinement(const cv::Mat& alpha, const QImage& photo) {
+    const QStringList spec = qEnvironmentVariable("VEXLORA_TRUTH_GUIDED").split(u',');
+    const int radius = spec.value(0).toInt();
+    const double eps = spec.value(1, QStringLiteral("1e-3")).toDouble();
+    if (radius <= 0) {
+        return alpha;
+    }
+    cv::Mat grey8;
+    cv::cvtColor(const_mat_view(photo), grey8, cv::COLOR_RGBA2GRAY);
+    cv::Mat i;
+    cv::Mat p;
+    grey8.convertTo(i, CV_32F, 1.0 / 255);
+    alpha.convertTo(p, CV_32F, 1.0 / 255);
+    const cv::Size box(2 * radius + 1, 2 * radius + 1);
+    cv::Mat mi, mp, mip, mii;
+    cv::blur(i, mi, box);
+    cv::blur(p, mp, box);
+    cv::blur(i.mul(p), mip, box);
+    cv::blur(i.mul(i), mii, box);
+    cv::Mat a = (mip - mi.mul(mp)) / (mii - mi.mul(mi) + eps);
+    cv::Mat b = mp - a.mul(mi);
+    cv::Mat ma, mb;
+    cv::blur(a, ma, box);
+    cv::blur(b, mb, box);
+    cv::Mat q = ma.mul(i) + mb;
+    cv::Mat refined8;
+    q.convertTo(refined8, CV_8U, 255);
+    cv::Mat band = (alpha > 0) & (alpha < 255);
+    cv::dilate(band, band, cv::Mat(), cv::Point(-1, -1), 2);
+    cv::Mat out = alpha.clone();
+    refined8.copyTo(out, band);
+    return out;
+}
+
+// ---- the report --------------------------------------------------------------------------
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+double mean(const std::vector<double>& values) {
+    return std::accumulate(values.begin(), values.end(), 0.0) / double(values.size());
+}
+
+QString short_name(const char* stamp) {
+    return QFileInfo(QString::fromLatin1(stamp)).completeBaseName();
+}
+
+bool data_installed() {
+    bool ok = true;
+    for (const Subject& subject : SUBJECTS) {
+        for (const QString& path : {QString::fromLatin1(STAMPS) + subject.stamp,
+                                    QString::fromLatin1(BACKGROUNDS) + subject.background}) {
+            if (!QFile::exists(path)) {
+                std::printf("missing %s\n", qPrintable(path));
+                ok = false;
+            }
+        }
+    }
+    return ok;
+}
+
+double load_average() {
+    double load = 0;
+    FILE* file = std::fopen("/proc/loadavg", "r");
+    if (file) {
+        if (std::fscanf(file, "%lf", &load) != 1) {
+            load = 0;
+        }
+        std::fclose(file);
+    }
+    return load;
+}
+
+double peak_mb() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) {
+        return 0;
+    }
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:")) {
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+        }
+    }
+    return 0;
+}
+
+int run() {
+    if (!data_installed()) {
+        std::printf("the truth set is not installed: run bench/install-truth-set\n");
+        return 1;
+    }
+    std::printf("load average at start: %.2f\n", load_average());
+    const QString dir = QCoreApplication::applicationDirPath();
+    NetworkCache::instance().load(model_path());
+
+    const char* header = "%-16s %8s %8s %8s %8s | %8s %8s %8s %8s | %6s %6s %6s %6s | %6s %6s\n";
+    std::printf(header, "subject", "SAD", "MSE", "grad", "fringe", "SAD", "MSE", "grad", "fringe",
+                "SAD", "MSE", "grad", "fringe", "passes", "cut_s");
+    std::printf("%-16s %35s | %35s | %27s |\n", "", "component", "published pipeline",
+                "ratio component / published");
+    std::vector<Measures> ours_all;
+    std::vector<Measures> published_all;
+    double forward_seconds = 0;
+    double cut_seconds = 0;
+    std::vector<double> colour_seconds;
+    double colour_seconds_12mp = 0;
+    double partial_share_12mp = 0;
+    int partial_tiles_12mp = 0;
+    int passes = 0;
+    int index = 0;
+    for (const Subject& subject : SUBJECTS) {
+        const Composite truth = compose(subject, index++);
+        const cv::Mat band = edge_band(truth.alpha);
+        const cv::Mat truth_gradient = gradient_magnitude(truth.alpha);
+
+        RecordedNetwork network;
+        const Cut ours = cut_through_tools(
+            std::make_shared<IsNetSegmenter>(dir, network.recording(), component_edges()),
+            truth.photo);
+        const Cut published = cut_through_tools(
+            std::make_shared<IsNetSegmenter>(dir, network.replaying_first(), published_only()),
+            truth.photo);
+        {
+            QImage published_cut = truth.photo.copy();
+            cv::Mat view = mat_view(published_cut);
+            const int to_alpha[] = {0, 3};
+            cv::mixChannels(&published.alpha, 1, &view, 1, to_alpha, 1);
+            view.release();
+            QElapsedTimer timer;
+            timer.start();
+            benchmark_sink = with_subject_colours(std::move(published_cut)).width();
+            colour_seconds.push_back(seconds_since(timer));
+            if (index == 4) {
+                // The same cut-out at 4000 × 3000, for the 12-megapixel figure.
+                QImage large = allocate_working_image(4000, 3000);
+                cv::Mat large_view = mat_view(large);
+                cv::resize(const_mat_view(truth.photo), large_view, large_view.size(), 0, 0,
+                           cv::INTER_LINEAR);
+                cv::Mat large_alpha;
+                cv::resize(published.alpha, large_alpha, large_view.size(), 0, 0, cv::INTER_LINEAR);
+                cv::mixChannels(&large_alpha, 1, &large_view, 1, to_alpha, 1);
+                partial_share_12mp =
+                    cv::countNonZero((large_alpha > 0) & (large_alpha < 255)) / 12e6;
+                int tiles = 0;
+                for (int ty = 0; ty < 3000; ty += 128) {
+                    for (int tx = 0; tx < 4000; tx += 128) {
+                        const cv::Mat t = large_alpha(
+                            cv::Rect(tx, ty, std::min(128, 4000 - tx), std::min(128, 3000 - ty)));
+                        tiles += cv::countNonZero((t > 0) & (t < 255)) > 0;
+                    }
+                }
+                partial_tiles_12mp = tiles;
+                large_view.release();
+                QElapsedTimer large_timer;
+                large_timer.start();
+                benchmark_sink = with_subject_colours(std::move(large)).width();
+                colour_seconds_12mp = seconds_since(large_timer);
+            }
+        }
+        const Measures o = measure(guided_refinement(ours.alpha, truth.photo), ours.over_white,
+                                   truth, band, truth_gradient);
+        const Measures p =
+            measure(published.alpha, published.over_white, truth, band, truth_gradient);
+        ours_all.push_back(o);
+        published_all.push_back(p);
+        forward_seconds += network.seconds;
+        cut_seconds += ours.seconds;
+        passes += int(network.outputs.size());
+        std::printf(
+            "%-16s %8.2f %8.2f %8.2f %8.2f | %8.2f %8.2f %8.2f %8.2f | %6.2f %6.2f %6.2f %6.2f "
+            "| %6d %6.2f\n",
+            qPrintable(short_name(subject.stamp)), o.sad, o.band_mse, o.gradient, o.fringe, p.sad,
+            p.band_mse, p.gradient, p.fringe, o.sad / p.sad, o.band_mse / p.band_mse,
+            o.gradient / p.gradient, o.fringe / p.fringe, int(network.outputs.size()),
+            ours.seconds);
+        std::fflush(stdout);
+    }
+
+    const auto column = [](const std::vector<Measures>& all, double Measures::*field) {
+        std::vector<double> values;
+        for (const Measures& m : all) {
+            values.push_back(m.*field);
+        }
+        return values;
+    };
+    double worst_sad_ratio = 0;
+    QString worst;
+    for (size_t i = 0; i < ours_all.size(); ++i) {
+        const double ratio = ours_all[i].sad / published_all[i].sad;
+        if (ratio > worst_sad_ratio) {
+            worst_sad_ratio = ratio;
+            worst = short_name(SUBJECTS[i].stamp);
+        }
+    }
+    for (const char* statistic : {"mean", "median"}) {
+        const bool is_mean = std::strcmp(statistic, "mean") == 0;
+        double o[4];
+        double p[4];
+        int k = 0;
+        for (double Measures::*field :
+             {&Measures::sad, &Measures::band_mse, &Measures::gradient, &Measures::fringe}) {
+            const auto ov = column(ours_all, field);
+            const auto pv = column(published_all, field);
+            o[k] = is_mean ? mean(ov) : median(ov);
+            p[k] = is_mean ? mean(pv) : median(pv);
+            ++k;
+        }
+        std::printf(
+            "%-16s %8.2f %8.2f %8.2f %8.2f | %8.2f %8.2f %8.2f %8.2f | %6.3f %6.3f %6.3f %6.3f "
+            "|\n",
+            statistic, o[0], o[1], o[2], o[3], p[0], p[1], p[2], p[3], o[0] / p[0], o[1] / p[1],
+            o[2] / p[2], o[3] / p[3]);
+    }
+    std::vector<double> sad_ratios;
+    for (size_t i = 0; i < ours_all.size(); ++i) {
+        sad_ratios.push_back(ours_all[i].sad / published_all[i].sad);
+    }
+    std::printf("median of per-subject SAD ratios %.3f; worst subject %s at %.3f\n",
+                median(sad_ratios), qPrintable(worst), worst_sad_ratio);
+    std::printf("%d subjects, %d network passes (%.1f s), cut-outs %.1f s in all\n",
+                int(ours_all.size()), passes, forward_seconds, cut_seconds);
+
+    std::printf(
+        "subject colours: median %.0f ms, slowest %.0f ms at 3000 x 2250; %.0f ms at "
+        "4000 x 3000 (%s)\n",
+        1e3 * median(colour_seconds),
+        1e3 * *std::max_element(colour_seconds.begin(), colour_seconds.end()),
+        1e3 * colour_seconds_12mp, qPrintable(short_name(SUBJECTS[3].stamp)));
+    std::printf("  at 4000 x 3000: %.1f %% of the pixels partial, in %d of 768 tiles of 128 px\n",
+                100 * partial_share_12mp, partial_tiles_12mp);
+    std::printf("\nreal photos: opaque body (alpha > 127) against the published pipeline's\n");
+    std::printf("%-16s %8s %6s %6s\n", "photo", "IoU", "passes", "cut_s");
+    for (const char* name : REAL_PHOTOS) {
+        const QImage photo = decode_image_file(QString::fromLatin1(BACKGROUNDS) + name);
+        RecordedNetwork network;
+        const Cut ours = cut_through_tools(
+            std::make_shared<IsNetSegmenter>(dir, network.recording(), component_edges()), photo);
+        const Cut published = cut_through_tools(
+            std::make_shared<IsNetSegmenter>(dir, network.replaying_first(), published_only()),
+            photo);
+        const cv::Mat a = ours.alpha > 127;
+        const cv::Mat b = published.alpha > 127;
+        const double intersection = cv::countNonZero(a & b);
+        const double united = std::max(1, cv::countNonZero(a | b));
+        std::printf("%-16s %8.4f %6d %6.2f\n", qPrintable(short_name(name)), intersection / united,
+                    int(network.outputs.size()), ours.seconds);
+    }
+    std::printf("\nload average at end: %.2f; peak memory of this process %.0f MB\n",
+                load_average(), peak_mb());
+    return 0;
+}
+
+}  // namespace
+}  // namespace vexlora
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    return vexlora::run();
+}

@@ -1,0 +1,181 @@
+#include "imaging/subject_colours.h"
+
+#include <algorithm>
+#include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
+#include <vector>
+
+#include "imaging/working_image.h"
+
+namespace vexlora {
+namespace {
+
+// Edge tiles are computed one by one, each from its own neighbourhood: wide enough to share
+// the box filters' cost, small enough that a thin edge does not pull in the whole picture.
+constexpr int TILE = 128;
+constexpr float EPSILON = 1e-5f;
+
+bool has_partial_alpha(const cv::Mat& rgba, const cv::Rect& tile) {
+    for (int y = tile.y; y < tile.y + tile.height; ++y) {
+        const uchar* p = rgba.ptr<uchar>(y) + 4 * tile.x;
+        for (int x = 0; x < tile.width; ++x, p += 4) {
+            if (p[3] != 0 && p[3] != 255) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+// One blur-fusion pass. `fa_a` holds F·α and α (4 channels), `b1a` B·(1 − α), both over a
+// neighbourhood; their box means are taken there, and F and B̂ are made for `inner` only (in the
+// neighbourhood's coordinates), from the photo `image` and the alpha `alpha`. Hand-written
+// combination: OpenCV's matrix expressions would make a dozen temporaries per tile.
+void blur_fusion_pass(const cv::Mat& image, const cv::Mat& alpha, const cv::Mat& fa_a,
+                      const cv::Mat& b1a, int window, const cv::Rect& inner, cv::Mat& f_out,
+                      cv::Mat& b_out) {
+    const cv::Size box(window, window);
+    cv::Mat mean_fa_a;
+    cv::blur(fa_a, mean_fa_a, box);
+    cv::Mat mean_b1a;
+    cv::blur(b1a, mean_b1a, box);
+    f_out.create(inner.size(), CV_32FC3);
+    b_out.create(inner.size(), CV_32FC3);
+    for (int y = 0; y < inner.height; ++y) {
+        const auto* m = mean_fa_a.ptr<cv::Vec4f>(inner.y + y) + inner.x;
+        const auto* mb = mean_b1a.ptr<cv::Vec3f>(inner.y + y) + inner.x;
+        const auto* i = image.ptr<cv::Vec3f>(inner.y + y) + inner.x;
+        const float* a = alpha.ptr<float>(inner.y + y) + inner.x;
+        auto* f = f_out.ptr<cv::Vec3f>(y);
+        auto* b = b_out.ptr<cv::Vec3f>(y);
+        for (int x = 0; x < inner.width; ++x) {
+            const float mean_alpha = m[x][3];
+            const float to_f = 1.0f / (mean_alpha + EPSILON);
+            const float to_b = 1.0f / (1.0f + EPSILON - mean_alpha);
+            for (int c = 0; c < 3; ++c) {
+                const float f_hat = m[x][c] * to_f;
+                const float b_hat = mb[x][c] * to_b;
+                // F = F̂ + α·(I − α·F̂ − (1 − α)·B̂)
+                const float value = f_hat + a[x] * (i[x][c] - a[x] * f_hat - (1.0f - a[x]) * b_hat);
+                f[x][c] = std::min(std::max(value, 0.0f), 1.0f);
+                b[x][c] = b_hat;
+            }
+        }
+    }
+}
+
+// F·α with α beside it, and B·(1 − α), over `area` of the given estimates.
+void weighted(const cv::Mat& f, const cv::Mat& b, const cv::Mat& alpha, cv::Mat& fa_a,
+              cv::Mat& b1a) {
+    fa_a.create(alpha.size(), CV_32FC4);
+    b1a.create(alpha.size(), CV_32FC3);
+    for (int y = 0; y < alpha.rows; ++y) {
+        const auto* fr = f.ptr<cv::Vec3f>(y);
+        const auto* br = b.ptr<cv::Vec3f>(y);
+        const float* a = alpha.ptr<float>(y);
+        auto* out = fa_a.ptr<cv::Vec4f>(y);
+        auto* out_b = b1a.ptr<cv::Vec3f>(y);
+        for (int x = 0; x < alpha.cols; ++x) {
+            out[x] = cv::Vec4f(fr[x][0] * a[x], fr[x][1] * a[x], fr[x][2] * a[x], a[x]);
+            out_b[x] = br[x] * (1.0f - a[x]);
+        }
+    }
+}
+
+// The estimate for one tile's pixels (the picture's colours where α is 0 or 255).
+cv::Mat estimate_tile(const cv::Mat& source, const cv::Rect& tile,
+                      const BlurFusionWindows& windows) {
+    const int small_reach = windows.small / 2 + 1;
+    const int reach = windows.large / 2 + small_reach + 1;
+    const cv::Rect bounds(0, 0, source.cols, source.rows);
+    const cv::Rect area =
+        cv::Rect(tile.x - reach, tile.y - reach, tile.width + 2 * reach, tile.height + 2 * reach) &
+        bounds;
+    const cv::Mat rgba = source(area);
+    cv::Mat image(area.size(), CV_32FC3);
+    cv::Mat alpha(area.size(), CV_32F);
+    for (int y = 0; y < area.height; ++y) {
+        const uchar* p = rgba.ptr<uchar>(y);
+        auto* i = image.ptr<cv::Vec3f>(y);
+        float* a = alpha.ptr<float>(y);
+        for (int x = 0; x < area.width; ++x, p += 4) {
+            i[x] = cv::Vec3f(p[0], p[1], p[2]) * (1.0f / 255.0f);
+            a[x] = p[3] * (1.0f / 255.0f);
+        }
+    }
+    // The first pass is needed where the second one's window reaches, the second on the tile.
+    const cv::Rect near_tile =
+        cv::Rect(tile.x - small_reach, tile.y - small_reach, tile.width + 2 * small_reach,
+                 tile.height + 2 * small_reach) &
+        bounds;
+    const cv::Rect first_inner(near_tile.tl() - area.tl(), near_tile.size());
+    cv::Mat fa_a;
+    cv::Mat b1a;
+    weighted(image, image, alpha, fa_a, b1a);
+    cv::Mat f1;
+    cv::Mat b1;
+    blur_fusion_pass(image, alpha, fa_a, b1a, windows.large, first_inner, f1, b1);
+
+    const cv::Mat near_image = image(first_inner);
+    const cv::Mat near_alpha = alpha(first_inner);
+    weighted(f1, b1, near_alpha, fa_a, b1a);
+    const cv::Rect second_inner(tile.tl() - near_tile.tl(), tile.size());
+    cv::Mat f2;
+    cv::Mat b2;
+    blur_fusion_pass(near_image, near_alpha, fa_a, b1a, windows.small, second_inner, f2, b2);
+
+    cv::Mat estimate;
+    f2.convertTo(estimate, CV_8UC3, 255.0);
+    return estimate;
+}
+
+}  // namespace
+
+QImage with_subject_colours(QImage cut_out, const BlurFusionWindows& windows) {
+    QImage result = to_working_image(std::move(cut_out));
+    std::vector<cv::Rect> tiles;
+    {
+        const cv::Mat source = const_mat_view(result);
+        for (int y = 0; y < source.rows; y += TILE) {
+            for (int x = 0; x < source.cols; x += TILE) {
+                const cv::Rect tile(x, y, std::min(TILE, source.cols - x),
+                                    std::min(TILE, source.rows - y));
+                if (has_partial_alpha(source, tile)) {
+                    tiles.push_back(tile);
+                }
+            }
+        }
+    }
+    if (tiles.empty()) {
+        return result;
+    }
+    // Every tile reads the cut-out's own colours around it, so the estimates are written only
+    // once all are made (in place: no copy of the whole picture).
+    std::vector<cv::Mat> estimates(tiles.size());
+    {
+        const cv::Mat source = const_mat_view(result);
+        cv::parallel_for_(cv::Range(0, int(tiles.size())), [&](const cv::Range& range) {
+            for (int i = range.start; i < range.end; ++i) {
+                estimates[size_t(i)] = estimate_tile(source, tiles[size_t(i)], windows);
+            }
+        });
+    }
+    cv::Mat target = mat_view(result);
+    for (size_t i = 0; i < tiles.size(); ++i) {
+        const cv::Rect& tile = tiles[i];
+        for (int y = 0; y < tile.height; ++y) {
+            const uchar* estimate = estimates[i].ptr<uchar>(y);
+            uchar* out = target.ptr<uchar>(tile.y + y) + 4 * tile.x;
+            for (int x = 0; x < tile.width; ++x, out += 4, estimate += 3) {
+                if (out[3] != 0 && out[3] != 255) {
+                    out[0] = estimate[0];
+                    out[1] = estimate[1];
+                    out[2] = estimate[2];
+                }
+            }
+        }
+    }
+    return result;
+}
+
+}  // namespace vexlora
