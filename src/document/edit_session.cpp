@@ -101,8 +101,8 @@ std::optional<QString> EditSession::apply_tone() {
                 [this] { return renderer_->render(document_.original_image(), document_.tone()); });
 }
 
-std::optional<QString> EditSession::run_guarded(const QString& operation,
-                                                const std::function<void()>& work) {
+std::optional<QString> EditSession::run_reporting_failure(const QString& operation,
+                                                          const std::function<void()>& work) {
     try {
         runner_.run(operation, work);
     } catch (const std::exception& error) {
