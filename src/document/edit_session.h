@@ -73,7 +73,9 @@ class EditSession : public QObject {
     void buttonStatesChanged();
 
   private:
-    enum class Snapshot { OwnOnceKnown, SharedWithRun };
+    // When the undo snapshot is taken: a tool's once its outcome is known (success or failure,
+    // never on a cancel); a slider step's only on success, and only by the first of a run.
+    enum class Snapshot { OnOutcome, OnFirstSuccessOfRun };
 
     std::optional<QString> edit(Snapshot snapshot, const std::function<QImage()>& produce);
     void announce(bool original, bool edited);
