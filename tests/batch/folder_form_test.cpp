@@ -14,6 +14,7 @@
 
 #include "../imaging/test_helpers.h"
 #include "imaging/decode.h"
+#include "support/file_signatures.h"
 #include "support/fixtures.h"
 
 #ifdef Q_OS_UNIX
@@ -68,6 +69,7 @@ TEST_F(FolderForm, WritesWhatTheSingleFileFormWritesForEachPictureOfTheFolders) 
         EXPECT_EQ(read_all(path("out/" + QFileInfo(input).completeBaseName() + ".bmp")),
                   read_all(single))
             << input.toStdString();
+        EXPECT_EQ(test::file_kind(read_all(single)), "bmp") << input.toStdString();
     }
 }
 
