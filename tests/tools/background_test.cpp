@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QDialog>
 #include <QDir>
 #include <QLabel>
@@ -44,12 +45,18 @@ class FakeSegmenter : public ForegroundSegmenter {
                 return QImage();
             case FakeResult::Fails:
                 throw std::runtime_error("the network gave up");
-            case FakeResult::WaitsForCancel:
-                // Like a forward pass that only a cancellation ends.
+            case FakeResult::WaitsForCancel: {
+                // Like a forward pass that only a cancellation ends; bounded, so a cancel that
+                // never arrives fails the test (with an error box) instead of hanging it.
+                const QDeadlineTimer deadline(10000);
                 while (!cancel || !cancel->requested()) {
+                    if (deadline.hasExpired()) {
+                        throw std::runtime_error("no cancellation came within 10 s");
+                    }
                     QThread::msleep(5);
                 }
                 throw Cancelled();
+            }
             case FakeResult::LeftHalfSubject:
                 break;
         }
