@@ -57,7 +57,7 @@ TEST_F(BatchFiles, FormatsWriteTheEditorsBytes) {
         ASSERT_EQ(run_batch({"--format", name, in, out, "resize= 12 x 9"}).exit_code, 0)
             << name.toStdString();
         EXPECT_EQ(read_all(out), export_bytes(resized, format)) << name.toStdString();
-        EXPECT_EQ(test::file_kind(read_all(out)), name);
+        EXPECT_EQ(test::file_kind(read_all(out)), name.toStdString());
     }
     ASSERT_EQ(run_batch({in, out, "resize=12x9"}).exit_code, 0);
     EXPECT_EQ(read_all(out), export_bytes(resized, ExportFormat::Png));

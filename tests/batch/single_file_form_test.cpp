@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <filesystem>
+#include <string>
 
 #include "imaging/decode.h"
 #include "support/file_signatures.h"
@@ -56,7 +57,7 @@ TEST_F(SingleFileForm, WithoutFormatOutputsNameGivesTheFormat) {
         QStringList options;
         QString output;
         QByteArray bytes;
-        QString kind;
+        std::string kind;
     };
     const Case cases[] = {
         {{}, "b.png", png, "png"},

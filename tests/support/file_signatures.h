@@ -2,8 +2,8 @@
 // What a file's first bytes say it is. Decoders detect the format by content, so reading a file
 // back cannot tell a BMP export that wrote PNG bytes from a right one; its header can.
 #include <QByteArray>
-#include <QString>
 #include <QtEndian>
+#include <string>
 
 namespace vexlora::test {
 
@@ -17,7 +17,7 @@ inline quint16 le16_at(const QByteArray& bytes, int offset) {
 
 // "png", "jpeg", "bmp" (a BITMAPV4 header with BI_BITFIELDS masks, the one kind we write),
 // "ico" (an icon directory whose first entry holds PNG data), or "unknown".
-inline QString file_kind(const QByteArray& bytes) {
+inline std::string file_kind(const QByteArray& bytes) {
     static const QByteArray PNG_SIGNATURE("\x89PNG\r\n\x1a\n", 8);
     if (bytes.startsWith(PNG_SIGNATURE)) {
         return "png";
