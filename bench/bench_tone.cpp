@@ -107,7 +107,7 @@ void BM_Kernel_Sharpness(benchmark::State& state) {
 }
 void BM_Kernel_Warmth(benchmark::State& state) {
     ToneChain chain;
-    chain.after = filters::warmth_tables(0.3);
+    chain.after = filters::temperature_tables(0.3);
     chain_stage(state, chain);
 }
 void BM_Histograms(benchmark::State& state) {

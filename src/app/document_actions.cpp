@@ -95,9 +95,10 @@ bool AdvancedVexlora::apply_cancellable_edit(const QString& operation,
     }
 }
 
-bool AdvancedVexlora::run_guarded(const QString& operation, const QString& failure_heading,
-                                  const std::function<void()>& work) {
-    return report_failure(failure_heading, session_.run_guarded(operation, work));
+bool AdvancedVexlora::run_reporting_failure(const QString& operation,
+                                            const QString& failure_heading,
+                                            const std::function<void()>& work) {
+    return report_failure(failure_heading, session_.run_reporting_failure(operation, work));
 }
 
 bool AdvancedVexlora::report_failure(const QString& failure_heading,

@@ -92,7 +92,7 @@ bool AdvancedVexlora::load_input_image(const QString& path) {
     // Decoding a large photo takes seconds: on the busy runner, like every long edit, and the
     // document changes only once the picture is decoded.
     QImage image;
-    const bool decoded = run_guarded(
+    const bool decoded = run_reporting_failure(
         QStringLiteral("Loading image"), QStringLiteral("Could not open image"), [&image, path] {
             try {
                 image = decode_image_file(path);

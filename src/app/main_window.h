@@ -119,18 +119,19 @@ class AdvancedVexlora : public QMainWindow {
     }
     // The failure guard alone: runs work on the busy runner; on failure shows
     // "{failure_heading}:\n{error}" in a critical box titled "Error" and returns false.
-    bool run_guarded(const QString& operation, const QString& failure_heading,
-                     const std::function<void()>& work);
+    bool run_reporting_failure(const QString& operation, const QString& failure_heading,
+                               const std::function<void()>& work);
 
     // Saving
     void save_edited_image();
     // Ctrl+Shift+S: the edited image under a name the user chooses, as PNG, JPEG or BMP by its
     // extension; never over the source picture, asking before it replaces another file.
     void save_edited_image_as();
-    // As run_guarded, for work that writes the edited image somewhere: the "Error" box also
-    // offers "Save As…", so the edit can still be kept elsewhere.
-    bool run_guarded_offering_save_as(const QString& operation, const QString& failure_heading,
-                                      const std::function<void()>& work);
+    // As run_reporting_failure, for work that writes the edited image somewhere: the "Error" box
+    // also offers "Save As…", so the edit can still be kept elsewhere.
+    bool run_reporting_failure_offering_save_as(const QString& operation,
+                                                const QString& failure_heading,
+                                                const std::function<void()>& work);
 
     // "Image Filters"
     void build_filters_tab();

@@ -15,7 +15,7 @@ void AdvancedVexlora::save_edited_image() {
     const QImage image = document().edited_image();
     const QString source = document().current_image_path();
     QString path;
-    const bool saved = run_guarded_offering_save_as(
+    const bool saved = run_reporting_failure_offering_save_as(
         QStringLiteral("Saving image"), QStringLiteral("Could not save image"),
         [&path, image, source] { path = write_numbered_copy(source, encode_png(image)); });
     if (!saved) {

@@ -78,7 +78,7 @@ void AdvancedVexlora::save_edited_image_as() {
 void AdvancedVexlora::write_save_as(const QString& path, ExportFormat format) {
     const QImage image = document().edited_image();
     const QString source = document().current_image_path();
-    const bool saved = run_guarded_offering_save_as(
+    const bool saved = run_reporting_failure_offering_save_as(
         QStringLiteral("Saving image"), QStringLiteral("Could not save image"),
         [&path, &image, format, &source] {
             write_file_atomically(path, export_bytes(image, format), source);
@@ -88,10 +88,10 @@ void AdvancedVexlora::write_save_as(const QString& path, ExportFormat format) {
     }
 }
 
-bool AdvancedVexlora::run_guarded_offering_save_as(const QString& operation,
-                                                   const QString& failure_heading,
-                                                   const std::function<void()>& work) {
-    const std::optional<QString> error = session_.run_guarded(operation, work);
+bool AdvancedVexlora::run_reporting_failure_offering_save_as(const QString& operation,
+                                                             const QString& failure_heading,
+                                                             const std::function<void()>& work) {
+    const std::optional<QString> error = session_.run_reporting_failure(operation, work);
     if (!error) {
         return true;
     }

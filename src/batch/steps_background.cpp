@@ -1,8 +1,11 @@
 // The background tools as batch steps; they share one segmentation component per process.
+#include "batch/steps_background.h"
+
 #include <QCoreApplication>
 #include <QRegularExpression>
 #include <algorithm>
 #include <memory>
+#include <utility>
 
 #include "batch/interrupt.h"
 #include "batch/registry.h"
@@ -12,8 +15,16 @@
 namespace vexlora::batch {
 namespace {
 
+std::shared_ptr<ForegroundSegmenter>& substitute_segmenter() {
+    static std::shared_ptr<ForegroundSegmenter> substitute;
+    return substitute;
+}
+
 // The model lies beside the program, as for the editor (BASE_DIR/models/isnet.onnx).
 ForegroundSegmenter& segmenter() {
+    if (const std::shared_ptr<ForegroundSegmenter>& substitute = substitute_segmenter()) {
+        return *substitute;
+    }
     static IsNetSegmenter instance(QCoreApplication::applicationDirPath());
     return instance;
 }
@@ -104,4 +115,9 @@ const Registration background_steps({
 });
 
 }  // namespace
+
+void use_background_segmenter(std::shared_ptr<ForegroundSegmenter> segmenter) {
+    substitute_segmenter() = std::move(segmenter);
+}
+
 }  // namespace vexlora::batch

@@ -20,7 +20,7 @@ double parse_factor(const QString& step, const QString& value) {
     return factor;
 }
 
-double parse_warmth(const QString& step, const QString& value) {
+double parse_temperature(const QString& step, const QString& value) {
     const double t = parse_real(step, value);
     if (!(t >= -1.0 && t <= 1.0)) {
         throw UsageError(
@@ -60,7 +60,7 @@ ToneSettings parse_tone(const QString& value) {
     settings.filter_contrast = parse_factor(step, parts[1]);
     settings.filter_saturation = parse_factor(step, parts[2]);
     settings.filter_sharpness = parse_factor(step, parts[3]);
-    settings.filter_temperature = parse_warmth(step, parts[4]);
+    settings.filter_temperature = parse_temperature(step, parts[4]);
     return settings;
 }
 
@@ -80,11 +80,12 @@ const Registration tone_steps({
                filters::BRIGHTNESS, parse_factor),
     stage_step("contrast", "F", "contrast by factor F (0: uniform grey)", filters::CONTRAST,
                parse_factor),
-    stage_step("color", "F", "colour by factor F (0: greyscale)", filters::COLOUR, parse_factor),
+    stage_step("color", "F", "colour by factor F (0: greyscale)", filters::SATURATION,
+               parse_factor),
     stage_step("sharpness", "F", "sharpness by factor F (0: smoothed)", filters::SHARPNESS,
                parse_factor),
     stage_step("warmth", "T", "the warmth tables alone, T from -1 (cool) to 1 (warm)",
-               filters::WARMTH, parse_warmth),
+               filters::TEMPERATURE, parse_temperature),
     tone_step(),
     plain_step("auto-enhance", "the \"Auto Enhance\" button", enhancement::AUTO_ENHANCE),
     plain_step("denoise", "the \"Noise Reduction\" button (3 x 3 median)", enhancement::DENOISE),

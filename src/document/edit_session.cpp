@@ -84,7 +84,7 @@ std::optional<QString> EditSession::apply(const QString& operation, const Comput
 
 std::optional<QString> EditSession::apply_cancellable(const QString& operation,
                                                       const CancellableComputation& compute) {
-    return edit(Snapshot::OwnOnceKnown, [this, &operation, &compute] {
+    return edit(Snapshot::OnOutcome, [this, &operation, &compute] {
         const QImage input = document_.edited_image();
         QImage result;
         runner_.run_cancellable(operation, [&compute, &input, &result](Cancellation& cancel) {
@@ -97,12 +97,12 @@ std::optional<QString> EditSession::apply_cancellable(const QString& operation,
 }
 
 std::optional<QString> EditSession::apply_tone() {
-    return edit(Snapshot::SharedWithRun,
+    return edit(Snapshot::OnFirstSuccessOfRun,
                 [this] { return renderer_->render(document_.original_image(), document_.tone()); });
 }
 
-std::optional<QString> EditSession::run_guarded(const QString& operation,
-                                                const std::function<void()>& work) {
+std::optional<QString> EditSession::run_reporting_failure(const QString& operation,
+                                                          const std::function<void()>& work) {
     try {
         runner_.run(operation, work);
     } catch (const std::exception& error) {
@@ -126,15 +126,15 @@ std::optional<QString> EditSession::edit(Snapshot snapshot,
     } catch (const Cancelled&) {
         throw;
     } catch (const std::exception& error) {
-        if (snapshot == Snapshot::OwnOnceKnown) {
+        if (snapshot == Snapshot::OnOutcome) {
             document_.push_undo();
             announce(false, false);
         }
         return describe(error);
     }
-    if (snapshot == Snapshot::SharedWithRun) {
+    if (snapshot == Snapshot::OnFirstSuccessOfRun) {
         document_.push_undo_for_slider_change();
-    } else if (snapshot == Snapshot::OwnOnceKnown) {
+    } else if (snapshot == Snapshot::OnOutcome) {
         document_.push_undo();
     }
     document_.replace_edited(result);

@@ -62,8 +62,9 @@ class EditSession : public QObject {
     // What the window's previews hold, counted against the document's memory budget.
     void set_preview_bytes(std::size_t bytes) { preview_bytes_ = bytes; }
 
-    // The failure guard alone, for work that leaves the document as it is (writing files).
-    std::optional<QString> run_guarded(const QString& operation, const std::function<void()>& work);
+    // Runs work that leaves the document as it is (writing files) and returns its failure, if any.
+    std::optional<QString> run_reporting_failure(const QString& operation,
+                                                 const std::function<void()>& work);
 
   signals:
     void originalChanged();
@@ -72,7 +73,9 @@ class EditSession : public QObject {
     void buttonStatesChanged();
 
   private:
-    enum class Snapshot { OwnOnceKnown, SharedWithRun };
+    // When the undo snapshot is taken: a tool's once its outcome is known (success or failure,
+    // never on a cancel); a slider step's only on success, and only by the first of a run.
+    enum class Snapshot { OnOutcome, OnFirstSuccessOfRun };
 
     std::optional<QString> edit(Snapshot snapshot, const std::function<QImage()>& produce);
     void announce(bool original, bool edited);

@@ -2,8 +2,15 @@
 
 namespace vexlora {
 
-// The five tone-slider settings. Factors: 1.0 leaves the picture unchanged; warmth runs -1..1.
-// Glossary: filter_saturation is the "Color Vibrance" slider, filter_temperature the "Warmth" one.
+// The five tone-slider settings. Factors: 1.0 leaves the picture unchanged; the temperature runs
+// -1 (cool) .. 1 (warm). In code each setting has its field's name (the slider `slider_<name>`,
+// the handler `on_<name>_change`, the stage `filters::<NAME>`); the words users see differ:
+//   field               slider label          batch step
+//   filter_brightness   "Brightness Adjust"   brightness
+//   filter_contrast     "Contrast Adjust"     contrast
+//   filter_saturation   "Color Vibrance"      color
+//   filter_sharpness    "Detail Sharpness"    sharpness
+//   filter_temperature  "Warmth / Cool Tone"  warmth
 struct ToneSettings {
     double filter_brightness = 1.0;
     double filter_contrast = 1.0;

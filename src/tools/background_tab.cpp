@@ -26,7 +26,7 @@ struct BlurStrength {
 constexpr BlurStrength BLUR_STRENGTHS[] = {
     {"No Blur (0)", 0}, {"Low Blur (1)", 5}, {"Medium Blur (2)", 15}, {"Strong Blur (3)", 35}};
 
-ForegroundSegmenter& checked(const std::shared_ptr<ForegroundSegmenter>& segmenter) {
+ForegroundSegmenter& available_segmenter(const std::shared_ptr<ForegroundSegmenter>& segmenter) {
     if (!segmenter) {
         throw std::runtime_error("No segmentation component is available.");
     }
@@ -58,7 +58,7 @@ void AdvancedVexlora::remove_background() {
     const auto segmenter = services_.segmenter;  // the worker holds its own reference
     apply_cancellable_edit(REMOVE_BACKGROUND,
                            [segmenter](const QImage& edited, Cancellation& cancel) {
-                               return cut_out(checked(segmenter), edited, &cancel);
+                               return cut_out(available_segmenter(segmenter), edited, &cancel);
                            });
 }
 
@@ -77,7 +77,7 @@ void AdvancedVexlora::replace_background() {
         REPLACE_BACKGROUND, [segmenter, path](const QImage& edited, Cancellation& cancel) {
             // Read first: a bad file is reported at once, not after the cut-out.
             const QImage background = load_background_picture(path);
-            return background_replaced(checked(segmenter), edited, background, &cancel);
+            return background_replaced(available_segmenter(segmenter), edited, background, &cancel);
         });
 }
 
@@ -93,7 +93,7 @@ void AdvancedVexlora::change_background_color() {
     const QColor chosen = *color;
     apply_cancellable_edit(
         COLOR_BACKGROUND, [segmenter, chosen](const QImage& edited, Cancellation& cancel) {
-            return background_colored(checked(segmenter), edited, chosen, &cancel);
+            return background_colored(available_segmenter(segmenter), edited, chosen, &cancel);
         });
 }
 
@@ -136,7 +136,7 @@ void AdvancedVexlora::apply_blur_background(int radius) {
     const auto segmenter = services_.segmenter;  // the worker holds its own reference
     apply_cancellable_edit(
         BLUR_BACKGROUND, [segmenter, radius](const QImage& edited, Cancellation& cancel) {
-            return background_blurred(checked(segmenter), edited, radius, &cancel);
+            return background_blurred(available_segmenter(segmenter), edited, radius, &cancel);
         });
 }
 

@@ -46,7 +46,7 @@ void AdvancedVexlora::export_format() {
     const QString path = export_path(source, format.value_or(ExportFormat::Png));
     const QImage image = document().edited_image();
     const bool exported =
-        run_guarded_offering_save_as(EXPORT_IMAGE.busy(), EXPORT_IMAGE.failure(), [&] {
+        run_reporting_failure_offering_save_as(EXPORT_IMAGE.busy(), EXPORT_IMAGE.failure(), [&] {
             write_file_atomically(path, export_bytes(image, format.value_or(ExportFormat::Png)),
                                   source);
         });
@@ -71,7 +71,7 @@ void AdvancedVexlora::generate_icon() {
     const QString source = document().current_image_path();
     const QString path = icon_path(source);
     const QImage image = document().edited_image();
-    const bool created = run_guarded(ICONIFY.busy(), ICONIFY.failure(), [&] {
+    const bool created = run_reporting_failure(ICONIFY.busy(), ICONIFY.failure(), [&] {
         const std::optional<int> size = icon_size_of_item(item);
         if (!size) {
             throw std::invalid_argument(

@@ -9,12 +9,12 @@
 
 namespace vexlora::filters {
 
-RgbLuts warmth_tables(double t) {
+RgbLuts temperature_tables(double t) {
     if (!(t >= -1.0 && t <= 1.0)) {
         throw std::invalid_argument("The warmth must be from -1 to 1.");
     }
     RgbLuts luts = identity_luts();
-    const double shift = WARMTH_SHIFT * std::abs(t);
+    const double shift = TEMPERATURE_SHIFT * std::abs(t);
     const int warm = t > 0 ? 0 : 2;  // the channel that gains
     const int cool = t > 0 ? 2 : 0;  // the channel that loses
     if (t != 0) {
@@ -39,7 +39,7 @@ ToneChain tone_chain(const QImage& original, const ToneSettings& settings,
     chain.before = compose(brighter, same_luts(contrast_lut(settings.filter_contrast, grey)));
     chain.colour = settings.filter_saturation;
     chain.sharpness = settings.filter_sharpness;
-    chain.after = warmth_tables(settings.filter_temperature);
+    chain.after = temperature_tables(settings.filter_temperature);
     return chain;
 }
 
@@ -47,8 +47,8 @@ QImage apply_tone(const QImage& original, const ToneSettings& settings) {
     return apply_tone_chain(original, tone_chain(original, settings));
 }
 
-QImage apply_warmth(const QImage& image, double t) {
-    return apply_luts(image, warmth_tables(t));
+QImage apply_temperature(const QImage& image, double t) {
+    return apply_luts(image, temperature_tables(t));
 }
 
 QImage ToneRenderer::render(const QImage& original, const ToneSettings& settings) {

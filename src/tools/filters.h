@@ -13,11 +13,11 @@
 
 namespace vexlora::filters {
 
-constexpr double WARMTH_SHIFT = 20.0;  // levels at warmth ±1
+constexpr double TEMPERATURE_SHIFT = 20.0;  // levels at warmth ±1
 
 // The 256-entry tables of red, green (identity) and blue for warmth t in −1..1, entries
 // rounded to the nearest level (halves up).
-RgbLuts warmth_tables(double t);
+RgbLuts temperature_tables(double t);
 
 // The whole slider computation as one pass over the picture. The original's histograms (for
 // the contrast grey) are computed when not given.
@@ -43,15 +43,15 @@ inline constexpr ToneStage BRIGHTNESS{{"Brightness Adjust", "", "Brightness adju
                                       &ToneSettings::filter_brightness};
 inline constexpr ToneStage CONTRAST{{"Contrast Adjust", "", "Contrast adjustment failed"},
                                     &ToneSettings::filter_contrast};
-inline constexpr ToneStage COLOUR{{"Color Vibrance", "", "Colour adjustment failed"},
-                                  &ToneSettings::filter_saturation};
+inline constexpr ToneStage SATURATION{{"Color Vibrance", "", "Colour adjustment failed"},
+                                      &ToneSettings::filter_saturation};
 inline constexpr ToneStage SHARPNESS{{"Detail Sharpness", "", "Sharpness adjustment failed"},
                                      &ToneSettings::filter_sharpness};
-inline constexpr ToneStage WARMTH{{"Warmth / Cool Tone", "", "Warmth adjustment failed"},
-                                  &ToneSettings::filter_temperature};
+inline constexpr ToneStage TEMPERATURE{{"Warmth / Cool Tone", "", "Warmth adjustment failed"},
+                                       &ToneSettings::filter_temperature};
 // The five settings at once.
 inline constexpr ActionTexts TONE{"", "", "Tone adjustment failed"};
-QImage apply_warmth(const QImage& image, double t);
+QImage apply_temperature(const QImage& image, double t);
 
 // The slider's hot path: renders into one of two kept buffers, so that a run of slider steps
 // touches no fresh pages. A buffer still shared (by the document, a snapshot) is never written.

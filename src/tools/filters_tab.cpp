@@ -25,11 +25,11 @@ void AdvancedVexlora::build_filters_tab() {
                    &AdvancedVexlora::on_brightness_change);
     add_slider_row(layout, filters::CONTRAST.texts.text(), slider_contrast, 0, 20, 10,
                    &AdvancedVexlora::on_contrast_change);
-    add_slider_row(layout, filters::COLOUR.texts.text(), slider_saturation, 0, 20, 10,
+    add_slider_row(layout, filters::SATURATION.texts.text(), slider_saturation, 0, 20, 10,
                    &AdvancedVexlora::on_saturation_change);
     add_slider_row(layout, filters::SHARPNESS.texts.text(), slider_sharpness, 0, 20, 10,
                    &AdvancedVexlora::on_sharpness_change);
-    add_slider_row(layout, filters::WARMTH.texts.text(), slider_temperature, -10, 10, 0,
+    add_slider_row(layout, filters::TEMPERATURE.texts.text(), slider_temperature, -10, 10, 0,
                    &AdvancedVexlora::on_temperature_change);
     layout->addStretch();
     add_tab(page, ICON_FILTERS, QStringLiteral("Image Filters"));

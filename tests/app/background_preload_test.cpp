@@ -3,6 +3,7 @@
 // silent; closing stops a running warm-up and waits for it.
 #include <gtest/gtest.h>
 
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -75,10 +76,12 @@ TEST(BackgroundPreloadTest, AFailureIsSilentAndClosingStopsAWarmUp) {
     {
         BackgroundPreload endless([] {},
                                   [&](Cancellation& cancel) {
-                                      while (!cancel.requested()) {
+                                      // Bounded: a destructor that never asks fails, not hangs.
+                                      const QDeadlineTimer deadline(10000);
+                                      while (!cancel.requested() && !deadline.hasExpired()) {
                                           QThread::msleep(5);
                                       }
-                                      stopped = true;
+                                      stopped = cancel.requested();
                                   });
         endless.start();
         QTest::qWait(30);

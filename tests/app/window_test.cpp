@@ -230,20 +230,41 @@ TEST_F(WindowTest, AFailedEditKeepsTheSnapshotAndShowsTheToolsText) {
     EXPECT_FALSE(window->document().is_dirty());
 }
 
+// Whether a button ever showed the click feedback, however soon its timer put the style back.
+class FlashSeen : public QObject {
+  public:
+    explicit FlashSeen(QPushButton* button) : button_(button) { button->installEventFilter(this); }
+    bool seen = false;
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == button_ && event->type() == QEvent::StyleChange &&
+            button_->styleSheet() == QLatin1String(FLASH_STYLE)) {
+            seen = true;
+        }
+        return false;
+    }
+
+  private:
+    QPushButton* button_;
+};
+
 TEST_F(WindowTest, ShortcutsActLikeAClickAndDoNothingWhenDisabled) {
     window->show();
     window->activateWindow();  // window shortcuts reach only the active window
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
     window->tabs->setFocus();  // not a text field, which would take Ctrl+Z for itself
+    FlashSeen disabled_flash(window->undo_button);
     QTest::keyClick(window.get(), Qt::Key_Z, Qt::ControlModifier);  // disabled: nothing
     EXPECT_EQ(prompts->last(), nullptr) << "no box, not even \"No Image\"";
-    EXPECT_NE(window->undo_button->styleSheet(), QLatin1String(FLASH_STYLE));
+    EXPECT_FALSE(disabled_flash.seen);
     EXPECT_TRUE(window->document().history().empty());
     ASSERT_TRUE(window->load_input_image(photo("a.png")));
     edit_to(QColor(1, 2, 3));
+    FlashSeen enabled_flash(window->undo_button);
     QTest::keyClick(window.get(), Qt::Key_Z, Qt::ControlModifier);
     EXPECT_TRUE(window->document().history().empty());
-    EXPECT_EQ(window->undo_button->styleSheet(), QLatin1String(FLASH_STYLE));
+    EXPECT_TRUE(enabled_flash.seen);
 }
 
 TEST(ClickFeedback, RestoresTheStyleFromBeforeTheFirstOfOverlappingFlashes) {
@@ -253,7 +274,8 @@ TEST(ClickFeedback, RestoresTheStyleFromBeforeTheFirstOfOverlappingFlashes) {
     EXPECT_EQ(button.styleSheet(), QLatin1String(FLASH_STYLE));
     const auto* timer = button.findChild<QTimer*>();
     ASSERT_NE(timer, nullptr);
-    QTRY_VERIFY(timer->remainingTime() < 120);  // part of the flash has passed
+    // Part of the flash passes without an event loop, so the timer cannot fire meanwhile.
+    QThread::msleep(60);
     const int remaining = timer->remainingTime();
     ASSERT_TRUE(timer->isActive());
     flash_button(&button);  // while it runs: the remembered style stays "color: red;"

@@ -1,6 +1,6 @@
-// The background steps of vexlora-batch: value checks, and the failure texts when the model, the
-// runtime library or the background picture is missing or bad (the real model's cut-out is
-// covered by the segmentation tests).
+// The background steps of vexlora-batch: their results with a fake segmentation component, value
+// checks, and the failure texts when the model, the runtime library or the background picture is
+// missing or bad (the real model's cut-out is covered by the segmentation tests).
 #include <gtest/gtest.h>
 
 #include "batch/batch_runner.h"
@@ -8,10 +8,16 @@
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QTemporaryDir>
+#include <memory>
 
+#include "batch/registry.h"
+#include "batch/steps_background.h"
 #include "imaging/decode.h"
+#include "imaging/gaussian_blur.h"
 #include "imaging/working_image.h"
 #include "segmentation/isnet_segmenter.h"
+#include "segmentation/segmenter.h"
 #include "support/fixtures.h"
 #include "support/scoped_state.h"
 #include "tools/background.h"
@@ -20,6 +26,84 @@ namespace vexlora {
 namespace {
 
 using test::BatchRun;
+
+// The left half of the picture is the subject, the right half the background.
+class LeftHalfSegmenter : public ForegroundSegmenter {
+  public:
+    QImage cut_out_foreground(const QImage& picture, Cancellation*) override {
+        QImage image = picture.convertToFormat(QImage::Format_RGBA8888);
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = image.width() / 2; x < image.width(); ++x) {
+                QColor c = image.pixelColor(x, y);
+                c.setAlpha(0);
+                image.setPixelColor(x, y, c);
+            }
+        }
+        return image;
+    }
+};
+
+class BatchBackgroundResults : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        batch::use_background_segmenter(std::make_shared<LeftHalfSegmenter>());
+    }
+    void TearDown() override { batch::use_background_segmenter(nullptr); }
+
+    static QImage run_step(const QString& name, const QString& value, const QImage& picture) {
+        return batch::steps().at(name).make(value)(picture);
+    }
+    // The subject half keeps the picture; the background half must be `background`'s.
+    static void expect_subject_over(const QImage& result, const QImage& picture,
+                                    const QImage& background) {
+        ASSERT_EQ(result.size(), picture.size());
+        const int half = picture.width() / 2;
+        for (int y = 0; y < picture.height(); ++y) {
+            for (int x = 0; x < picture.width(); ++x) {
+                const QImage& expected = x < half ? picture : background;
+                EXPECT_EQ(test::pixel(result, x, y), test::pixel(expected, x, y)) << x << "," << y;
+            }
+        }
+    }
+
+    const QImage picture = test::generated(
+        40, 12, [](int x, int y) { return QColor(x % 8 < 4 ? 230 : 30, 20 * y, 6 * x, 255); });
+    QTemporaryDir dir;
+};
+
+TEST_F(BatchBackgroundResults, RemoveBackgroundMakesTheBackgroundTransparent) {
+    const QImage result = run_step("remove-background", QString(), picture);
+    ASSERT_EQ(result.size(), picture.size());
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            const QColor c = test::pixel(result, x, y);
+            if (x < picture.width() / 2) {
+                EXPECT_EQ(c, test::pixel(picture, x, y)) << x << "," << y;
+            } else {
+                EXPECT_EQ(c.alpha(), 0) << x << "," << y;
+            }
+        }
+    }
+}
+
+TEST_F(BatchBackgroundResults, BackgroundColorPutsTheSubjectOnTheColour) {
+    expect_subject_over(run_step("background-color", "#0A141E", picture), picture,
+                        test::solid(40, 12, QColor(10, 20, 30)));
+}
+
+TEST_F(BatchBackgroundResults, BlurBackgroundBlursBehindTheSubjectWithItsRadius) {
+    for (const int radius : {0, 3, 9}) {
+        expect_subject_over(run_step("blur-background", QString::number(radius), picture), picture,
+                            gaussian_blur(picture, radius));
+    }
+}
+
+TEST_F(BatchBackgroundResults, ReplaceBackgroundPutsTheSubjectOnThePicture) {
+    const QString back =
+        test::write_image(dir, QStringLiteral("back.png"), test::solid(3, 5, QColor(0, 160, 60)));
+    expect_subject_over(run_step("replace-background", back, picture), picture,
+                        test::solid(40, 12, QColor(0, 160, 60)));
+}
 
 // The steps on a small picture, with the model pointed at a file that does not exist.
 BatchRun run_batch(const QStringList& steps) {

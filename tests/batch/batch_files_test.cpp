@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 
 #include "imaging/decode.h"
+#include "support/file_signatures.h"
 #include "support/fixtures.h"
 #include "tools/enhancement.h"
 #include "tools/export.h"
@@ -56,6 +57,7 @@ TEST_F(BatchFiles, FormatsWriteTheEditorsBytes) {
         ASSERT_EQ(run_batch({"--format", name, in, out, "resize= 12 x 9"}).exit_code, 0)
             << name.toStdString();
         EXPECT_EQ(read_all(out), export_bytes(resized, format)) << name.toStdString();
+        EXPECT_EQ(test::file_kind(read_all(out)), name.toStdString());
     }
     ASSERT_EQ(run_batch({in, out, "resize=12x9"}).exit_code, 0);
     EXPECT_EQ(read_all(out), export_bytes(resized, ExportFormat::Png));
@@ -64,6 +66,7 @@ TEST_F(BatchFiles, FormatsWriteTheEditorsBytes) {
             run_batch({"--format", "ico", "--icon-size", QString::number(size), in, out}).exit_code,
             0);
         EXPECT_EQ(read_all(out), icon_bytes(decode_image_file(in), size)) << size;
+        EXPECT_EQ(test::file_kind(read_all(out)), "ico") << size;
     }
 }
 

@@ -5,6 +5,7 @@
 #include "batch/batch_runner.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -14,6 +15,7 @@
 
 #include "../imaging/test_helpers.h"
 #include "imaging/decode.h"
+#include "support/file_signatures.h"
 #include "support/fixtures.h"
 
 #ifdef Q_OS_UNIX
@@ -68,6 +70,7 @@ TEST_F(FolderForm, WritesWhatTheSingleFileFormWritesForEachPictureOfTheFolders) 
         EXPECT_EQ(read_all(path("out/" + QFileInfo(input).completeBaseName() + ".bmp")),
                   read_all(single))
             << input.toStdString();
+        EXPECT_EQ(test::file_kind(read_all(single)), "bmp") << input.toStdString();
     }
 }
 
@@ -278,15 +281,22 @@ TEST_F(FolderForm, InterruptStopsAfterThePictureInProgressAndLeavesNoPartialFile
         picture(QStringLiteral("photos/p%1.png").arg(i), i);
     }
     QProcess process;
-    process.start(
-        QStringLiteral(VEXLORA_BIN_DIR "/vexlora-batch"),
-        {"--time", "-o", path("out"), "-s", "resize=2400x1600", "-s", "denoise", path("photos")});
+    process.start(QStringLiteral(VEXLORA_BIN_DIR "/vexlora-batch"),
+                  {"--time", "-o", path("out"), "-s", "resize=2400x1600", "-s", "resize=4800x3200",
+                   path("photos")});
+    // Signalled as p0's first step is reported, while its last (a long one) runs: p0 is the
+    // picture in progress, finished and written, and nothing after it.
     QString errors;
-    while (!errors.contains("p0.png resize") && process.state() != QProcess::NotRunning) {
+    QElapsedTimer waited;
+    waited.start();
+    while (!errors.contains("p0.png resize=2400x1600") && process.state() != QProcess::NotRunning &&
+           waited.elapsed() < 120000) {
         process.waitForReadyRead(100);
         errors += QString::fromUtf8(process.readAllStandardError());
     }
     ASSERT_EQ(process.state(), QProcess::Running) << errors.toStdString();
+    ASSERT_TRUE(errors.contains("p0.png resize=2400x1600")) << errors.toStdString();
+    ASSERT_FALSE(errors.contains("p0.png resize=4800x3200")) << "p0 was done before the signal";
     ASSERT_GT(process.processId(), 0);
     ASSERT_EQ(::kill(static_cast<pid_t>(process.processId()), SIGINT), 0);
     ASSERT_TRUE(process.waitForFinished(120000));
@@ -297,16 +307,12 @@ TEST_F(FolderForm, InterruptStopsAfterThePictureInProgressAndLeavesNoPartialFile
         QRegularExpression("\n([0-9]+) succeeded, 0 failed, ([0-9]+) not done \\(interrupted\\)\n$")
             .match(errors);
     ASSERT_TRUE(summary.hasMatch()) << errors.toStdString();
-    const int succeeded = summary.captured(1).toInt();
-    EXPECT_GE(succeeded, 1);
-    EXPECT_EQ(succeeded + summary.captured(2).toInt(), 8);
-    const QStringList written = entries(path("out"));
-    EXPECT_EQ(written.size(), succeeded) << written.join(' ').toStdString();
-    for (const QString& name : written) {
-        EXPECT_TRUE(QRegularExpression("^p[0-9]\\.png$").match(name).hasMatch())
-            << name.toStdString();
-        EXPECT_EQ(decode_image_file(path("out/" + name)).size(), QSize(2400, 1600));
-    }
+    EXPECT_EQ(summary.captured(1).toInt(), 1) << errors.toStdString();
+    EXPECT_EQ(summary.captured(2).toInt(), 7) << errors.toStdString();
+    EXPECT_TRUE(errors.contains("p0.png resize=4800x3200")) << errors.toStdString();
+    EXPECT_FALSE(errors.contains("p1.png")) << errors.toStdString();
+    EXPECT_EQ(entries(path("out")), QStringList({"p0.png"}));
+    EXPECT_EQ(decode_image_file(path("out/p0.png")).size(), QSize(4800, 3200));
 }
 #endif
 

@@ -10,8 +10,10 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <filesystem>
+#include <string>
 
 #include "imaging/decode.h"
+#include "support/file_signatures.h"
 #include "support/fixtures.h"
 #include "tools/export.h"
 
@@ -55,23 +57,25 @@ TEST_F(SingleFileForm, WithoutFormatOutputsNameGivesTheFormat) {
         QStringList options;
         QString output;
         QByteArray bytes;
+        std::string kind;
     };
     const Case cases[] = {
-        {{}, "b.png", png},
-        {{}, "b.jpg", jpeg},
-        {{}, "b.JPEG", jpeg},
-        {{}, "b.bmp", bmp},
-        {{"--icon-size", "32"}, "b.ico", icon_bytes(picture, 32)},
-        {{}, "b", png},
-        {{"--format", "jpg"}, "b.out", jpeg},
-        {{"--format", "JPG"}, "b.out", jpeg},
-        {{"--format", "bmp"}, "b.jpg", bmp},  // the format asked for wins over the name
+        {{}, "b.png", png, "png"},
+        {{}, "b.jpg", jpeg, "jpeg"},
+        {{}, "b.JPEG", jpeg, "jpeg"},
+        {{}, "b.bmp", bmp, "bmp"},
+        {{"--icon-size", "32"}, "b.ico", icon_bytes(picture, 32), "ico"},
+        {{}, "b", png, "png"},
+        {{"--format", "jpg"}, "b.out", jpeg, "jpeg"},
+        {{"--format", "JPG"}, "b.out", jpeg, "jpeg"},
+        {{"--format", "bmp"}, "b.jpg", bmp, "bmp"},  // the format asked for wins over the name
     };
     for (const Case& c : cases) {
         const QString out = path(c.output);
         const BatchRun run = run_batch(c.options + QStringList{in, out});
         ASSERT_EQ(run.exit_code, 0) << c.output.toStdString() << run.errors.toStdString();
         EXPECT_EQ(read_all(out), c.bytes) << c.output.toStdString();
+        EXPECT_EQ(test::file_kind(read_all(out)), c.kind) << c.output.toStdString();
     }
 }
 

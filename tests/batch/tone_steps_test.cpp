@@ -38,7 +38,7 @@ TEST_F(ToneSteps, EachStepGivesTheEditorsResult) {
     };
     const Case cases[] = {
         {{"brightness=0"}, test::solid(40, 30, QColor(0, 0, 0))},
-        {{"warmth=-1"}, filters::apply_warmth(picture, -1)},
+        {{"warmth=-1"}, filters::apply_temperature(picture, -1)},
         {{"tone=1.2,0.8,1.5,1.7,0.4"},
          test::tone_in_order(picture, ToneSettings{1.2, 0.8, 1.5, 1.7, 0.4})},
         {{"auto-enhance"}, enhancement::auto_enhance(picture)},

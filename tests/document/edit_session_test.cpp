@@ -569,10 +569,11 @@ TEST(EditSession, EditsRunOnTheRunnerAndTheSliderStepOnTheCallingThread) {
     h.load();
     EXPECT_EQ(h.paint(20), std::nullopt);
     h.slide(0.5);
-    EXPECT_EQ(h.session.run_guarded("Saving image", [] {}), std::nullopt);
+    EXPECT_EQ(h.session.run_reporting_failure("Saving image", [] {}), std::nullopt);
     EXPECT_EQ(h.runner.operations, (QStringList{"Painting", "Saving image"}));
     EXPECT_EQ(h.renderer->renders, 1);
-    EXPECT_EQ(h.session.run_guarded("Saving image", [] { throw std::runtime_error("disk full"); }),
+    EXPECT_EQ(h.session.run_reporting_failure("Saving image",
+                                              [] { throw std::runtime_error("disk full"); }),
               std::optional<QString>("disk full"));
 }
 

@@ -8,6 +8,7 @@
 #include "imaging/decode.h"
 #include "imaging/encode.h"
 #include "imaging/file_encoders.h"
+#include "support/file_signatures.h"
 #include "support/fixtures.h"
 
 namespace vexlora {
@@ -39,6 +40,7 @@ T field(const QByteArray& bytes, int offset) {
 
 TEST(FileEncoders, PngKeepsEveryChannel) {
     const QImage image = sample(301, 7);
+    EXPECT_EQ(test::file_kind(encode_png(image)), "png");
     const QImage back = read_back(encode_png(image), "png");
     EXPECT_EQ(back, image);
     EXPECT_EQ(decode_image_bytes(encode_png(image)), image);
@@ -79,6 +81,7 @@ TEST(FileEncoders, IcoHasOneEntryWithPngDataAtFullSize) {
     for (const int size : {16, 256, 512}) {
         const QImage image = sample(size, size);
         const QByteArray ico = encode_ico(image);
+        EXPECT_EQ(test::file_kind(ico), "ico");
         EXPECT_EQ(field<quint16>(ico, 0), 0);
         EXPECT_EQ(field<quint16>(ico, 2), 1);  // icon
         EXPECT_EQ(field<quint16>(ico, 4), 1);  // one image

@@ -181,6 +181,68 @@ TEST(ResizeLanczos, StepEdgeReducedByThreeWorkedByHand) {
     }
 }
 
+// The weights from the formula itself: sinc(x)·sinc(x/3) inside ±3, stretched by the reduction
+// factor when shrinking, over the taps a window of 2·ceil(3·stretch) + 1 samples holds, each
+// output sample's weights normalised to 1. Kept apart from the resampler's own code on purpose.
+double lanczos3_by_formula(double x) {
+    const auto sinc = [](double t) { return t == 0 ? 1.0 : std::sin(M_PI * t) / (M_PI * t); };
+    return std::abs(x) < 3 ? sinc(x) * sinc(x / 3) : 0.0;
+}
+
+double weight_of_sample(int sample, int output, int input_size, int output_size) {
+    const double scale = double(input_size) / output_size;
+    const double stretch = std::max(scale, 1.0);
+    const double center = (output + 0.5) * scale;
+    const int reach = int(std::ceil(3 * stretch));
+    const int low = int(std::floor(center - 3 * stretch + 0.5));
+    double total = 0;
+    for (int k = low; k <= low + 2 * reach; ++k) {
+        total += lanczos3_by_formula((k + 0.5 - center) / stretch);
+    }
+    return lanczos3_by_formula((sample + 0.5 - center) / stretch) / total;
+}
+
+// One bright column on a dark row, far from the edges: each output is the dark level plus the
+// contrast times the bright column's weight, so the weights show within a level in 190 (any
+// other symmetric kernel, Lanczos-2 or a cubic, is several levels off in the lobes).
+constexpr int DARK = 60;
+constexpr int BRIGHT = 250;
+
+QImage impulse_row(int width, int impulse) {
+    return generated(width, 2, [impulse](int x, int) {
+        const int v = x == impulse ? BRIGHT : DARK;
+        return QColor(v, v, v);
+    });
+}
+
+TEST(ResizeLanczos, AnImpulseGivesTheLanczos3Weights) {
+    struct Case {
+        int input_width;
+        int output_width;
+    };
+    for (const Case c : {Case{24, 48}, Case{24, 72}, Case{48, 24}}) {
+        const int impulse = c.input_width / 2;
+        const QImage resized =
+            resize_lanczos(impulse_row(c.input_width, impulse), c.output_width, 2);
+        ASSERT_EQ(resized.size(), QSize(c.output_width, 2));
+        double least = 1;
+        for (int x = 0; x < c.output_width; ++x) {
+            const double weight = weight_of_sample(impulse, x, c.input_width, c.output_width);
+            least = std::min(least, weight);
+            EXPECT_NEAR(test::channel(resized, x, 0, 0), DARK + (BRIGHT - DARK) * weight, 0.51)
+                << c.input_width << " -> " << c.output_width << " at " << x;
+        }
+        EXPECT_LT(least, -0.02) << "the negative lobes are inside the comparison";
+    }
+    // Worked by hand for the doubling: output 24 (centre 12.25) is a quarter of a pixel from the
+    // bright column 12 and weighs it sinc(0.25)·sinc(0.25 / 3) = 0.8901 before normalising over
+    // its taps at −2.75, −1.75, −0.75, 0.25, 1.25, 2.25 (a total of 0.9970): 0.8928, so
+    // 60 + 190 · 0.8928 = 229.6.
+    EXPECT_NEAR(lanczos3_by_formula(0.25), 0.8901, 5e-4);
+    EXPECT_NEAR(weight_of_sample(12, 24, 24, 48), 0.8928, 5e-4);
+    EXPECT_EQ(test::channel(resize_lanczos(impulse_row(24, 12), 48, 2), 24, 0, 0), 230);
+}
+
 // A stop asked for while the kernels run: parallel_rows starts no more rows and throws
 // Cancelled, and the resampler stops within its long runs (one output column of ten million
 // rows would take seconds). Without a flag nothing is checked.

@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -67,14 +68,27 @@ TEST(CutOut, RealRunStopsWhenCancelled) {
     const test::ScopedEnvironment no_override(SEGMENTATION_MODEL_ENV, std::nullopt);
     IsNetSegmenter segmenter = real_segmenter();
     ASSERT_TRUE(QFile::exists(segmenter.model_path()));
-    // Runs after the test above, so the network is loaded and the cancel hits the forward pass.
+    // Loaded here, whatever ran before, so the cancel can only meet the forward pass itself:
+    // it is requested once the pass has been entered (within a minute at most).
+    segmenter.load();
+    std::atomic<bool> pass_entered{false};
+    IsNetSegmenter watched(QStringLiteral(VEXLORA_BIN_DIR),
+                           [&pass_entered, model = segmenter.model_path()](
+                               std::vector<float>& input, int side, Cancellation* cancel) {
+                               pass_entered = true;
+                               return NetworkCache::instance().forward(model, input, side, cancel);
+                           });
     Cancellation cancel;
-    std::thread canceller([&cancel] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    std::thread canceller([&cancel, &pass_entered] {
+        const auto give_up = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+        while (!pass_entered && std::chrono::steady_clock::now() < give_up) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
         cancel.request();
     });
-    EXPECT_THROW(segmenter.cut_out_foreground(ball_on_grey(), &cancel), Cancelled);
+    EXPECT_THROW(watched.cut_out_foreground(ball_on_grey(), &cancel), Cancelled);
     canceller.join();
+    EXPECT_TRUE(pass_entered);
     // The network is still usable afterwards.
     EXPECT_EQ(segmenter.cut_out_foreground(ball_on_grey(), nullptr).size(), ball_on_grey().size());
 }

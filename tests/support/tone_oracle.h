@@ -19,7 +19,7 @@ inline QImage tone_in_order(const QImage& picture, const ToneSettings& s) {
     image = enhance_contrast(image, s.filter_contrast);
     image = enhance_color(image, s.filter_saturation);
     image = enhance_sharpness(image, s.filter_sharpness);
-    return filters::apply_warmth(image, s.filter_temperature);
+    return filters::apply_temperature(image, s.filter_temperature);
 }
 
 }  // namespace vexlora::test

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QDialog>
 #include <QDir>
 #include <QLabel>
@@ -16,6 +17,7 @@
 
 #include "app/busy_runner.h"
 #include "app/main_window.h"
+#include "imaging/gaussian_blur.h"
 #include "segmentation/cancellation.h"
 #include "segmentation/isnet_segmenter.h"
 #include "segmentation/kept_mask.h"
@@ -44,12 +46,18 @@ class FakeSegmenter : public ForegroundSegmenter {
                 return QImage();
             case FakeResult::Fails:
                 throw std::runtime_error("the network gave up");
-            case FakeResult::WaitsForCancel:
-                // Like a forward pass that only a cancellation ends.
+            case FakeResult::WaitsForCancel: {
+                // Like a forward pass that only a cancellation ends; bounded, so a cancel that
+                // never arrives fails the test (with an error box) instead of hanging it.
+                const QDeadlineTimer deadline(10000);
                 while (!cancel || !cancel->requested()) {
+                    if (deadline.hasExpired()) {
+                        throw std::runtime_error("no cancellation came within 10 s");
+                    }
                     QThread::msleep(5);
                 }
                 throw Cancelled();
+            }
             case FakeResult::LeftHalfSubject:
                 break;
         }
@@ -81,14 +89,14 @@ class BackgroundTools : public ::testing::Test {
 
     void SetUp() override { open_window(segmenter); }
 
-    void open_window(std::shared_ptr<ForegroundSegmenter> component) {
+    void open_window(std::shared_ptr<ForegroundSegmenter> component,
+                     const QImage& picture = test::generated(W, H, photo_pixel)) {
         WindowServices services;
         services.prompts = prompts;
         services.segmenter = std::move(component);
         services.close_prompt = [this](QWidget*) { ++close_prompts; };
         window = std::make_unique<AdvancedVexlora>(services);
-        const QString path =
-            test::write_image(dir, QStringLiteral("photo.png"), test::generated(W, H, photo_pixel));
+        const QString path = test::write_image(dir, QStringLiteral("photo.png"), picture);
         ASSERT_TRUE(window->load_input_image(path));
     }
 
@@ -226,6 +234,43 @@ TEST_F(BackgroundTools, BlurBlursOnlyBehindTheSubject) {
     EXPECT_NE(test::pixel(edited(), W - 1, 0), photo_pixel(W - 1, 0));
     EXPECT_TRUE(window->blur_button->isEnabled());
     EXPECT_TRUE(window->blur_button->styleSheet().isEmpty());
+}
+
+// Each button of the dialog blurs the background with its own radius: a striped picture wide
+// enough that 5, 15 and 35 give different backgrounds.
+TEST_F(BackgroundTools, EachBlurStrengthBlursTheBackgroundWithItsRadius) {
+    constexpr int WIDE = 160;
+    constexpr int TALL = 24;
+    const QImage stripes = test::generated(WIDE, TALL, [](int x, int y) {
+        return QColor(x % 12 < 6 ? 230 : 20, (7 * x + 11 * y) % 256, 120, 255);
+    });
+    const QRect subject(0, 0, WIDE / 2, TALL);
+    const QRect background(WIDE / 2, 0, WIDE / 2, TALL);
+    struct Strength {
+        const char* label;
+        int radius;
+    };
+    std::vector<QImage> backgrounds;
+    for (const Strength& strength :
+         {Strength{"No Blur (0)", 0}, Strength{"Low Blur (1)", 5}, Strength{"Medium Blur (2)", 15},
+          Strength{"Strong Blur (3)", 35}}) {
+        open_window(segmenter, stripes);
+        bool checked = false;
+        prompts->dialog_handler =
+            click_strength(*window, QString::fromLatin1(strength.label), checked);
+        window->blur_button->click();
+        ASSERT_TRUE(checked);
+        ASSERT_TRUE(prompts->messages.empty()) << prompts->last()->text.toStdString();
+        const QImage expected = gaussian_blur(stripes, strength.radius).copy(background);
+        EXPECT_EQ(edited().copy(subject), stripes.copy(subject)) << strength.label;
+        EXPECT_EQ(edited().copy(background), expected) << strength.label;
+        backgrounds.push_back(expected);
+    }
+    for (size_t i = 0; i < backgrounds.size(); ++i) {
+        for (size_t j = i + 1; j < backgrounds.size(); ++j) {
+            EXPECT_NE(backgrounds[i], backgrounds[j]) << "strengths " << i << " and " << j;
+        }
+    }
 }
 
 struct RefusalCase {

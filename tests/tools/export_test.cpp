@@ -4,6 +4,7 @@
 
 #include "imaging/decode.h"
 #include "imaging/file_encoders.h"
+#include "support/file_signatures.h"
 #include "support/fixtures.h"
 #include "tools/export.h"
 
@@ -21,6 +22,9 @@ TEST(ExportNames, BesideTheSourceFromItsStem) {
 
 TEST(ExportBytes, EachFormatReadsBack) {
     const QImage image = test::solid(6, 4, QColor(10, 120, 240, 100));
+    EXPECT_EQ(test::file_kind(export_bytes(image, ExportFormat::Png)), "png");
+    EXPECT_EQ(test::file_kind(export_bytes(image, ExportFormat::Jpeg)), "jpeg");
+    EXPECT_EQ(test::file_kind(export_bytes(image, ExportFormat::Bmp)), "bmp");
     EXPECT_EQ(decode_image_bytes(export_bytes(image, ExportFormat::Png)), image);
     EXPECT_EQ(decode_image_bytes(export_bytes(image, ExportFormat::Bmp)), image);
     EXPECT_EQ(export_bytes(image, ExportFormat::Jpeg), encode_jpeg(image));
@@ -43,6 +47,7 @@ TEST(IconSizes, TheListAndItsReading) {
 TEST(IconBytes, StretchedToTheSquareSize) {
     const QImage wide = test::solid(30, 10, QColor(0, 200, 0, 255));
     const QByteArray ico = icon_bytes(wide, 48);
+    EXPECT_EQ(test::file_kind(ico), "ico");
     const QImage inside = decode_image_bytes(ico.mid(22));
     EXPECT_EQ(inside.size(), QSize(48, 48));
     EXPECT_EQ(test::pixel(inside, 47, 47), QColor(0, 200, 0, 255));

@@ -20,9 +20,9 @@ TEST(Warmth, ShiftsRedAndBlueByTwentyLevelsAtTheEnds) {
               QColor(255, 100, 0));
     EXPECT_EQ(test::pixel(filters::apply_tone(pixel, tone(1, 1, 1, 1, -1.0)), 0, 0),
               QColor(230, 100, 30));
-    EXPECT_EQ(test::pixel(filters::apply_warmth(pixel, 0.3), 0, 0), QColor(255, 100, 4));
-    EXPECT_EQ(filters::warmth_tables(0.0).channel, identity_luts().channel);
-    EXPECT_THROW(filters::warmth_tables(1.5), std::invalid_argument);
+    EXPECT_EQ(test::pixel(filters::apply_temperature(pixel, 0.3), 0, 0), QColor(255, 100, 4));
+    EXPECT_EQ(filters::temperature_tables(0.0).channel, identity_luts().channel);
+    EXPECT_THROW(filters::temperature_tables(1.5), std::invalid_argument);
 }
 
 TEST(Tone, TheEdgeSettings) {
@@ -64,7 +64,7 @@ TEST(ToneRenderer, AlternatesBuffersAndMatchesThePureComputation) {
     const QImage second = renderer.render(picture, tone(1, 1, 1, 1, 0.2));
     EXPECT_NE(first.constBits(), second.constBits());
     EXPECT_EQ(test::max_rgb_difference(first, filters::apply_tone(picture, settings)), 0);
-    EXPECT_EQ(test::max_rgb_difference(second, filters::apply_warmth(picture, 0.2)), 0);
+    EXPECT_EQ(test::max_rgb_difference(second, filters::apply_temperature(picture, 0.2)), 0);
     // Another original: its own histograms give the contrast grey.
     const QImage other = test::solid(24, 18, QColor(200, 200, 200));
     const QImage third = renderer.render(other, settings);

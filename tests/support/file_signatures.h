@@ -1,0 +1,45 @@
+#pragma once
+// What a file's first bytes say it is. Decoders detect the format by content, so reading a file
+// back cannot tell a BMP export that wrote PNG bytes from a right one; its header can.
+#include <QByteArray>
+#include <QtEndian>
+#include <string>
+
+namespace vexlora::test {
+
+inline quint32 le32_at(const QByteArray& bytes, int offset) {
+    return qFromLittleEndian<quint32>(bytes.constData() + offset);
+}
+
+inline quint16 le16_at(const QByteArray& bytes, int offset) {
+    return qFromLittleEndian<quint16>(bytes.constData() + offset);
+}
+
+// "png", "jpeg", "bmp" (a BITMAPV4 header with BI_BITFIELDS masks, the one kind we write),
+// "ico" (an icon directory whose first entry holds PNG data), or "unknown".
+inline std::string file_kind(const QByteArray& bytes) {
+    static const QByteArray PNG_SIGNATURE("\x89PNG\r\n\x1a\n", 8);
+    if (bytes.startsWith(PNG_SIGNATURE)) {
+        return "png";
+    }
+    if (bytes.startsWith(QByteArray("\xFF\xD8\xFF", 3))) {
+        return "jpeg";
+    }
+    constexpr quint32 V4_HEADER_SIZE = 108;
+    constexpr quint32 BI_BITFIELDS = 3;
+    if (bytes.size() >= 14 + 108 && bytes.startsWith("BM") &&
+        le32_at(bytes, 14) == V4_HEADER_SIZE && le32_at(bytes, 30) == BI_BITFIELDS) {
+        return "bmp";
+    }
+    constexpr int ICO_DIRECTORY = 6 + 16;
+    if (bytes.size() >= ICO_DIRECTORY && le16_at(bytes, 0) == 0 && le16_at(bytes, 2) == 1 &&
+        le16_at(bytes, 4) >= 1) {
+        const quint32 data = le32_at(bytes, 18);
+        if (data <= quint32(bytes.size()) && bytes.mid(data).startsWith(PNG_SIGNATURE)) {
+            return "ico";
+        }
+    }
+    return "unknown";
+}
+
+}  // namespace vexlora::test
