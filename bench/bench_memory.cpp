@@ -18,7 +18,7 @@
 #include "app/main_window.h"
 #include "core/prompts.h"
 #include "document/undo_history.h"
-#include "imaging/encode.h"
+#include "imaging/codecs/png.h"
 #include "tools/enhancement.h"
 
 namespace vexlora::bench {

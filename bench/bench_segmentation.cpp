@@ -22,8 +22,9 @@
 
 #include "app/background_preload.h"
 #include "app/busy_runner.h"
-#include "imaging/encode.h"
-#include "segmentation/cancellation.h"
+#include "core/cancellation.h"
+#include "core/file_write.h"
+#include "imaging/codecs/png.h"
 #include "segmentation/isnet_segmenter.h"
 #include "segmentation/kept_mask.h"
 #include "segmentation/onnx_runtime.h"

@@ -12,7 +12,7 @@
 
 #include "app/main_window.h"
 #include "app/previews.h"
-#include "imaging/decode.h"
+#include "imaging/codecs/decode.h"
 #include "support/bench_photo.h"
 
 namespace vexlora::bench {

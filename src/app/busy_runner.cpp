@@ -10,7 +10,7 @@
 #include <QWindow>
 #include <QtConcurrent/QtConcurrentRun>
 
-#include "segmentation/cancellation.h"
+#include "core/cancellation.h"
 
 namespace vexlora {
 namespace {

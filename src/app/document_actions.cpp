@@ -8,8 +8,8 @@
 #include "app/busy_runner.h"
 #include "app/main_window.h"
 #include "app/prompts.h"
-#include "imaging/file_write.h"
-#include "segmentation/cancellation.h"
+#include "core/cancellation.h"
+#include "core/file_write.h"
 
 namespace vexlora {
 namespace {

@@ -13,8 +13,8 @@
 #include "app/main_window.h"
 #include "app/previews.h"
 #include "app/prompts.h"
-#include "imaging/decode.h"
-#include "imaging/stop_flag.h"
+#include "core/stop_flag.h"
+#include "imaging/codecs/decode.h"
 
 namespace vexlora {
 namespace {

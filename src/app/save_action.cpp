@@ -4,7 +4,7 @@
 #include "app/main_window.h"
 #include "app/prompts.h"
 #include "document/numbered_save.h"
-#include "imaging/encode.h"
+#include "imaging/codecs/png.h"
 
 namespace vexlora {
 

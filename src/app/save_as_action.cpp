@@ -5,8 +5,8 @@
 
 #include "app/main_window.h"
 #include "app/prompts.h"
+#include "core/file_write.h"
 #include "document/save_as.h"
-#include "imaging/encode.h"
 #include "tools/export.h"
 
 namespace vexlora {

@@ -5,7 +5,7 @@
 
 #include "app/busy_runner.h"
 #include "app/main_window.h"
-#include "imaging/file_write.h"
+#include "core/file_write.h"
 
 #ifdef Q_OS_UNIX
 #include <fcntl.h>

@@ -12,7 +12,7 @@
 #include "app/main_window.h"
 #include "app/prompts.h"
 #include "app/theme.h"
-#include "segmentation/cancellation.h"
+#include "core/cancellation.h"
 #include "segmentation/segmenter.h"
 #include "tools/background.h"
 

@@ -9,7 +9,7 @@
 #include "app/assets.h"
 #include "app/main_window.h"
 #include "app/prompts.h"
-#include "imaging/file_write.h"
+#include "core/file_write.h"
 #include "tools/export.h"
 
 namespace vexlora {

@@ -15,7 +15,7 @@
 
 #include "app/main_window.h"
 #include "document/numbered_save.h"
-#include "imaging/decode.h"
+#include "imaging/codecs/decode.h"
 #include "imaging/working_image.h"
 #include "support/fake_prompts.h"
 #include "support/fixtures.h"

@@ -17,7 +17,8 @@
 
 #include "app/main_window.h"
 #include "app/termination_signals.h"
-#include "imaging/encode.h"
+#include "core/file_write.h"
+#include "imaging/codecs/png.h"
 #include "support/fake_prompts.h"
 
 #ifdef Q_OS_UNIX

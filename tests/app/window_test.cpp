@@ -27,7 +27,7 @@
 #include "app/click_feedback.h"
 #include "app/main_window.h"
 #include "app/previews.h"
-#include "segmentation/cancellation.h"
+#include "core/cancellation.h"
 #include "support/fake_prompts.h"
 #include "support/fixtures.h"
 #include "support/scoped_base_dir.h"

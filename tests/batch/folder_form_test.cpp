@@ -13,7 +13,7 @@
 #include <functional>
 
 #include "../imaging/test_helpers.h"
-#include "imaging/decode.h"
+#include "imaging/codecs/decode.h"
 #include "support/fixtures.h"
 
 #ifdef Q_OS_UNIX

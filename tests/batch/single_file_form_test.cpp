@@ -11,7 +11,7 @@
 #include <QThread>
 #include <filesystem>
 
-#include "imaging/decode.h"
+#include "imaging/codecs/decode.h"
 #include "support/fixtures.h"
 #include "tools/export.h"
 

@@ -16,7 +16,7 @@
 
 #include "app/busy_runner.h"
 #include "app/main_window.h"
-#include "segmentation/cancellation.h"
+#include "core/cancellation.h"
 #include "segmentation/isnet_segmenter.h"
 #include "segmentation/kept_mask.h"
 #include "support/cancel_progress.h"

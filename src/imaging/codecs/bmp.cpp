@@ -1,9 +1,10 @@
+#include "imaging/codecs/bmp.h"
+
 // Our own BMP writer: Qt's writes 24 bits per pixel and drops alpha.
 #include <QtEndian>
 #include <limits>
 #include <stdexcept>
 
-#include "imaging/file_encoders.h"
 #include "imaging/working_image.h"
 
 namespace vexlora {

@@ -1,10 +1,8 @@
 #pragma once
-// Encoding working images. The bytes reach a file through file_write.h.
+// The PNG encoder. The bytes reach a file through core/file_write.h.
 
 #include <QByteArray>
 #include <QImage>
-
-#include "imaging/file_write.h"
 
 namespace vexlora {
 

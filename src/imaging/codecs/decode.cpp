@@ -1,4 +1,4 @@
-#include "imaging/decode.h"
+#include "imaging/codecs/decode.h"
 
 #include <QBuffer>
 #include <QFileInfo>

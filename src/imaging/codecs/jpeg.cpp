@@ -1,9 +1,10 @@
+#include "imaging/codecs/jpeg.h"
+
 #include <QBuffer>
 #include <QImageWriter>
 #include <QString>
 #include <stdexcept>
 
-#include "imaging/file_encoders.h"
 #include "imaging/working_image.h"
 
 namespace vexlora {

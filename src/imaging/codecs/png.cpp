@@ -1,11 +1,11 @@
+#include "imaging/codecs/png.h"
+
 // Our own PNG container, for the files the user keeps. The rows, each with the "Sub" filter, are
 // cut into stripes that ISA-L's igzip deflates on every core; every stripe but the last ends
 // byte-aligned and not final, so the stripes joined make the single zlib stream PNG wants, and
 // their checksums are combined. zlib alone takes about half a second for a 12-megapixel photo;
 // libdeflate is faster but always ends what it writes as a stream's last block, so its stripes
 // cannot be joined, and on one core it misses the speed.
-
-#include "imaging/encode.h"
 
 #include <isa-l/igzip_lib.h>
 #include <zlib.h>

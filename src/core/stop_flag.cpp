@@ -1,4 +1,4 @@
-#include "imaging/stop_flag.h"
+#include "core/stop_flag.h"
 
 namespace vexlora {
 namespace {

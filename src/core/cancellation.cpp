@@ -1,4 +1,4 @@
-#include "segmentation/cancellation.h"
+#include "core/cancellation.h"
 
 namespace vexlora {
 

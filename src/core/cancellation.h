@@ -7,7 +7,7 @@
 #include <functional>
 #include <mutex>
 
-#include "imaging/stop_flag.h"  // Cancelled, and the flag the image kernels check
+#include "core/stop_flag.h"  // Cancelled, and the flag the image kernels check
 
 namespace vexlora {
 

@@ -1,9 +1,10 @@
+#include "imaging/codecs/ico.h"
+
 // Our own ICO writer: Qt's shrinks a 512 × 512 picture to 256 × 256 without saying so.
 #include <QtEndian>
 #include <stdexcept>
 
-#include "imaging/encode.h"
-#include "imaging/file_encoders.h"
+#include "imaging/codecs/png.h"
 #include "imaging/working_image.h"
 
 namespace vexlora {

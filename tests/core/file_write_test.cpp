@@ -8,7 +8,7 @@
 #include <QTemporaryDir>
 #include <functional>
 
-#include "imaging/file_write.h"
+#include "core/file_write.h"
 
 #ifdef Q_OS_UNIX
 #include <sys/stat.h>

@@ -1,4 +1,4 @@
-#include "imaging/file_write.h"
+#include "core/file_write.h"
 
 #include <QDir>
 #include <QFileInfo>
