@@ -21,7 +21,6 @@
 #include <vector>
 
 #include "app/background_preload.h"
-#include "app/busy_runner.h"
 #include "core/cancellation.h"
 #include "core/file_write.h"
 #include "imaging/codecs/png.h"
@@ -30,6 +29,7 @@
 #include "segmentation/onnx_runtime.h"
 #include "support/bench_photo.h"
 #include "tools/background.h"
+#include "ui/shell/busy_runner.h"
 
 namespace vexlora {
 namespace {

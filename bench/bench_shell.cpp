@@ -11,9 +11,9 @@
 #include <QTemporaryDir>
 
 #include "app/main_window.h"
-#include "app/previews.h"
 #include "imaging/codecs/decode.h"
 #include "support/bench_photo.h"
+#include "ui/shell/previews.h"
 
 namespace vexlora::bench {
 namespace {

@@ -3,13 +3,13 @@
 
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSlider>
 
-#include "app/busy_runner.h"
 #include "app/main_window.h"
-#include "app/prompts.h"
 #include "core/cancellation.h"
 #include "core/file_write.h"
+#include "ui/shell/busy_runner.h"
+#include "ui/shell/prompts.h"
+#include "ui/tabs/filters_tab.h"
 
 namespace vexlora {
 namespace {
@@ -64,18 +64,7 @@ void AdvancedVexlora::clear_image() {
 
 void AdvancedVexlora::reset_filters_to_default() {
     session_.reset_tone();
-    // The sliders move (and their labels follow), but the tone handlers stay silent.
-    restoring_filter_defaults_ = true;
-    for (QSlider* slider :
-         {slider_brightness, slider_contrast, slider_saturation, slider_sharpness}) {
-        if (slider) {
-            slider->setValue(10);
-        }
-    }
-    if (slider_temperature) {
-        slider_temperature->setValue(0);
-    }
-    restoring_filter_defaults_ = false;
+    filters_tab_->reset_to_default();
 }
 
 bool AdvancedVexlora::apply_edit(const QString& operation, const QString& failure_heading,

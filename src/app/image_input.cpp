@@ -11,10 +11,10 @@
 #include <stdexcept>
 
 #include "app/main_window.h"
-#include "app/previews.h"
-#include "app/prompts.h"
 #include "core/stop_flag.h"
 #include "imaging/codecs/decode.h"
+#include "ui/shell/previews.h"
+#include "ui/shell/prompts.h"
 
 namespace vexlora {
 namespace {

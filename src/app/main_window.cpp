@@ -14,14 +14,18 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
-#include "app/assets.h"
-
-#include "app/busy_runner.h"
-#include "app/click_feedback.h"
-#include "app/preview_row.h"
-#include "app/prompts.h"
-#include "app/theme.h"
 #include "tools/filters.h"
+#include "ui/shell/assets.h"
+#include "ui/shell/busy_runner.h"
+#include "ui/shell/click_feedback.h"
+#include "ui/shell/preview_row.h"
+#include "ui/shell/prompts.h"
+#include "ui/shell/theme.h"
+#include "ui/tabs/background_tab.h"
+#include "ui/tabs/enhancement_tab.h"
+#include "ui/tabs/export_tab.h"
+#include "ui/tabs/filters_tab.h"
+#include "ui/tabs/resize_tab.h"
 
 namespace vexlora {
 namespace {
@@ -55,7 +59,12 @@ AdvancedVexlora::AdvancedVexlora(WindowServices services, QWidget* parent)
     : QMainWindow(parent),
       services_(std::move(services)),
       busy_runner_(std::make_unique<BusyRunner>(this)),
-      session_(*busy_runner_, std::make_unique<filters::ToneRenderer>()) {
+      session_(*busy_runner_, std::make_unique<filters::ToneRenderer>()),
+      filters_tab_(std::make_unique<FiltersTab>(*this)),
+      enhancement_tab_(std::make_unique<EnhancementTab>(*this)),
+      background_tab_(std::make_unique<BackgroundTab>(*this)),
+      resize_tab_(std::make_unique<ResizeTab>(*this)),
+      export_tab_(std::make_unique<ExportTab>(*this)) {
     connect(busy_runner_.get(), &BusyRunner::finished, this, [this] {
         if (close_when_idle_) {
             QTimer::singleShot(0, this, &AdvancedVexlora::close_once_idle);

@@ -1,7 +1,8 @@
 #pragma once
-// The main window: it assembles the layout, gathers input and shows results. Each tool tab's
-// builder and handlers live in that tool's own unit under tools/; the document and its changes
-// live in the edit session, whose signals alone refresh the previews and the buttons.
+// The main window: it assembles the layout, gathers input and shows results. Each tool tab is its
+// own class under ui/tabs/, which sees the window only as its TabHost; the window keeps the tabs'
+// builder, handler and widget names as forwarders. The document and its changes live in the edit
+// session, whose signals alone refresh the previews and the buttons.
 
 #include <QMainWindow>
 #include <QPointer>
@@ -9,7 +10,7 @@
 #include <memory>
 
 #include "document/edit_session.h"
-#include "tools/tool_action.h"
+#include "ui/tabs/tab_host.h"
 
 class QComboBox;
 class QHBoxLayout;
@@ -22,12 +23,14 @@ class QVBoxLayout;
 
 namespace vexlora {
 
+class BackgroundTab;
 class BusyRunner;
-class Cancellation;
+class EnhancementTab;
+class ExportTab;
+class FiltersTab;
 class PreviewRowLayout;
-class ForegroundSegmenter;
+class ResizeTab;
 enum class ExportFormat;
-class Prompts;
 
 // What the window needs from outside; the program passes the real ones, tests their fakes.
 struct WindowServices {
@@ -37,17 +40,20 @@ struct WindowServices {
     std::function<void(QWidget* parent)> close_prompt;
 };
 
-class AdvancedVexlora : public QMainWindow {
+class AdvancedVexlora : public QMainWindow, public TabHost {
     Q_OBJECT
   public:
     explicit AdvancedVexlora(WindowServices services, QWidget* parent = nullptr);
     ~AdvancedVexlora() override;
 
-    const ImageDocument& document() const { return session_.document(); }
-    Prompts& prompts() { return *services_.prompts; }
+    const ImageDocument& document() const override { return session_.document(); }
+    Prompts& prompts() override { return *services_.prompts; }
+    QWidget* dialog_parent() override { return this; }
+    EditSession& edit_session() override { return session_; }
+    std::shared_ptr<ForegroundSegmenter> segmenter() const override { return services_.segmenter; }
     BusyRunner& busy_runner() { return *busy_runner_; }
 
-    // Widgets other units reach; empty until built.
+    // Widgets other units reach (the tools' ones are the tabs'); empty until built.
     QTabWidget* tabs = nullptr;
     QLineEdit* input_line = nullptr;
     QLabel* preview_original_label = nullptr;
@@ -71,16 +77,13 @@ class AdvancedVexlora : public QMainWindow {
     // Shell
     void apply_neon_theme();
     void flash_button(QPushButton* button);
-    // A push button wired the one way: icon 30 × 30 if the asset exists, click feedback, action.
+    // The tab page helpers (TabHost).
     QPushButton* make_button(const QString& text, const char* asset,
-                             const std::function<void()>& action);
-    // A tool tab page: vertical layout with the given spacing and the 11-point bold title.
-    QVBoxLayout* make_tab_page(QWidget*& page, const QString& title, int spacing);
-    void add_tab(QWidget* page, const char* asset, const QString& title);
-    // Ends a tab of the usual form (a row of controls, then a stretch beside and below it) and
-    // adds it with its icon and title.
+                             const std::function<void()>& action) override;
+    QVBoxLayout* make_tab_page(QWidget*& page, const QString& title, int spacing) override;
+    void add_tab(QWidget* page, const char* asset, const QString& title) override;
     void finish_row_tab(QWidget* page, QVBoxLayout* layout, QHBoxLayout* row, const char* asset,
-                        const QString& title);
+                        const QString& title) override;
 
     // Input and previews; the previews and the buttons follow the session's signals.
     void browse_input();
@@ -89,7 +92,7 @@ class AdvancedVexlora : public QMainWindow {
     void update_edited_preview();
 
     // Document actions
-    bool ensure_image_loaded();
+    bool ensure_image_loaded() override;
     void undo_last_change();
     // Ctrl+Y and Ctrl+Shift+Z: takes the last undo back; nothing when there is nothing to redo.
     void redo_last_change();
@@ -97,52 +100,33 @@ class AdvancedVexlora : public QMainWindow {
     void reset_edits();
     void clear_image();
     void reset_filters_to_default();
-    // The edit operation after its input is gathered: the session's apply on the busy runner
-    // (computation on a worker thread, snapshot, replace, dirty). `operation` names the work
-    // in the progress dialog ("Removing background"), whose "Cancel" (or closing the window)
-    // stops it: a cancelled edit leaves no trace (no snapshot, not dirty, no box). On failure
-    // shows "{failure_heading}:\n{error}" ("Resize failed") and returns false.
-    using EditComputation = EditSession::Computation;
+    // The edit operation and the failure guards (TabHost, which says what they do).
+    using TabHost::apply_cancellable_edit;
+    using TabHost::apply_edit;
     bool apply_edit(const QString& operation, const QString& failure_heading,
-                    const EditComputation& compute);
-    // As apply_edit, for a computation that also watches the cancellation itself.
-    using CancellableComputation = EditSession::CancellableComputation;
+                    const EditComputation& compute) override;
     bool apply_cancellable_edit(const QString& operation, const QString& failure_heading,
-                                const CancellableComputation& compute);
-    // The same, with the texts (and the computation) the tool declares for the action.
-    bool apply_edit(const ActionTexts& action, const EditComputation& compute) {
-        return apply_edit(action.busy(), action.failure(), compute);
-    }
-    bool apply_edit(const ToolAction& action) { return apply_edit(action.texts, action.compute); }
-    bool apply_cancellable_edit(const ActionTexts& action, const CancellableComputation& compute) {
-        return apply_cancellable_edit(action.busy(), action.failure(), compute);
-    }
-    // The failure guard alone: runs work on the busy runner; on failure shows
-    // "{failure_heading}:\n{error}" in a critical box titled "Error" and returns false.
+                                const CancellableComputation& compute) override;
     bool run_guarded(const QString& operation, const QString& failure_heading,
-                     const std::function<void()>& work);
+                     const std::function<void()>& work) override;
 
     // Saving
     void save_edited_image();
     // Ctrl+Shift+S: the edited image under a name the user chooses, as PNG, JPEG or BMP by its
     // extension; never over the source picture, asking before it replaces another file.
     void save_edited_image_as();
-    // As run_guarded, for work that writes the edited image somewhere: the "Error" box also
-    // offers "Save As…", so the edit can still be kept elsewhere.
     bool run_guarded_offering_save_as(const QString& operation, const QString& failure_heading,
-                                      const std::function<void()>& work);
+                                      const std::function<void()>& work) override;
 
+    // The tabs' builders and handlers, forwarded to the tabs (app/tab_handlers.cpp).
     // "Image Filters"
     void build_filters_tab();
-    void add_slider_row(QVBoxLayout* layout, const QString& name, QSlider*& field, int minimum,
-                        int maximum, int start, void (AdvancedVexlora::*handler)(int));
     void on_brightness_change(int value);
     void on_contrast_change(int value);
     void on_saturation_change(int value);
     void on_sharpness_change(int value);
     void on_temperature_change(int value);
     void apply_filters_preview();
-    void change_tone_setting(double ToneSettings::*setting, int position);
 
     // "Image Enhancement"
     void build_enhancement_tab();
@@ -198,7 +182,11 @@ class AdvancedVexlora : public QMainWindow {
     std::unique_ptr<BusyRunner> busy_runner_;
     bool close_when_idle_ = false;  // closing asked for during a run
     EditSession session_;           // runs its edits on busy_runner_, declared before it
-    bool restoring_filter_defaults_ = false;
+    std::unique_ptr<FiltersTab> filters_tab_;
+    std::unique_ptr<EnhancementTab> enhancement_tab_;
+    std::unique_ptr<BackgroundTab> background_tab_;
+    std::unique_ptr<ResizeTab> resize_tab_;
+    std::unique_ptr<ExportTab> export_tab_;
     PreviewRowLayout* preview_row_ = nullptr;
     bool shown_once_ = false;
 };

@@ -2,9 +2,9 @@
 #include <QDir>
 
 #include "app/main_window.h"
-#include "app/prompts.h"
 #include "document/numbered_save.h"
 #include "imaging/codecs/png.h"
+#include "ui/shell/prompts.h"
 
 namespace vexlora {
 

@@ -4,10 +4,10 @@
 #include <QFileInfo>
 
 #include "app/main_window.h"
-#include "app/prompts.h"
 #include "core/file_write.h"
 #include "document/save_as.h"
 #include "tools/export.h"
+#include "ui/shell/prompts.h"
 
 namespace vexlora {
 namespace {

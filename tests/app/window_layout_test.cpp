@@ -14,9 +14,9 @@
 #include <QTest>
 
 #include "app/main_window.h"
-#include "app/previews.h"
 #include "support/fake_prompts.h"
 #include "support/fixtures.h"
+#include "ui/shell/previews.h"
 
 namespace vexlora {
 namespace {

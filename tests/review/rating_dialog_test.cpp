@@ -6,9 +6,9 @@
 #include <QTest>
 
 #include "app/main_window.h"
-#include "review/rating_dialog.h"
 #include "review_fixture.h"
 #include "support/fake_prompts.h"
+#include "ui/review/rating_dialog.h"
 
 namespace vexlora {
 namespace {

@@ -14,7 +14,6 @@
 #include <QTimer>
 #include <atomic>
 
-#include "app/busy_runner.h"
 #include "app/main_window.h"
 #include "core/cancellation.h"
 #include "segmentation/isnet_segmenter.h"
@@ -23,6 +22,7 @@
 #include "support/fake_prompts.h"
 #include "support/fixtures.h"
 #include "support/scoped_state.h"
+#include "ui/shell/busy_runner.h"
 
 namespace vexlora {
 namespace {

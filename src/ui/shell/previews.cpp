@@ -1,4 +1,4 @@
-#include "app/previews.h"
+#include "ui/shell/previews.h"
 
 #include <opencv2/imgproc.hpp>
 

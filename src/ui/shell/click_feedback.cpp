@@ -1,4 +1,4 @@
-#include "app/click_feedback.h"
+#include "ui/shell/click_feedback.h"
 
 #include <QPushButton>
 #include <QTimer>

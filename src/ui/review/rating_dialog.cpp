@@ -1,4 +1,4 @@
-#include "review/rating_dialog.h"
+#include "ui/review/rating_dialog.h"
 
 #include <QDesktopServices>
 #include <QLabel>

@@ -1,4 +1,4 @@
-#include "app/assets.h"
+#include "ui/shell/assets.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "app/busy_runner.h"
+#include "ui/shell/busy_runner.h"
 
 #include <QApplication>
 #include <QEvent>

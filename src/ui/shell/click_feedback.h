@@ -2,7 +2,7 @@
 
 #include <QString>
 
-#include "app/theme.h"
+#include "ui/shell/theme.h"
 
 class QPushButton;
 

@@ -1,4 +1,4 @@
-#include "app/preview_row.h"
+#include "ui/shell/preview_row.h"
 
 #include <QWidget>
 #include <algorithm>

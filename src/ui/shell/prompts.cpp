@@ -1,4 +1,4 @@
-#include "app/prompts.h"
+#include "ui/shell/prompts.h"
 
 #include <QColorDialog>
 #include <QDialog>
