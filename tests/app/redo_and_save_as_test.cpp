@@ -13,7 +13,6 @@
 #include <QTest>
 #include <filesystem>
 
-#include "app/main_window.h"
 #include "document/numbered_save.h"
 #include "imaging/codecs/decode.h"
 #include "imaging/working_image.h"
@@ -21,6 +20,7 @@
 #include "support/fixtures.h"
 #include "tools/enhancement.h"
 #include "tools/export.h"
+#include "ui/shell/main_window.h"
 
 namespace vexlora {
 namespace {

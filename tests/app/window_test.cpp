@@ -22,7 +22,6 @@
 #include <qpa/qwindowsysteminterface.h>
 #endif
 
-#include "app/main_window.h"
 #include "core/cancellation.h"
 #include "support/fake_prompts.h"
 #include "support/fixtures.h"
@@ -31,6 +30,7 @@
 #include "ui/shell/assets.h"
 #include "ui/shell/busy_runner.h"
 #include "ui/shell/click_feedback.h"
+#include "ui/shell/main_window.h"
 #include "ui/shell/previews.h"
 
 namespace vexlora {

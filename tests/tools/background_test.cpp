@@ -14,7 +14,6 @@
 #include <QTimer>
 #include <atomic>
 
-#include "app/main_window.h"
 #include "core/cancellation.h"
 #include "segmentation/isnet_segmenter.h"
 #include "segmentation/kept_mask.h"
@@ -23,6 +22,7 @@
 #include "support/fixtures.h"
 #include "support/scoped_state.h"
 #include "ui/shell/busy_runner.h"
+#include "ui/shell/main_window.h"
 
 namespace vexlora {
 namespace {

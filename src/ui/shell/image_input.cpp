@@ -10,9 +10,9 @@
 #include <exception>
 #include <stdexcept>
 
-#include "app/main_window.h"
 #include "core/stop_flag.h"
 #include "imaging/codecs/decode.h"
+#include "ui/shell/main_window.h"
 #include "ui/shell/previews.h"
 #include "ui/shell/prompts.h"
 

@@ -3,10 +3,10 @@
 #include <QDir>
 #include <QFileInfo>
 
-#include "app/main_window.h"
 #include "core/file_write.h"
 #include "document/save_as.h"
 #include "tools/export.h"
+#include "ui/shell/main_window.h"
 #include "ui/shell/prompts.h"
 
 namespace vexlora {

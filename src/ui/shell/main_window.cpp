@@ -1,4 +1,4 @@
-#include "app/main_window.h"
+#include "ui/shell/main_window.h"
 
 #include <QApplication>
 #include <QCloseEvent>

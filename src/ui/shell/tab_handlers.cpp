@@ -1,6 +1,6 @@
 // The window's names for the tabs' builders and handlers, forwarded to the tabs that own them.
 
-#include "app/main_window.h"
+#include "ui/shell/main_window.h"
 #include "ui/tabs/background_tab.h"
 #include "ui/tabs/enhancement_tab.h"
 #include "ui/tabs/export_tab.h"

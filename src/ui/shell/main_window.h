@@ -118,7 +118,7 @@ class AdvancedVexlora : public QMainWindow, public TabHost {
     bool run_guarded_offering_save_as(const QString& operation, const QString& failure_heading,
                                       const std::function<void()>& work) override;
 
-    // The tabs' builders and handlers, forwarded to the tabs (app/tab_handlers.cpp).
+    // The tabs' builders and handlers, forwarded to the tabs (tab_handlers.cpp).
     // "Image Filters"
     void build_filters_tab();
     void on_brightness_change(int value);

@@ -1,9 +1,9 @@
 // "Save Edited Image": the edited picture as a new numbered PNG beside the source.
 #include <QDir>
 
-#include "app/main_window.h"
 #include "document/numbered_save.h"
 #include "imaging/codecs/png.h"
+#include "ui/shell/main_window.h"
 #include "ui/shell/prompts.h"
 
 namespace vexlora {

@@ -4,10 +4,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "app/main_window.h"
 #include "core/cancellation.h"
 #include "core/file_write.h"
 #include "ui/shell/busy_runner.h"
+#include "ui/shell/main_window.h"
 #include "ui/shell/prompts.h"
 #include "ui/tabs/filters_tab.h"
 
