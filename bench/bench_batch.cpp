@@ -19,8 +19,8 @@
 #include <vector>
 
 #include "batch/registry.h"
-#include "imaging/decode.h"
-#include "imaging/encode.h"
+#include "core/file_write.h"
+#include "imaging/codecs/decode.h"
 #include "segmentation/isnet_segmenter.h"
 #include "segmentation/network_cache.h"
 #include "support/bench_photo.h"

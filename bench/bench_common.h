@@ -12,7 +12,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "imaging/encode.h"
+#include "core/file_write.h"
+#include "imaging/codecs/png.h"
 #include "support/bench_photo.h"
 
 namespace vexlora::bench {

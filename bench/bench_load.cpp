@@ -8,7 +8,7 @@
 #include <QImageWriter>
 
 #include "bench_common.h"
-#include "imaging/decode.h"
+#include "imaging/codecs/decode.h"
 #include "imaging/srgb_conversion.h"
 #include "support/bench_photo.h"
 

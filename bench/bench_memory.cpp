@@ -14,12 +14,12 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "app/busy_runner.h"
-#include "app/main_window.h"
 #include "core/prompts.h"
 #include "document/undo_history.h"
-#include "imaging/encode.h"
+#include "imaging/codecs/png.h"
 #include "tools/enhancement.h"
+#include "ui/shell/busy_runner.h"
+#include "ui/shell/main_window.h"
 
 namespace vexlora::bench {
 namespace {

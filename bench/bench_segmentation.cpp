@@ -22,15 +22,16 @@
 #include <vector>
 
 #include "app/background_preload.h"
-#include "app/busy_runner.h"
-#include "imaging/encode.h"
-#include "segmentation/cancellation.h"
+#include "core/cancellation.h"
+#include "core/file_write.h"
+#include "imaging/codecs/png.h"
 #include "segmentation/isnet_segmenter.h"
 #include "segmentation/kept_mask.h"
 #include "segmentation/network_cache.h"
 #include "segmentation/onnx_runtime.h"
 #include "support/bench_photo.h"
 #include "tools/background.h"
+#include "ui/shell/busy_runner.h"
 
 namespace vexlora {
 namespace {

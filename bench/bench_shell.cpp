@@ -10,10 +10,10 @@
 #include <QImageWriter>
 #include <QTemporaryDir>
 
-#include "app/main_window.h"
-#include "app/previews.h"
-#include "imaging/decode.h"
+#include "imaging/codecs/decode.h"
 #include "support/bench_photo.h"
+#include "ui/shell/main_window.h"
+#include "ui/shell/previews.h"
 
 namespace vexlora::bench {
 namespace {

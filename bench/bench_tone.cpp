@@ -5,12 +5,12 @@
 #include <memory>
 #include <stdexcept>
 
-#include "app/previews.h"
 #include "bench_common.h"
 #include "document/edit_session.h"
 #include "imaging/histogram.h"
 #include "imaging/tone_chain.h"
 #include "tools/filters.h"
+#include "ui/shell/previews.h"
 
 namespace vexlora::bench {
 namespace {

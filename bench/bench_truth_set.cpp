@@ -28,7 +28,7 @@
 #include <opencv2/imgproc.hpp>
 #include <vector>
 
-#include "imaging/decode.h"
+#include "imaging/codecs/decode.h"
 #include "imaging/subject_colours.h"
 #include "imaging/working_image.h"
 #include "segmentation/isnet_segmenter.h"

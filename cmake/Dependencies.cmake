@@ -2,7 +2,7 @@ find_package(Qt6 REQUIRED COMPONENTS Core Gui Widgets Concurrent Test)
 find_package(nlohmann_json REQUIRED)
 find_package(Threads REQUIRED)
 find_package(ZLIB REQUIRED)
-# ISA-L's igzip deflates the PNG files we write, on every core (imaging/png_writer.cpp).
+# ISA-L's igzip deflates the PNG files we write, on every core (imaging/codecs/png.cpp).
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(ISAL REQUIRED IMPORTED_TARGET libisal)
 

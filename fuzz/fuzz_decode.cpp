@@ -8,7 +8,7 @@
 #include <exception>
 
 #include "fuzz_support.h"
-#include "imaging/decode.h"
+#include "imaging/codecs/decode.h"
 #include "imaging/working_image.h"
 
 namespace {

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "core/file_names.h"
 #include "document/numbered_save.h"
 #include "fuzz_support.h"
 

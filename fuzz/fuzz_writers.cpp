@@ -8,9 +8,10 @@
 #include <cstring>
 
 #include "fuzz_support.h"
-#include "imaging/decode.h"
-#include "imaging/encode.h"
-#include "imaging/file_encoders.h"
+#include "imaging/codecs/bmp.h"
+#include "imaging/codecs/decode.h"
+#include "imaging/codecs/ico.h"
+#include "imaging/codecs/png.h"
 #include "imaging/working_image.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <random>
 
-#include "imaging/decode.h"
+#include "imaging/codecs/decode.h"
 #include "imaging/working_image.h"
 
 namespace vexlora::bench {

@@ -9,7 +9,7 @@
 #include <functional>
 #include <memory>
 
-#include "segmentation/cancellation.h"
+#include "core/cancellation.h"
 
 namespace vexlora {
 

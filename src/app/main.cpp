@@ -4,15 +4,15 @@
 #include <QTextStream>
 #include <QTimer>
 
-#include "app/assets.h"
 #include "app/background_preload.h"
 #include "app/editor_command_line.h"
-#include "app/main_window.h"
-#include "app/prompts.h"
 #include "app/termination_signals.h"
-#include "review/rating_dialog.h"
 #include "segmentation/isnet_segmenter.h"
 #include "segmentation/kept_mask.h"
+#include "ui/review/rating_dialog.h"
+#include "ui/shell/assets.h"
+#include "ui/shell/main_window.h"
+#include "ui/shell/prompts.h"
 
 namespace {
 

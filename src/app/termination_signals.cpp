@@ -3,9 +3,9 @@
 #include <QCoreApplication>
 #include <QSocketNotifier>
 
-#include "app/busy_runner.h"
-#include "app/main_window.h"
-#include "imaging/file_write.h"
+#include "core/file_write.h"
+#include "ui/shell/busy_runner.h"
+#include "ui/shell/main_window.h"
 
 #ifdef Q_OS_UNIX
 #include <fcntl.h>

@@ -7,8 +7,8 @@
 #include "batch/native_names.h"
 #include "batch/output_target.h"
 #include "batch/registry.h"
-#include "document/numbered_save.h"
-#include "imaging/decode.h"
+#include "core/file_names.h"
+#include "imaging/codecs/decode.h"
 
 namespace vexlora::batch {
 namespace {

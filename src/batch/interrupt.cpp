@@ -4,7 +4,7 @@
 #include <csignal>
 #include <thread>
 
-#include "segmentation/cancellation.h"
+#include "core/cancellation.h"
 
 namespace vexlora::batch {
 namespace {

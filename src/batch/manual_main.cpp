@@ -6,7 +6,7 @@
 #include <exception>
 
 #include "batch/manual.h"
-#include "imaging/encode.h"
+#include "core/file_write.h"
 
 int main(int argc, char* argv[]) {
     if (argc != 2) {

@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <system_error>
 
-#include "imaging/file_write.h"
+#include "core/file_write.h"
 
 namespace vexlora::batch {
 namespace {

@@ -5,9 +5,9 @@
 #include <utility>
 
 #include "batch/standard_streams.h"
-#include "imaging/decode.h"
-#include "imaging/file_write.h"
-#include "segmentation/cancellation.h"
+#include "core/cancellation.h"
+#include "core/file_write.h"
+#include "imaging/codecs/decode.h"
 
 namespace vexlora::batch {
 

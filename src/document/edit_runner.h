@@ -5,7 +5,7 @@
 #include <QString>
 #include <functional>
 
-#include "segmentation/cancellation.h"
+#include "core/cancellation.h"
 
 namespace vexlora {
 

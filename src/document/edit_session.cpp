@@ -3,8 +3,8 @@
 #include <exception>
 #include <new>
 
+#include "core/cancellation.h"
 #include "imaging/working_image.h"
-#include "segmentation/cancellation.h"
 
 namespace vexlora {
 namespace {

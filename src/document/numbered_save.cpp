@@ -5,7 +5,8 @@
 #include <limits>
 #include <stdexcept>
 
-#include "imaging/file_write.h"
+#include "core/file_names.h"
+#include "core/file_write.h"
 
 namespace vexlora {
 namespace {
@@ -48,20 +49,6 @@ qint64 number_after(qint64 highest) {
 }
 
 }  // namespace
-
-QString source_stem(const QString& source_path) {
-    const QString name = QFileInfo(source_path).fileName();
-    const int dot = name.lastIndexOf(u'.');
-    return dot <= 0 ? name : name.left(dot);
-}
-
-Qt::CaseSensitivity file_name_case_sensitivity() {
-#if defined(Q_OS_WIN) || defined(Q_OS_MACOS)
-    return Qt::CaseInsensitive;
-#else
-    return Qt::CaseSensitive;
-#endif
-}
 
 qint64 highest_saved_number(const QStringList& names, const QString& stem,
                             Qt::CaseSensitivity sensitivity) {

@@ -8,12 +8,6 @@
 
 namespace vexlora {
 
-// The source file's name without its last extension ("photo.tar.gz" -> "photo.tar").
-QString source_stem(const QString& source_path);
-
-// How the platform's file systems compare names: ignoring case on Windows and macOS.
-Qt::CaseSensitivity file_name_case_sensitivity();
-
 // The highest n among names "<stem>_edited_<n>.png" (the stem compared as plain text, the
 // digits read only before the final ".png", leading zeros allowed), or 0 when there is none.
 qint64 highest_saved_number(const QStringList& names, const QString& stem,

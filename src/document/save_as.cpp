@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "core/file_names.h"
 #include "document/numbered_save.h"
 
 namespace vexlora {

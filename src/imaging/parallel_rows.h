@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <opencv2/core/utility.hpp>
 
-#include "imaging/stop_flag.h"
+#include "core/stop_flag.h"
 
 namespace vexlora {
 

@@ -14,7 +14,7 @@
 #include <unistd.h>
 #endif
 
-#include "imaging/file_write.h"
+#include "core/file_write.h"
 
 namespace vexlora {
 

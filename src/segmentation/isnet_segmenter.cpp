@@ -5,8 +5,8 @@
 #include <stdexcept>
 #include <vector>
 
+#include "core/cancellation.h"
 #include "imaging/working_image.h"
-#include "segmentation/cancellation.h"
 #include "segmentation/network_cache.h"
 
 namespace vexlora {

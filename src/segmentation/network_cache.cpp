@@ -9,7 +9,7 @@
 #include <stdexcept>
 #include <thread>
 
-#include "segmentation/cancellation.h"
+#include "core/cancellation.h"
 #include "segmentation/model_preparation.h"
 #include "segmentation/onnx_runtime.h"
 #include "segmentation/setup_hint.h"

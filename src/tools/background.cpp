@@ -3,8 +3,8 @@
 #include <QDir>
 #include <stdexcept>
 
+#include "imaging/codecs/decode.h"
 #include "imaging/composite_over.h"
-#include "imaging/decode.h"
 #include "imaging/gaussian_blur.h"
 #include "imaging/resample.h"
 #include "imaging/working_image.h"

@@ -4,9 +4,11 @@
 #include <QFileInfo>
 #include <stdexcept>
 
-#include "document/numbered_save.h"
-#include "imaging/encode.h"
-#include "imaging/file_encoders.h"
+#include "core/file_names.h"
+#include "imaging/codecs/bmp.h"
+#include "imaging/codecs/ico.h"
+#include "imaging/codecs/jpeg.h"
+#include "imaging/codecs/png.h"
 #include "imaging/resample.h"
 
 namespace vexlora {

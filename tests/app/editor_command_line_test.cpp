@@ -8,9 +8,9 @@
 #include <QTemporaryDir>
 
 #include "app/editor_command_line.h"
-#include "app/main_window.h"
 #include "support/fake_prompts.h"
 #include "support/fixtures.h"
+#include "ui/shell/main_window.h"
 
 namespace vexlora {
 namespace {

@@ -14,12 +14,12 @@
 #include <functional>
 #include <iostream>
 
-#include "app/busy_runner.h"
-#include "app/main_window.h"
 #include "support/cancel_progress.h"
 #include "support/fake_prompts.h"
 #include "support/file_size_limit.h"
 #include "support/fixtures.h"
+#include "ui/shell/busy_runner.h"
+#include "ui/shell/main_window.h"
 
 #ifdef Q_OS_UNIX
 #include <unistd.h>

@@ -2,8 +2,8 @@
 
 #include <QPixmap>
 
-#include "app/previews.h"
 #include "support/fixtures.h"
+#include "ui/shell/previews.h"
 
 namespace vexlora {
 namespace {

@@ -13,14 +13,14 @@
 #include <QTest>
 #include <filesystem>
 
-#include "app/main_window.h"
 #include "document/numbered_save.h"
-#include "imaging/decode.h"
+#include "imaging/codecs/decode.h"
 #include "imaging/working_image.h"
 #include "support/fake_prompts.h"
 #include "support/fixtures.h"
 #include "tools/enhancement.h"
 #include "tools/export.h"
+#include "ui/shell/main_window.h"
 
 namespace vexlora {
 namespace {

@@ -15,10 +15,11 @@
 #include <QTimer>
 #include <iostream>
 
-#include "app/main_window.h"
 #include "app/termination_signals.h"
-#include "imaging/encode.h"
+#include "core/file_write.h"
+#include "imaging/codecs/png.h"
 #include "support/fake_prompts.h"
+#include "ui/shell/main_window.h"
 
 #ifdef Q_OS_UNIX
 #include <csignal>

@@ -3,12 +3,12 @@
 
 #include <QTemporaryDir>
 
-#include "app/assets.h"
-#include "app/main_window.h"
 #include "support/fake_prompts.h"
 #include "support/fixtures.h"
 #include "support/scoped_base_dir.h"
 #include "support/scoped_state.h"
+#include "ui/shell/assets.h"
+#include "ui/shell/main_window.h"
 
 namespace vexlora {
 namespace {

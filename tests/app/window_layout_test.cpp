@@ -13,10 +13,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "app/main_window.h"
-#include "app/previews.h"
 #include "support/fake_prompts.h"
 #include "support/fixtures.h"
+#include "ui/shell/main_window.h"
+#include "ui/shell/previews.h"
 
 namespace vexlora {
 namespace {

@@ -22,16 +22,16 @@
 #include <qpa/qwindowsysteminterface.h>
 #endif
 
-#include "app/assets.h"
-#include "app/busy_runner.h"
-#include "app/click_feedback.h"
-#include "app/main_window.h"
-#include "app/previews.h"
-#include "segmentation/cancellation.h"
+#include "core/cancellation.h"
 #include "support/fake_prompts.h"
 #include "support/fixtures.h"
 #include "support/scoped_base_dir.h"
 #include "support/scoped_state.h"
+#include "ui/shell/assets.h"
+#include "ui/shell/busy_runner.h"
+#include "ui/shell/click_feedback.h"
+#include "ui/shell/main_window.h"
+#include "ui/shell/previews.h"
 
 namespace vexlora {
 namespace {

@@ -13,7 +13,7 @@
 
 #include "batch/registry.h"
 #include "batch/steps_background.h"
-#include "imaging/decode.h"
+#include "imaging/codecs/decode.h"
 #include "imaging/gaussian_blur.h"
 #include "imaging/working_image.h"
 #include "segmentation/isnet_segmenter.h"

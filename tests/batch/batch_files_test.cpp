@@ -10,7 +10,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
-#include "imaging/decode.h"
+#include "imaging/codecs/decode.h"
 #include "support/file_signatures.h"
 #include "support/fixtures.h"
 #include "tools/enhancement.h"

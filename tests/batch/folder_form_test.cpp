@@ -14,7 +14,7 @@
 #include <functional>
 
 #include "../imaging/test_helpers.h"
-#include "imaging/decode.h"
+#include "imaging/codecs/decode.h"
 #include "support/file_signatures.h"
 #include "support/fixtures.h"
 

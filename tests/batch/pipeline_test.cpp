@@ -4,7 +4,7 @@
 #include <stdexcept>
 
 #include "batch/pipeline.h"
-#include "segmentation/cancellation.h"
+#include "core/cancellation.h"
 
 namespace vexlora::batch {
 namespace {

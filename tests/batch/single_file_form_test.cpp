@@ -12,7 +12,7 @@
 #include <filesystem>
 #include <string>
 
-#include "imaging/decode.h"
+#include "imaging/codecs/decode.h"
 #include "support/file_signatures.h"
 #include "support/fixtures.h"
 #include "tools/export.h"

@@ -7,7 +7,7 @@
 #include <QTemporaryDir>
 
 #include "../imaging/test_helpers.h"
-#include "imaging/decode.h"
+#include "imaging/codecs/decode.h"
 #include "imaging/enhance_brightness.h"
 #include "imaging/enhance_color.h"
 #include "imaging/enhance_contrast.h"

@@ -7,9 +7,9 @@
 #include <new>
 #include <stdexcept>
 
+#include "core/cancellation.h"
 #include "document/edit_session.h"
 #include "imaging/working_image.h"
-#include "segmentation/cancellation.h"
 #include "support/fixtures.h"
 #include "support/inline_runner.h"
 #include "support/scoped_state.h"

@@ -6,8 +6,9 @@
 #include <QTemporaryDir>
 #include <functional>
 
+#include "core/file_names.h"
+#include "core/file_write.h"
 #include "document/numbered_save.h"
-#include "imaging/encode.h"
 
 #ifdef Q_OS_UNIX
 #include <sys/stat.h>

@@ -11,7 +11,7 @@
 #include <chrono>
 #include <thread>
 
-#include "imaging/decode.h"
+#include "imaging/codecs/decode.h"
 #include "imaging/working_image.h"
 #include "support/fixtures.h"
 

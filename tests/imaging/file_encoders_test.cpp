@@ -5,9 +5,11 @@
 #include <QtEndian>
 #include <string>
 
-#include "imaging/decode.h"
-#include "imaging/encode.h"
-#include "imaging/file_encoders.h"
+#include "imaging/codecs/bmp.h"
+#include "imaging/codecs/decode.h"
+#include "imaging/codecs/ico.h"
+#include "imaging/codecs/jpeg.h"
+#include "imaging/codecs/png.h"
 #include "support/file_signatures.h"
 #include "support/fixtures.h"
 

@@ -7,8 +7,8 @@
 #include <QImage>
 #include <random>
 
-#include "imaging/decode.h"
-#include "imaging/encode.h"
+#include "imaging/codecs/decode.h"
+#include "imaging/codecs/png.h"
 #include "imaging/working_image.h"
 
 namespace vexlora {

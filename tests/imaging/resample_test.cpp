@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <string>
 
+#include "core/stop_flag.h"
 #include "imaging/parallel_rows.h"
 #include "imaging/resample.h"
-#include "imaging/stop_flag.h"
 #include "support/fixtures.h"
 #include "test_helpers.h"
 

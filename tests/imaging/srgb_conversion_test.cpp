@@ -14,9 +14,9 @@
 #include <cstring>
 #include <random>
 
-#include "imaging/decode.h"
-#include "imaging/encode.h"
-#include "imaging/file_encoders.h"
+#include "imaging/codecs/decode.h"
+#include "imaging/codecs/jpeg.h"
+#include "imaging/codecs/png.h"
 #include "imaging/working_image.h"
 
 namespace vexlora {

@@ -10,8 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "imaging/decode.h"
-#include "imaging/file_encoders.h"
+#include "imaging/codecs/bmp.h"
+#include "imaging/codecs/decode.h"
+#include "imaging/codecs/ico.h"
 #include "imaging/working_image.h"
 #include "support/fixtures.h"
 #include "test_helpers.h"

@@ -5,10 +5,10 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "app/main_window.h"
-#include "review/rating_dialog.h"
 #include "review_fixture.h"
 #include "support/fake_prompts.h"
+#include "ui/review/rating_dialog.h"
+#include "ui/shell/main_window.h"
 
 namespace vexlora {
 namespace {

@@ -9,8 +9,8 @@
 #include <chrono>
 #include <thread>
 
-#include "imaging/decode.h"
-#include "segmentation/cancellation.h"
+#include "core/cancellation.h"
+#include "imaging/codecs/decode.h"
 #include "segmentation/isnet_segmenter.h"
 #include "segmentation/network_cache.h"
 #include "support/fixtures.h"

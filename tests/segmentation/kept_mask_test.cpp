@@ -6,7 +6,7 @@
 #include <atomic>
 #include <memory>
 
-#include "segmentation/cancellation.h"
+#include "core/cancellation.h"
 #include "segmentation/kept_mask.h"
 #include "support/fixtures.h"
 

@@ -6,7 +6,7 @@
 #include <QPainter>
 #include <vector>
 
-#include "segmentation/cancellation.h"
+#include "core/cancellation.h"
 #include "segmentation/isnet_segmenter.h"
 #include "support/fixtures.h"
 

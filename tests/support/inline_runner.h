@@ -3,8 +3,8 @@
 
 #include <QStringList>
 
+#include "core/cancellation.h"
 #include "document/edit_runner.h"
-#include "segmentation/cancellation.h"
 
 namespace vexlora::test {
 

@@ -3,7 +3,7 @@
 
 #include <QString>
 
-#include "app/assets.h"
+#include "ui/shell/assets.h"
 
 namespace vexlora::test {
 

@@ -15,16 +15,16 @@
 #include <QTimer>
 #include <atomic>
 
-#include "app/busy_runner.h"
-#include "app/main_window.h"
+#include "core/cancellation.h"
 #include "imaging/gaussian_blur.h"
-#include "segmentation/cancellation.h"
 #include "segmentation/isnet_segmenter.h"
 #include "segmentation/kept_mask.h"
 #include "support/cancel_progress.h"
 #include "support/fake_prompts.h"
 #include "support/fixtures.h"
 #include "support/scoped_state.h"
+#include "ui/shell/busy_runner.h"
+#include "ui/shell/main_window.h"
 
 namespace vexlora {
 namespace {

@@ -2,8 +2,8 @@
 
 #include <QDir>
 
-#include "imaging/decode.h"
-#include "imaging/file_encoders.h"
+#include "imaging/codecs/decode.h"
+#include "imaging/codecs/jpeg.h"
 #include "support/file_signatures.h"
 #include "support/fixtures.h"
 #include "tools/export.h"

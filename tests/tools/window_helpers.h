@@ -9,9 +9,9 @@
 #include <QTemporaryDir>
 #include <memory>
 
-#include "app/main_window.h"
 #include "support/fake_prompts.h"
 #include "support/fixtures.h"
+#include "ui/shell/main_window.h"
 
 namespace vexlora::test {
 

@@ -1,0 +1,251 @@
+#include "imaging/codecs/decode.h"
+
+#include <QBuffer>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QPixelFormat>
+#include <new>
+#include <optional>
+#include <stdexcept>
+#include <utility>
+
+#include "imaging/icon_entries.h"
+#include "imaging/quiet_decoding.h"
+#include "imaging/srgb_conversion.h"
+#include "imaging/truncation.h"
+#include "imaging/working_image.h"
+
+namespace vexlora {
+namespace {
+
+constexpr qint64 BYTES_PER_MB = 1024 * 1024;
+
+// Pictures are read whole into memory (the truncation checks need all of it); larger files
+// are refused before reading.
+constexpr qint64 FILE_LIMIT_BYTES = qint64(ALLOCATION_LIMIT_MB) * BYTES_PER_MB;
+
+// Enough of the start of a file to tell a markup document or compressed data.
+constexpr qint64 SNIFFED_BYTES = 4096;
+
+const char* const NOT_A_PICTURE = "The file is not a picture in a format this editor can read.";
+const char* const NOT_RASTER =
+    "SVG drawings are not a supported format: this editor opens raster pictures such as "
+    "photographs.";
+const char* const COMPRESSED =
+    "The file holds gzip-compressed data (an SVGZ drawing or an archive such as .tar.gz), which "
+    "is not a supported format.";
+
+bool is_vector_format(const QByteArray& format) {
+    return format == "svg" || format == "svgz";
+}
+
+// Why the content is refused before any reader sees it, if it is: vector drawings are never
+// opened (an SVG can name other files, even a FIFO, that its renderer would read), and gzip
+// data is either a compressed drawing or an archive. No raster format starts with markup.
+std::optional<const char*> refusal_by_content(const QByteArray& head) {
+    if (head.startsWith("\x1f\x8b")) {
+        return COMPRESSED;
+    }
+    const QByteArray text = head.startsWith("\xEF\xBB\xBF") ? head.mid(3) : head;
+    // The markers within which the SVG reader claims data as its own.
+    const QByteArray start = text.left(16);
+    if (text.trimmed().startsWith('<') || start.contains("<?xml") || start.contains("<svg") ||
+        start.contains("<!--") || start.contains("<!DOCTYPE")) {
+        return text.toLower().contains("<svg") ? NOT_RASTER : NOT_A_PICTURE;
+    }
+    return std::nullopt;
+}
+
+// The reader's format when it is set ("png"), upper-cased for messages; "picture" otherwise.
+QString format_name(const QByteArray& format) {
+    return format.isEmpty() ? QStringLiteral("picture") : QString::fromLatin1(format.toUpper());
+}
+
+// The decoder's own pixel form can need more memory than the working image: a 16-bit PNG
+// takes 8 bytes a pixel before it is brought down to 4.
+void check_decoded_size(const QSize& size, QImage::Format format) {
+    if (!size.isValid() || format == QImage::Format_Invalid) {
+        return;
+    }
+    const qint64 bits = QImage::toPixelFormat(format).bitsPerPixel();
+    const qint64 bytes = qint64(size.width()) * size.height() * bits / 8;
+    if (bytes > FILE_LIMIT_BYTES) {
+        throw std::length_error(QStringLiteral("A picture of %1 × %2 pixels at %3 bits per pixel "
+                                               "takes %4 MB to decode, more than the %5 MB this "
+                                               "editor can hold.")
+                                    .arg(size.width())
+                                    .arg(size.height())
+                                    .arg(bits)
+                                    .arg((bytes + BYTES_PER_MB - 1) / BYTES_PER_MB)
+                                    .arg(ALLOCATION_LIMIT_MB)
+                                    .toStdString());
+    }
+}
+
+// A GIF is decoded onto its whole logical screen, whatever the size of its first frame.
+void check_gif_screen(const QByteArray& data) {
+    if (data.size() >= 10) {
+        const auto byte = [&](int at) { return qint64(static_cast<uchar>(data[at])); };
+        check_allocation_limit(byte(6) | byte(7) << 8, byte(8) | byte(9) << 8);
+    }
+}
+
+QImage read_decoded(QImageReader& reader, const QSize& size) {
+    try {
+        return reader.read();
+    } catch (const std::bad_alloc&) {
+        throw PictureMemoryError(size.width(), size.height());
+    }
+}
+
+[[noreturn]] void throw_read_failure(const QImageReader& reader, const QuietDecoding& quiet,
+                                     const QSize& size, const QByteArray& format) {
+    if (quiet.allocation_refused()) {
+        const QString picture =
+            size.isValid()
+                ? QStringLiteral("A picture of %1 × %2 pixels").arg(size.width()).arg(size.height())
+                : QStringLiteral("The picture");
+        throw std::length_error(QStringLiteral("%1 takes more than the %2 MB this editor can "
+                                               "hold to decode.")
+                                    .arg(picture)
+                                    .arg(ALLOCATION_LIMIT_MB)
+                                    .toStdString());
+    }
+    switch (reader.error()) {
+        case QImageReader::DeviceError:
+            throw std::runtime_error(reader.errorString().toStdString());
+        case QImageReader::UnsupportedFormatError:
+            throw std::runtime_error(NOT_A_PICTURE);
+        default:
+            throw std::runtime_error(QStringLiteral("The %1 data cannot be decoded: the file is "
+                                                    "truncated or damaged.")
+                                         .arg(format_name(format))
+                                         .toStdString());
+    }
+}
+
+// Detects the format by content; throws when the content is not a raster picture we read.
+QByteArray detect_format(QImageReader& reader, const QByteArray& head) {
+    if (const auto refusal = refusal_by_content(head)) {
+        throw std::runtime_error(*refusal);
+    }
+    reader.setDecideFormatFromContent(true);
+    if (!reader.canRead()) {
+        throw std::runtime_error(NOT_A_PICTURE);
+    }
+    const QByteArray format = reader.format();
+    if (is_vector_format(format)) {
+        throw std::runtime_error(NOT_RASTER);
+    }
+    return format;
+}
+
+QImage read_first_frame(QImageReader& reader, const QByteArray& data) {
+    QImageReader::setAllocationLimit(ALLOCATION_LIMIT_MB);
+    const QuietDecoding quiet;
+    const QByteArray format = detect_format(reader, data.left(SNIFFED_BYTES));
+    const int icon = largest_icon_entry(data);
+    if (icon > 0) {
+        reader.jumpToImage(icon);
+    }
+    const QSize size = reader.size();
+    if (size.isValid()) {
+        check_allocation_limit(size.width(), size.height());
+    }
+    check_decoded_size(size, reader.imageFormat());
+    if (format == "gif") {
+        check_gif_screen(data);
+    }
+    if (is_truncated(data, format)) {
+        throw std::runtime_error(QStringLiteral("The %1 data is incomplete (the file is "
+                                                "truncated or damaged).")
+                                     .arg(format_name(format))
+                                     .toStdString());
+    }
+    QImage image = read_decoded(reader, size);
+    if (image.isNull()) {
+        throw_read_failure(reader, quiet, size, format);
+    }
+    return to_working_image(
+        converted_to_srgb(std::move(image), has_embedded_profile(data, format)));
+}
+
+// Checked before opening: opening a FIFO blocks until a writer comes, and a device such as
+// /dev/zero never ends.
+void check_is_regular_file(const QString& path) {
+    const QFileInfo info(path);
+    if (info.isDir()) {
+        throw std::runtime_error(
+            QStringLiteral("%1 is a folder, not a picture.").arg(path).toStdString());
+    }
+    if (info.exists() && !info.isFile()) {
+        throw std::runtime_error(
+            QStringLiteral("%1 is not a regular file (a device, pipe or socket), so it cannot "
+                           "be read as a picture.")
+                .arg(path)
+                .toStdString());
+    }
+}
+
+[[noreturn]] void throw_too_large_file(const QString& path) {
+    throw std::runtime_error(QStringLiteral("%1 is larger than the %2 MB this editor reads.")
+                                 .arg(path)
+                                 .arg(ALLOCATION_LIMIT_MB)
+                                 .toStdString());
+}
+
+}  // namespace
+
+QImage decode_image_file(const QString& path) {
+    check_is_regular_file(path);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        throw std::runtime_error(file.errorString().toStdString());
+    }
+    if (file.size() > FILE_LIMIT_BYTES) {
+        throw_too_large_file(path);
+    }
+    // The whole file in memory, in one read of a bounded size (read() reserves what it is
+    // asked for); the byte beyond the size tells a file that grew past the limit meanwhile.
+    const QByteArray bytes = file.read(file.size() + 1);
+    if (file.error() != QFileDevice::NoError) {
+        throw std::runtime_error(file.errorString().toStdString());
+    }
+    if (bytes.size() > FILE_LIMIT_BYTES) {
+        throw_too_large_file(path);
+    }
+    return decode_image_bytes(bytes);
+}
+
+QImage decode_image_bytes(const QByteArray& bytes) {
+    if (bytes.isEmpty()) {
+        throw std::runtime_error("The file is empty.");
+    }
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    reader.setAutoTransform(false);  // pixels stay in their stored orientation
+    return read_first_frame(reader, bytes);
+}
+
+bool is_picture_file(const QString& path) {
+    const QFileInfo info(path);
+    if (!info.isFile()) {
+        return false;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return false;
+    }
+    const QuietDecoding quiet;
+    QImageReader reader(&file);
+    try {
+        detect_format(reader, file.peek(SNIFFED_BYTES));
+        return true;
+    } catch (const std::runtime_error&) {
+        return false;
+    }
+}
+
+}  // namespace vexlora

@@ -1,0 +1,328 @@
+#include "ui/shell/main_window.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QShortcut>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWindow>
+
+#include "tools/filters.h"
+#include "ui/shell/assets.h"
+#include "ui/shell/busy_runner.h"
+#include "ui/shell/click_feedback.h"
+#include "ui/shell/preview_row.h"
+#include "ui/shell/prompts.h"
+#include "ui/shell/theme.h"
+#include "ui/tabs/background_tab.h"
+#include "ui/tabs/enhancement_tab.h"
+#include "ui/tabs/export_tab.h"
+#include "ui/tabs/filters_tab.h"
+#include "ui/tabs/resize_tab.h"
+
+namespace vexlora {
+namespace {
+
+constexpr int BUTTON_ICON_SIZE = 30;
+constexpr int CLOSE_RETRY_MS = 50;
+
+// A header picture scaled to fit its box, or an empty label when the file is missing or bad.
+QLabel* header_picture(const char* asset, const QSize& box) {
+    auto* label = new QLabel;
+    const QString path = asset_path(asset);
+    const QPixmap picture = path.isEmpty() ? QPixmap() : QPixmap(path);
+    if (!picture.isNull()) {
+        label->setPixmap(picture.scaled(box, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    }
+    return label;
+}
+
+QLabel* preview_box(const QString& text) {
+    auto* label = new QLabel(text);
+    label->setAlignment(Qt::AlignCenter);
+    label->setStyleSheet(QString::fromLatin1(PREVIEW_STYLE));
+    label->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    label->setScaledContents(false);
+    return label;
+}
+
+}  // namespace
+
+AdvancedVexlora::AdvancedVexlora(WindowServices services, QWidget* parent)
+    : QMainWindow(parent),
+      services_(std::move(services)),
+      busy_runner_(std::make_unique<BusyRunner>(this)),
+      session_(*busy_runner_, std::make_unique<filters::ToneRenderer>()),
+      filters_tab_(std::make_unique<FiltersTab>(*this)),
+      enhancement_tab_(std::make_unique<EnhancementTab>(*this)),
+      background_tab_(std::make_unique<BackgroundTab>(*this)),
+      resize_tab_(std::make_unique<ResizeTab>(*this)),
+      export_tab_(std::make_unique<ExportTab>(*this)) {
+    connect(busy_runner_.get(), &BusyRunner::finished, this, [this] {
+        if (close_when_idle_) {
+            QTimer::singleShot(0, this, &AdvancedVexlora::close_once_idle);
+        }
+    });
+    if (!services_.prompts) {
+        services_.prompts = std::make_shared<QtPrompts>();
+    }
+    setAttribute(Qt::WA_QuitOnClose, true);
+    init_ui();
+    connect(&session_, &EditSession::originalChanged, this,
+            &AdvancedVexlora::update_original_preview);
+    connect(&session_, &EditSession::editedChanged, this, &AdvancedVexlora::update_edited_preview);
+    connect(&session_, &EditSession::buttonStatesChanged, this,
+            &AdvancedVexlora::update_buttons_state);
+    // Queued: the previews are redrawn once the layout has placed the boxes, not inside it.
+    connect(
+        preview_row_, &PreviewRowLayout::boxSizeChanged, this,
+        [this] {
+            update_original_preview();
+            update_edited_preview();
+        },
+        Qt::QueuedConnection);
+}
+
+AdvancedVexlora::~AdvancedVexlora() = default;
+
+void AdvancedVexlora::init_ui() {
+    setWindowTitle(QStringLiteral("Vexlora"));
+    setWindowIcon(window_icon());
+    apply_neon_theme();
+
+    auto* central = new QWidget(this);
+    auto* main_layout = new QVBoxLayout(central);
+    main_layout->setContentsMargins(8, 8, 8, 8);
+    main_layout->setSpacing(6);
+    main_layout->addWidget(build_header());
+    main_layout->addWidget(build_tools_panel(), 3);
+    main_layout->addWidget(build_preview_panel(), 8);
+    setCentralWidget(central);
+    fit_to_screen();
+
+    setAcceptDrops(true);
+    add_shortcuts();
+    update_buttons_state();
+}
+
+QWidget* AdvancedVexlora::build_header() {
+    auto* header = new QWidget;
+    auto* row = new QHBoxLayout(header);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(10);
+    row->addWidget(header_picture(VEXLORA_ICON_PATH, QSize(80, 80)));
+    row->addStretch();
+    row->addWidget(header_picture(LOGO_PATH, QSize(200, 90)));
+    return header;
+}
+
+QWidget* AdvancedVexlora::build_tools_panel() {
+    auto* panel = new QWidget;
+    auto* layout = new QVBoxLayout(panel);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(2);
+    panel->setMaximumHeight(300);
+    panel->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+
+    auto* browse_row = new QHBoxLayout;
+    browse_row->setSpacing(4);
+    auto* input_label = new QLabel(QStringLiteral("Input Image:"));
+    input_label->setFont(label_font(10));
+    input_line = new QLineEdit;
+    input_line->setReadOnly(true);
+    browse_button =
+        make_button(QStringLiteral("Browse Image"), ICON_BROWSE, [this] { browse_input(); });
+    browse_row->addWidget(input_label);
+    browse_row->addWidget(input_line);
+    browse_row->addWidget(browse_button);
+    layout->addLayout(browse_row);
+
+    tabs = new QTabWidget;
+    tabs->setMaximumHeight(220);
+    tabs->setTabPosition(QTabWidget::North);
+    tabs->tabBar()->setFixedHeight(32);
+    tabs->setIconSize(QSize(BUTTON_ICON_SIZE, BUTTON_ICON_SIZE));
+    layout->addWidget(tabs);
+
+    build_filters_tab();
+    build_enhancement_tab();
+    build_background_tab();
+    build_resize_tab();
+    build_social_tab();
+    build_format_tab();
+    build_iconify_tab();
+    return panel;
+}
+
+QWidget* AdvancedVexlora::build_preview_panel() {
+    auto* panel = new QWidget;
+    auto* layout = new QVBoxLayout(panel);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(4);
+    panel->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+
+    auto* titles = new QHBoxLayout;
+    auto* original_title = new QLabel(QStringLiteral("Original"));
+    auto* edited_title = new QLabel(QStringLiteral("Edited"));
+    original_title->setFont(label_font(10));
+    edited_title->setFont(label_font(10));
+    titles->addWidget(original_title);
+    titles->addStretch();
+    titles->addWidget(edited_title);
+    layout->addLayout(titles);
+
+    preview_original_label = preview_box(QStringLiteral("No image"));
+    preview_edited_label = preview_box(QStringLiteral("No edits"));
+    preview_row_ = new PreviewRowLayout(preview_original_label, preview_edited_label);
+    layout->addLayout(preview_row_);
+
+    auto* buttons = new QHBoxLayout;
+    undo_button =
+        make_button(QStringLiteral("Undo Last Change"), ICON_UNDO, [this] { undo_last_change(); });
+    clear_button =
+        make_button(QStringLiteral("Remove Image"), ICON_CLEAR_CANVAS, [this] { clear_image(); });
+    reset_button =
+        make_button(QStringLiteral("Reset Edits"), ICON_RESET_EDIT, [this] { reset_edits(); });
+    save_button = make_button(QStringLiteral("Save Edited Image"), ICON_SAVE,
+                              [this] { save_edited_image(); });
+    for (QPushButton* button : {undo_button, clear_button, reset_button, save_button}) {
+        button->setEnabled(false);
+        buttons->addWidget(button);
+    }
+    layout->addLayout(buttons);
+    return panel;
+}
+
+// The full 1250 × 800 window with 600 × 400 boxes wherever the screen's available area holds it;
+// elsewhere the window takes the available area and the boxes shrink with it, so that no control
+// falls off the screen (a 1280 × 720 laptop screen at 150 %).
+void AdvancedVexlora::fit_to_screen() {
+    const QScreen* display = screen();
+    if (!display) {
+        return;
+    }
+    const QRect available = display->availableGeometry();
+    const QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+    const bool full = holds_full_window(available.size(), frame);
+    preview_row_->set_full_size(full);
+    if (full) {
+        resize(FULL_WINDOW_SIZE);
+        return;
+    }
+    resize(available.size().shrunkBy(frame));
+    move(available.topLeft());
+}
+
+void AdvancedVexlora::showEvent(QShowEvent* event) {
+    // The frame's size is known once the window exists on the screen.
+    if (!shown_once_) {
+        shown_once_ = true;
+        fit_to_screen();
+    }
+    QMainWindow::showEvent(event);
+}
+
+void AdvancedVexlora::add_shortcuts() {
+    const auto bind = [this](const QKeySequence& keys, QPushButton* button) {
+        auto* shortcut = new QShortcut(keys, this);
+        // click() does nothing on a disabled button, and otherwise runs flash and action.
+        connect(shortcut, &QShortcut::activated, button, [button] { button->click(); });
+    };
+    bind(QKeySequence::Open, browse_button);
+    bind(QKeySequence::Undo, undo_button);
+    bind(QKeySequence::Save, save_button);
+    // Redo and Save As have no button of their own: the bottom row stays as it is.
+    const auto bind_action = [this](const QKeySequence& keys, void (AdvancedVexlora::*action)()) {
+        auto* shortcut = new QShortcut(keys, this);
+        connect(shortcut, &QShortcut::activated, this, action);
+    };
+    bind_action(QKeySequence(Qt::CTRL | Qt::Key_Y), &AdvancedVexlora::redo_last_change);
+    bind_action(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), &AdvancedVexlora::redo_last_change);
+    // Like the shortcuts of disabled buttons, Save As without a picture does nothing.
+    auto* save_as = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), this);
+    connect(save_as, &QShortcut::activated, this, [this] {
+        if (document().is_loaded()) {
+            save_edited_image_as();
+        }
+    });
+}
+
+void AdvancedVexlora::apply_neon_theme() {
+    setStyleSheet(neon_theme_style_sheet());
+}
+
+void AdvancedVexlora::flash_button(QPushButton* button) {
+    vexlora::flash_button(button);
+}
+
+QPushButton* AdvancedVexlora::make_button(const QString& text, const char* asset,
+                                          const std::function<void()>& action) {
+    auto* button = new QPushButton(text);
+    const QString path = asset_path(asset);
+    if (!path.isEmpty()) {
+        button->setIcon(QIcon(path));
+        button->setIconSize(QSize(BUTTON_ICON_SIZE, BUTTON_ICON_SIZE));
+    }
+    connect(button, &QPushButton::clicked, this, [this, button, action] {
+        flash_button(button);
+        action();
+    });
+    return button;
+}
+
+QVBoxLayout* AdvancedVexlora::make_tab_page(QWidget*& page, const QString& title, int spacing) {
+    page = new QWidget;
+    auto* layout = new QVBoxLayout(page);
+    layout->setSpacing(spacing);
+    auto* title_label = new QLabel(title);
+    title_label->setFont(label_font(11));
+    layout->addWidget(title_label);
+    return layout;
+}
+
+void AdvancedVexlora::add_tab(QWidget* page, const char* asset, const QString& title) {
+    tabs->addTab(page, asset_icon(asset), title);
+}
+
+void AdvancedVexlora::finish_row_tab(QWidget* page, QVBoxLayout* layout, QHBoxLayout* row,
+                                     const char* asset, const QString& title) {
+    row->addStretch();
+    layout->addLayout(row);
+    layout->addStretch();
+    add_tab(page, asset, title);
+}
+
+void AdvancedVexlora::close_once_idle() {
+    // The run's own box (the save's "Saved", a failure) comes first: while it or any other
+    // modal dialog is up, look again shortly.
+    if (busy_runner_->is_busy() || QApplication::activeModalWidget()) {
+        QTimer::singleShot(CLOSE_RETRY_MS, this, &AdvancedVexlora::close_once_idle);
+        return;
+    }
+    close_when_idle_ = false;
+    close();
+}
+
+void AdvancedVexlora::closeEvent(QCloseEvent* event) {
+    if (busy_runner_->is_busy()) {
+        // The computation's result (or the file being saved) must land before the window goes;
+        // a cancellable run is stopped, and the window closes once the run and its box are done.
+        busy_runner_->cancel();
+        close_when_idle_ = true;
+        event->ignore();
+        return;
+    }
+    if (services_.close_prompt) {
+        services_.close_prompt(this);
+    }
+    QMainWindow::closeEvent(event);
+}
+
+}  // namespace vexlora

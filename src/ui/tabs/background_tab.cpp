@@ -1,0 +1,143 @@
+#include "ui/tabs/background_tab.h"
+
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <memory>
+#include <stdexcept>
+
+#include "core/cancellation.h"
+#include "core/prompts.h"
+#include "segmentation/segmenter.h"
+#include "tools/background.h"
+#include "ui/shell/assets.h"
+#include "ui/shell/theme.h"
+#include "ui/tabs/tab_host.h"
+
+namespace vexlora {
+namespace {
+
+struct BlurStrength {
+    const char* label;
+    int radius;
+};
+constexpr BlurStrength BLUR_STRENGTHS[] = {
+    {"No Blur (0)", 0}, {"Low Blur (1)", 5}, {"Medium Blur (2)", 15}, {"Strong Blur (3)", 35}};
+
+ForegroundSegmenter& available_segmenter(const std::shared_ptr<ForegroundSegmenter>& segmenter) {
+    if (!segmenter) {
+        throw std::runtime_error("No segmentation component is available.");
+    }
+    return *segmenter;
+}
+
+}  // namespace
+
+void BackgroundTab::build() {
+    QWidget* page = nullptr;
+    QVBoxLayout* layout = host_.make_tab_page(page, QStringLiteral("Background Tools"), 8);
+    auto* row = new QHBoxLayout;
+    row->addWidget(host_.make_button(REMOVE_BACKGROUND.text(), ICON_REMOVE_BG,
+                                     [this] { remove_background(); }));
+    row->addWidget(host_.make_button(REPLACE_BACKGROUND.text(), ICON_REPLACE_BG,
+                                     [this] { replace_background(); }));
+    row->addWidget(host_.make_button(COLOR_BACKGROUND.text(), ICON_COLOR_BG,
+                                     [this] { change_background_color(); }));
+    blur_button = host_.make_button(BLUR_BACKGROUND.text(), ICON_BLUR_BG,
+                                    [this] { blur_background_dialog(); });
+    row->addWidget(blur_button);
+    host_.finish_row_tab(page, layout, row, ICON_BACKGROUND, QStringLiteral("Background Editor"));
+}
+
+void BackgroundTab::remove_background() {
+    if (!host_.ensure_image_loaded()) {
+        return;
+    }
+    const auto segmenter = host_.segmenter();  // the worker holds its own reference
+    host_.apply_cancellable_edit(REMOVE_BACKGROUND,
+                                 [segmenter](const QImage& edited, Cancellation& cancel) {
+                                     return cut_out(available_segmenter(segmenter), edited, &cancel);
+                                 });
+}
+
+void BackgroundTab::replace_background() {
+    if (!host_.ensure_image_loaded()) {
+        return;
+    }
+    const QString path =
+        host_.prompts().open_file(host_.dialog_parent(), QStringLiteral("Select Background Image"),
+                                  QString(), QStringLiteral("Images (*.png *.jpg *.jpeg *.bmp)"));
+    if (path.isEmpty()) {
+        return;
+    }
+    const auto segmenter = host_.segmenter();  // the worker holds its own reference
+    host_.apply_cancellable_edit(
+        REPLACE_BACKGROUND, [segmenter, path](const QImage& edited, Cancellation& cancel) {
+            // Read first: a bad file is reported at once, not after the cut-out.
+            const QImage background = load_background_picture(path);
+            return background_replaced(available_segmenter(segmenter), edited, background, &cancel);
+        });
+}
+
+void BackgroundTab::change_background_color() {
+    if (!host_.ensure_image_loaded()) {
+        return;
+    }
+    const std::optional<QColor> color = host_.prompts().choose_color(host_.dialog_parent());
+    if (!color || !color->isValid()) {
+        return;
+    }
+    const auto segmenter = host_.segmenter();  // the worker holds its own reference
+    const QColor chosen = *color;
+    host_.apply_cancellable_edit(
+        COLOR_BACKGROUND, [segmenter, chosen](const QImage& edited, Cancellation& cancel) {
+            return background_colored(available_segmenter(segmenter), edited, chosen, &cancel);
+        });
+}
+
+void BackgroundTab::blur_background_dialog() {
+    if (!host_.ensure_image_loaded()) {
+        return;
+    }
+    if (blur_button) {
+        blur_button->setEnabled(false);
+        blur_button->setStyleSheet(QString::fromLatin1(BLUR_BUSY_STYLE));
+    }
+    QDialog dialog(host_.dialog_parent());
+    dialog.setWindowTitle(QStringLiteral("Blur Background"));
+    dialog.setModal(true);
+    dialog.setStyleSheet(QString::fromLatin1(BLUR_DIALOG_STYLE));
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* label = new QLabel(QStringLiteral("Choose blur strength for the background:"));
+    label->setStyleSheet(QString::fromLatin1(BLUR_LABEL_STYLE));
+    layout->addWidget(label);
+    for (const BlurStrength& strength : BLUR_STRENGTHS) {
+        auto* button = new QPushButton(QString::fromLatin1(strength.label));
+        const int radius = strength.radius;
+        QObject::connect(button, &QPushButton::clicked, &dialog, [this, &dialog, radius] {
+            apply_blur_background(radius);
+            dialog.accept();
+        });
+        layout->addWidget(button);
+    }
+    host_.prompts().run_dialog(dialog);
+    if (blur_button) {
+        blur_button->setEnabled(true);
+        blur_button->setStyleSheet(QString());
+    }
+}
+
+void BackgroundTab::apply_blur_background(int radius) {
+    if (!host_.ensure_image_loaded()) {
+        return;
+    }
+    const auto segmenter = host_.segmenter();  // the worker holds its own reference
+    host_.apply_cancellable_edit(
+        BLUR_BACKGROUND, [segmenter, radius](const QImage& edited, Cancellation& cancel) {
+            return background_blurred(available_segmenter(segmenter), edited, radius, &cancel);
+        });
+}
+
+}  // namespace vexlora

@@ -1,0 +1,82 @@
+#include "ui/tabs/resize_tab.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "core/prompts.h"
+#include "tools/resize.h"
+#include "ui/shell/assets.h"
+#include "ui/tabs/tab_host.h"
+
+namespace vexlora {
+
+void ResizeTab::build_resize_tab() {
+    QWidget* page = nullptr;
+    QVBoxLayout* layout = host_.make_tab_page(page, QStringLiteral("Resize (Manual)"), 8);
+    auto* row = new QHBoxLayout;
+    resize_input = new QLineEdit;
+    resize_input->setPlaceholderText(QStringLiteral("Width x Height (e.g., 1920x1080)"));
+    row->addWidget(resize_input);
+    QPushButton* apply = host_.make_button(RESIZE.text(), ICON_RESIZE, [this] { resize_manual(); });
+    row->addWidget(apply);
+    // Return in the field is a click on the button: the same feedback, the same action.
+    QObject::connect(resize_input, &QLineEdit::returnPressed, apply, &QPushButton::click);
+    host_.finish_row_tab(page, layout, row, ICON_RESIZE, QStringLiteral("Resize Image"));
+}
+
+void ResizeTab::build_social_tab() {
+    QWidget* page = nullptr;
+    QVBoxLayout* layout =
+        host_.make_tab_page(page, QStringLiteral("Export Presets (Social Media)"), 8);
+    auto* row = new QHBoxLayout;
+    preset_combo = new QComboBox;
+    preset_combo->addItems(preset_items());
+    preset_combo->setEditable(false);
+    preset_combo->setCurrentIndex(0);
+    row->addWidget(preset_combo);
+    row->addWidget(
+        host_.make_button(PRESET_RESIZE.text(), ICON_SOCIAL, [this] { apply_preset(); }));
+    host_.finish_row_tab(page, layout, row, ICON_SOCIAL, QStringLiteral("Social Media Presets"));
+}
+
+void ResizeTab::resize_manual() {
+    if (!host_.ensure_image_loaded()) {
+        return;
+    }
+    const QString text = resize_input->text().trimmed();
+    if (text.isEmpty()) {
+        host_.prompts().warning(host_.dialog_parent(), QStringLiteral("Missing"),
+                                QStringLiteral("Please enter dimensions."));
+        return;
+    }
+    Dimensions size;
+    try {
+        size = parse_dimensions(text);
+    } catch (const DimensionsError& error) {
+        host_.prompts().warning(host_.dialog_parent(), QStringLiteral("Invalid"),
+                                QString::fromUtf8(error.what()));
+        return;
+    }
+    host_.apply_edit(RESIZE, [size](const QImage& edited) { return resize_to(edited, size); });
+}
+
+void ResizeTab::apply_preset() {
+    if (!host_.ensure_image_loaded()) {
+        return;
+    }
+    const QString item = preset_combo->currentText();
+    const std::optional<QSize> size = preset_size(item);
+    if (item == QLatin1String(SELECT_PRESET_ITEM) || !size) {
+        host_.prompts().warning(host_.dialog_parent(), QStringLiteral("Missing"),
+                                QStringLiteral("Please select a preset."));
+        return;
+    }
+    const Dimensions dimensions{size->width(), size->height()};
+    host_.apply_edit(PRESET_RESIZE,
+                     [dimensions](const QImage& edited) { return resize_to(edited, dimensions); });
+}
+
+}  // namespace vexlora

@@ -1,0 +1,82 @@
+#pragma once
+// What a tool tab needs from the window it sits in: the page helpers, the guard that a picture is
+// loaded, the edit operation and the failure guards, the prompts and the edit session. The
+// window implements it; a tab sees no more of the window than this.
+
+#include <QString>
+#include <functional>
+#include <memory>
+
+#include "document/edit_session.h"
+#include "tools/tool_action.h"
+
+class QHBoxLayout;
+class QPushButton;
+class QVBoxLayout;
+class QWidget;
+
+namespace vexlora {
+
+class ForegroundSegmenter;
+class Prompts;
+
+class TabHost {
+  public:
+    using EditComputation = EditSession::Computation;
+    using CancellableComputation = EditSession::CancellableComputation;
+
+    // The parent of the tab's prompts and dialogs.
+    virtual QWidget* dialog_parent() = 0;
+    virtual Prompts& prompts() = 0;
+    virtual EditSession& edit_session() = 0;
+    virtual const ImageDocument& document() const = 0;
+    // The cut-out's segmenter; may be null (the cut-out then reports that none is available).
+    virtual std::shared_ptr<ForegroundSegmenter> segmenter() const = 0;
+
+    // A push button wired the one way: icon 30 × 30 if the asset exists, click feedback, action.
+    virtual QPushButton* make_button(const QString& text, const char* asset,
+                                     const std::function<void()>& action) = 0;
+    // A tool tab page: vertical layout with the given spacing and the 11-point bold title.
+    virtual QVBoxLayout* make_tab_page(QWidget*& page, const QString& title, int spacing) = 0;
+    virtual void add_tab(QWidget* page, const char* asset, const QString& title) = 0;
+    // Ends a tab of the usual form (a row of controls, then a stretch beside and below it) and
+    // adds it with its icon and title.
+    virtual void finish_row_tab(QWidget* page, QVBoxLayout* layout, QHBoxLayout* row,
+                                const char* asset, const QString& title) = 0;
+
+    // Shows the "No Image" warning and returns false when no picture is loaded.
+    virtual bool ensure_image_loaded() = 0;
+    // The edit operation after its input is gathered: the session's apply on the busy runner
+    // (computation on a worker thread, snapshot, replace, dirty). `operation` names the work
+    // in the progress dialog ("Removing background"), whose "Cancel" (or closing the window)
+    // stops it: a cancelled edit leaves no trace (no snapshot, not dirty, no box). On failure
+    // shows "{failure_heading}:\n{error}" ("Resize failed") and returns false.
+    virtual bool apply_edit(const QString& operation, const QString& failure_heading,
+                            const EditComputation& compute) = 0;
+    // As apply_edit, for a computation that also watches the cancellation itself.
+    virtual bool apply_cancellable_edit(const QString& operation, const QString& failure_heading,
+                                        const CancellableComputation& compute) = 0;
+    // The failure guard alone: runs work on the busy runner; on failure shows
+    // "{failure_heading}:\n{error}" in a critical box titled "Error" and returns false.
+    virtual bool run_reporting_failure(const QString& operation, const QString& failure_heading,
+                                       const std::function<void()>& work) = 0;
+    // As run_reporting_failure, for work that writes the edited image somewhere: the "Error" box
+    // also offers "Save As…", so the edit can still be kept elsewhere.
+    virtual bool run_reporting_failure_offering_save_as(const QString& operation,
+                                                        const QString& failure_heading,
+                                                        const std::function<void()>& work) = 0;
+
+    // The same, with the texts (and the computation) the tool declares for the action.
+    bool apply_edit(const ActionTexts& action, const EditComputation& compute) {
+        return apply_edit(action.busy(), action.failure(), compute);
+    }
+    bool apply_edit(const ToolAction& action) { return apply_edit(action.texts, action.compute); }
+    bool apply_cancellable_edit(const ActionTexts& action, const CancellableComputation& compute) {
+        return apply_cancellable_edit(action.busy(), action.failure(), compute);
+    }
+
+  protected:
+    ~TabHost() = default;
+};
+
+}  // namespace vexlora
