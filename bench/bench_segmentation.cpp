@@ -30,6 +30,7 @@
 #include "segmentation/network_cache.h"
 #include "segmentation/onnx_runtime.h"
 #include "support/bench_photo.h"
+#include "support/peak_memory.h"
 #include "tools/background.h"
 #include "ui/shell/busy_runner.h"
 
@@ -169,19 +170,6 @@ void BM_KeptMaskBlurAtAnotherRadius(benchmark::State& state) {
     }
 }
 
-double high_water_mb(qint64 pid) {
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly)) {
-        return 0;
-    }
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:")) {
-            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
-        }
-    }
-    return 0;
-}
-
 // A fresh process, as a user runs it; its peak memory is the child's own.
 void BM_FreshBatchProcessVsBareLoadAndFirstPass(benchmark::State& state) {
     QTemporaryDir dir;
@@ -200,7 +188,7 @@ void BM_FreshBatchProcessVsBareLoadAndFirstPass(benchmark::State& state) {
             // The child's own high-water mark (getrusage's would count the forked copy of this
             // process before it became the program).
             while (!batch.waitForFinished(20)) {
-                peak_mb = std::max(peak_mb, high_water_mb(batch.processId()));
+                peak_mb = std::max(peak_mb, bench::high_water_mb(batch.processId()));
             }
         });
         if (batch.exitCode() != 0) {

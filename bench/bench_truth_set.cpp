@@ -34,6 +34,7 @@
 #include "segmentation/isnet_segmenter.h"
 #include "segmentation/kept_mask.h"
 #include "segmentation/network_cache.h"
+#include "support/peak_memory.h"
 #include "tools/background.h"
 
 namespace vexlora {
@@ -428,19 +429,6 @@ double load_average() {
     return load;
 }
 
-double peak_mb() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) {
-        return 0;
-    }
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:")) {
-            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
-        }
-    }
-    return 0;
-}
-
 int run() {
     if (!data_installed()) {
         std::printf("the truth set is not installed: run bench/install-truth-set\n");
@@ -603,7 +591,7 @@ int run() {
                     int(network.outputs.size()), ours.seconds);
     }
     std::printf("\nload average at end: %.2f; peak memory of this process %.0f MB\n",
-                load_average(), peak_mb());
+                load_average(), bench::high_water_mb());
     return 0;
 }
 
