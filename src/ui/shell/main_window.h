@@ -108,15 +108,16 @@ class AdvancedVexlora : public QMainWindow, public TabHost {
     bool apply_cancellable_edit(const QString& operation, const QString& failure_heading,
                                 const CancellableComputation& compute) override;
     bool run_reporting_failure(const QString& operation, const QString& failure_heading,
-                     const std::function<void()>& work) override;
+                               const std::function<void()>& work) override;
 
     // Saving
     void save_edited_image();
     // Ctrl+Shift+S: the edited image under a name the user chooses, as PNG, JPEG or BMP by its
     // extension; never over the source picture, asking before it replaces another file.
     void save_edited_image_as();
-    bool run_reporting_failure_offering_save_as(const QString& operation, const QString& failure_heading,
-                                      const std::function<void()>& work) override;
+    bool run_reporting_failure_offering_save_as(const QString& operation,
+                                                const QString& failure_heading,
+                                                const std::function<void()>& work) override;
 
     // The tabs' builders and handlers, forwarded to the tabs (tab_handlers.cpp).
     // "Image Filters"

@@ -56,10 +56,10 @@ void BackgroundTab::remove_background() {
         return;
     }
     const auto segmenter = host_.segmenter();  // the worker holds its own reference
-    host_.apply_cancellable_edit(REMOVE_BACKGROUND,
-                                 [segmenter](const QImage& edited, Cancellation& cancel) {
-                                     return cut_out(available_segmenter(segmenter), edited, &cancel);
-                                 });
+    host_.apply_cancellable_edit(
+        REMOVE_BACKGROUND, [segmenter](const QImage& edited, Cancellation& cancel) {
+            return cut_out(available_segmenter(segmenter), edited, &cancel);
+        });
 }
 
 void BackgroundTab::replace_background() {
