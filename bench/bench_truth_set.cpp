@@ -23,12 +23,15 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <numeric>
 #include <opencv2/imgproc.hpp>
+#include <string>
 #include <vector>
 
 #include "imaging/codecs/decode.h"
+#include "imaging/codecs/png.h"
 #include "imaging/subject_colours.h"
 #include "imaging/working_image.h"
 #include "segmentation/isnet_segmenter.h"
@@ -315,10 +318,7 @@ Cut cut_through_tools(std::shared_ptr<ForegroundSegmenter> component, const QIma
 }
 
 EdgeStage published_only() {
-    EdgeStage edges;
-    edges.second_look = false;
-    edges.subject_colours = false;
-    return edges;
+    return EdgeStage::published_pipeline();
 }
 
 // The component's edge stage, as built, or changed by VEXLORA_TRUTH_EDGES
@@ -334,6 +334,8 @@ EdgeStage component_edges() {
         const double value = pair[1].toDouble();
         if (key == u"second")
             edges.second_look = value != 0;
+        if (key == u"strays")
+            edges.clear_strays = value != 0;
         if (key == u"colours")
             edges.subject_colours = value != 0;
         if (key == u"alpha")
@@ -342,6 +344,8 @@ EdgeStage component_edges() {
             edges.rule.margin = value;
         if (key == u"gain")
             edges.rule.least_gain = value;
+        if (key == u"part")
+            edges.rule.least_part = value;
         if (key == u"agree")
             edges.rule.most_disagreement = value;
         if (key == u"large")
@@ -385,6 +389,51 @@ cv::Mat guided_refinement(const cv::Mat& alpha, const QImage& photo) {
     cv::Mat out = alpha.clone();
     refined8.copyTo(out, band);
     return out;
+}
+
+// The share of a background photo alone that the published pipeline takes for a subject: a
+// composite over a background with a salient object of its own measures the network's choice
+// of subject, not the subject's edges.
+double background_salience(const char* background) {
+    static std::map<std::string, double> known;
+    const auto found = known.find(background);
+    if (found != known.end()) {
+        return found->second;
+    }
+    const QImage photo = to_image(background_frame(QString::fromLatin1(BACKGROUNDS) + background));
+    RecordedNetwork network;
+    IsNetSegmenter published(QCoreApplication::applicationDirPath(), network.recording(),
+                             published_only());
+    const cv::Mat alpha = alpha_of(published.cut_out_foreground(photo, nullptr));
+    const double share = cv::countNonZero(alpha > 127) / double(alpha.total());
+    known.emplace(background, share);
+    return share;
+}
+
+// VEXLORA_TRUTH_SAVE=dir writes each composite with the true and both cut alphas, to look at.
+void save_for_inspection(const QString& name, const Composite& truth, const cv::Mat& ours,
+                         const cv::Mat& published) {
+    const QString dir = qEnvironmentVariable("VEXLORA_TRUTH_SAVE");
+    if (dir.isEmpty()) {
+        return;
+    }
+    QDir().mkpath(dir);
+    const auto save = [&](const QString& suffix, const QImage& image) {
+        QFile file(QDir(dir).filePath(name + suffix));
+        if (file.open(QIODevice::WriteOnly)) {
+            file.write(encode_png(image));
+        }
+    };
+    const auto grey = [](const cv::Mat& alpha) {
+        QImage image = allocate_working_image(alpha.cols, alpha.rows);
+        cv::Mat view = mat_view(image);
+        cv::cvtColor(alpha, view, cv::COLOR_GRAY2RGBA);
+        return image;
+    };
+    save(QStringLiteral("_photo.png"), truth.photo);
+    save(QStringLiteral("_truth.png"), grey(truth.alpha));
+    save(QStringLiteral("_ours.png"), grey(ours));
+    save(QStringLiteral("_published.png"), grey(published));
 }
 
 // ---- the report --------------------------------------------------------------------------
@@ -438,9 +487,10 @@ int run() {
     const QString dir = QCoreApplication::applicationDirPath();
     NetworkCache::instance().load(model_path());
 
-    const char* header = "%-16s %8s %8s %8s %8s | %8s %8s %8s %8s | %6s %6s %6s %6s | %6s %6s\n";
+    const char* header =
+        "%-16s %8s %8s %8s %8s | %8s %8s %8s %8s | %6s %6s %6s %6s | %6s %6s %6s\n";
     std::printf(header, "subject", "SAD", "MSE", "grad", "fringe", "SAD", "MSE", "grad", "fringe",
-                "SAD", "MSE", "grad", "fringe", "passes", "cut_s");
+                "SAD", "MSE", "grad", "fringe", "passes", "cut_s", "bg_%");
     std::printf("%-16s %35s | %35s | %27s |\n", "", "component", "published pipeline",
                 "ratio component / published");
     std::vector<Measures> ours_all;
@@ -502,6 +552,7 @@ int run() {
                 colour_seconds_12mp = seconds_since(large_timer);
             }
         }
+        save_for_inspection(short_name(subject.stamp), truth, ours.alpha, published.alpha);
         const Measures o = measure(guided_refinement(ours.alpha, truth.photo), ours.over_white,
                                    truth, band, truth_gradient);
         const Measures p =
@@ -513,11 +564,11 @@ int run() {
         passes += int(network.outputs.size());
         std::printf(
             "%-16s %8.2f %8.2f %8.2f %8.2f | %8.2f %8.2f %8.2f %8.2f | %6.2f %6.2f %6.2f %6.2f "
-            "| %6d %6.2f\n",
+            "| %6d %6.2f %6.1f\n",
             qPrintable(short_name(subject.stamp)), o.sad, o.band_mse, o.gradient, o.fringe, p.sad,
             p.band_mse, p.gradient, p.fringe, o.sad / p.sad, o.band_mse / p.band_mse,
-            o.gradient / p.gradient, o.fringe / p.fringe, int(network.outputs.size()),
-            ours.seconds);
+            o.gradient / p.gradient, o.fringe / p.fringe, int(network.outputs.size()), ours.seconds,
+            100 * background_salience(subject.background));
         std::fflush(stdout);
     }
 

@@ -100,6 +100,9 @@ QImage IsNetSegmenter::cut_out_foreground(const QImage& picture, Cancellation* c
             mask = fuse_second_look(mask, network_mask(pixels(*box), cancel), *box, edges_.rule);
         }
     }
+    if (edges_.clear_strays) {
+        clear_stray_alpha(mask, edges_.rule);
+    }
     // The mask becomes the alpha; the colours stay the photo's, but for the edge's below.
     const int alpha_channel[] = {0, 3};
     cv::mixChannels(&mask, 1, &pixels, 1, alpha_channel, 1);

@@ -30,8 +30,13 @@ struct EdgeStage {
     bool second_look = true;
     // The subject's own colour estimated where the mask is partial.
     bool subject_colours = true;
+    // Faint alpha far from the subject cleared (see SecondLookRule::least_part).
+    bool clear_strays = true;
     SecondLookRule rule;
     BlurFusionWindows windows;
+
+    // The model's published pipeline alone.
+    static EdgeStage published_pipeline() { return {false, false, false, {}, {}}; }
 };
 
 class IsNetSegmenter final : public ForegroundSegmenter {

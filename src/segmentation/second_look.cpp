@@ -12,6 +12,37 @@ double resolution(int input_side, int pixels) {
     return std::min(1.0, double(input_side) / std::max(1, pixels));
 }
 
+cv::Rect widened(const cv::Rect& subject, double margin, const cv::Size& frame) {
+    const int dx = int(std::lround(subject.width * margin));
+    const int dy = int(std::lround(subject.height * margin));
+    return cv::Rect(subject.x - dx, subject.y - dy, subject.width + 2 * dx,
+                    subject.height + 2 * dy) &
+           cv::Rect(cv::Point(0, 0), frame);
+}
+
+// The box around the subject's parts of at least `least_part` of the largest one.
+cv::Rect main_parts_bounds(const cv::Mat& mask, const SecondLookRule& rule) {
+    cv::Mat labels;
+    cv::Mat stats;
+    cv::Mat centroids;
+    const int count = cv::connectedComponentsWithStats(mask >= rule.subject_alpha, labels, stats,
+                                                       centroids, 8, CV_32S);
+    int largest = 0;
+    for (int i = 1; i < count; ++i) {
+        largest = std::max(largest, stats.at<int>(i, cv::CC_STAT_AREA));
+    }
+    cv::Rect bounds;
+    for (int i = 1; i < count; ++i) {
+        if (stats.at<int>(i, cv::CC_STAT_AREA) >= rule.least_part * largest) {
+            const cv::Rect part(
+                stats.at<int>(i, cv::CC_STAT_LEFT), stats.at<int>(i, cv::CC_STAT_TOP),
+                stats.at<int>(i, cv::CC_STAT_WIDTH), stats.at<int>(i, cv::CC_STAT_HEIGHT));
+            bounds = bounds.empty() ? part : (bounds | part);
+        }
+    }
+    return bounds;
+}
+
 }  // namespace
 
 std::optional<cv::Rect> second_look_box(const cv::Mat& first, int input_side,
@@ -20,14 +51,10 @@ std::optional<cv::Rect> second_look_box(const cv::Mat& first, int input_side,
     if (subject.empty()) {
         return std::nullopt;
     }
-    const int dx = int(std::lround(subject.width * rule.margin));
-    const int dy = int(std::lround(subject.height * rule.margin));
-    const cv::Rect box =
-        cv::Rect(subject.x - dx, subject.y - dy, subject.width + 2 * dx, subject.height + 2 * dy) &
-        cv::Rect(0, 0, first.cols, first.rows);
+    const cv::Rect box = widened(subject, rule.margin, first.size());
     const double gain_x = resolution(input_side, box.width) / resolution(input_side, first.cols);
     const double gain_y = resolution(input_side, box.height) / resolution(input_side, first.rows);
-    if (std::min(gain_x, gain_y) < rule.least_gain) {
+    if (std::sqrt(gain_x * gain_y) < rule.least_gain) {
         return std::nullopt;
     }
     return box;
@@ -38,17 +65,29 @@ cv::Mat fuse_second_look(const cv::Mat& first, const cv::Mat& second, const cv::
     cv::Mat fused = first.clone();
     const cv::Mat first_box = first(box);
     // A second pass that sees another subject (the crop can make a background object look
-    // salient) would make the edge worse, not better.
+    // salient) would make the cut-out worse, not its edge better.
     const int subject = std::max(1, cv::countNonZero(first > 127));
-    const int contradicted = cv::countNonZero((first_box == 255) & (second < 128)) +
-                             cv::countNonZero((first_box == 0) & (second > 127));
-    if (contradicted > rule.most_disagreement * subject) {
+    const int changed = cv::countNonZero((first_box > 127) != (second > 127));
+    if (changed > rule.most_disagreement * subject) {
         return fused;
     }
     const cv::Mat unsure = (first_box > 0) & (first_box < 255);
     cv::Mat fused_box = fused(box);
     second.copyTo(fused_box, unsure);
     return fused;
+}
+
+void clear_stray_alpha(cv::Mat& mask, const SecondLookRule& rule) {
+    if (rule.least_part <= 0) {
+        return;
+    }
+    const cv::Rect subject = main_parts_bounds(mask, rule);
+    if (subject.empty()) {
+        return;
+    }
+    cv::Mat outside(mask.size(), CV_8U, cv::Scalar(255));
+    outside(widened(subject, rule.margin, mask.size())).setTo(0);
+    mask.setTo(0, outside & (mask < rule.subject_alpha));
 }
 
 }  // namespace vexlora

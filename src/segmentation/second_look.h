@@ -1,7 +1,7 @@
 #pragma once
 // The second look at the subject: where the first mask's subject, with a margin, fills a small
 // enough part of the frame, the network sees that box again at its full input size, and the two
-// masks are fused where the first one is unsure.
+// masks are fused where the first one is unsure. Faint alpha far from the subject is cleared.
 
 #include <opencv2/core/mat.hpp>
 #include <optional>
@@ -13,14 +13,19 @@ struct SecondLookRule {
     // this share of the box's size.
     int subject_alpha = 64;
     double margin = 0.10;
-    // The second pass runs when it sees the box at least this many times the first pass's
-    // resolution along both axes (a network input pixel never counts for more than a photo
-    // pixel).
+    // The second pass runs when it sees the box with at least this gain in resolution over the
+    // first pass: the geometric mean of the two axes' gains, so that a wide, low subject whose
+    // long side fills the frame still counts (a network input pixel never counts for more than
+    // a photo pixel).
     double least_gain = 1.25;
-    // The first mask is unsure where its alpha lies strictly between 0 and 255; elsewhere it is
-    // kept. The second pass is trusted only when it agrees with the first where that one is sure:
-    // the sure pixels it contradicts, as a share of the first pass's subject, stay below this.
-    double most_disagreement = 0.05;
+    // The second pass is trusted only when it keeps the first pass's subject: the pixels of the
+    // box whose side of 127 it changes, as a share of the first pass's subject, stay below this.
+    double most_disagreement = 0.10;
+    // Faint alpha (below subject_alpha) away from the subject is cleared: outside the box, with
+    // the margin, around the subject's parts (connected regions of at least subject_alpha) of
+    // at least this share of the largest part. Grass or twigs the network half takes for the
+    // subject would otherwise leave a ghost of the old background on the new one.
+    double least_part = 0.10;
 };
 
 // The box to look at again (in the mask's pixels), or nothing when a second pass would not
@@ -29,9 +34,12 @@ std::optional<cv::Rect> second_look_box(const cv::Mat& first, int input_side,
                                         const SecondLookRule& rule = {});
 
 // The first mask with the second pass's mask of `box` (CV_8U, the box's size) fused in: in the
-// first mask's unsure band inside the box, the second pass's alpha; the first mask elsewhere,
-// and everywhere when the second pass contradicts the first where that one is sure.
+// first mask's unsure band (0 < alpha < 255) inside the box, the second pass's alpha; the first
+// mask elsewhere, and everywhere when the second pass changes the first one's subject.
 cv::Mat fuse_second_look(const cv::Mat& first, const cv::Mat& second, const cv::Rect& box,
                          const SecondLookRule& rule = {});
+
+// Clears the faint alpha that lies away from every main part of the subject (see least_part).
+void clear_stray_alpha(cv::Mat& mask, const SecondLookRule& rule = {});
 
 }  // namespace vexlora

@@ -39,7 +39,7 @@ struct RecordingNetwork {
 
 TEST(IsNetPipeline, InputIsRgbPlanesScaledAroundMidGreyAlphaLeftOut) {
     RecordingNetwork network;
-    IsNetSegmenter segmenter(QString(), network.pass());
+    IsNetSegmenter segmenter(QString(), network.pass(), EdgeStage::published_pipeline());
     segmenter.cut_out_foreground(test::solid(4, 2, QColor(0, 128, 255, 77)), nullptr);
 
     ASSERT_EQ(network.side, SIDE);
@@ -55,7 +55,7 @@ TEST(IsNetPipeline, InputIsRgbPlanesScaledAroundMidGreyAlphaLeftOut) {
 
 TEST(IsNetPipeline, MaskIsResizedToThePictureAndBecomesItsAlpha) {
     RecordingNetwork network;
-    IsNetSegmenter segmenter(QString(), network.pass());
+    IsNetSegmenter segmenter(QString(), network.pass(), EdgeStage::published_pipeline());
     const QImage result =
         segmenter.cut_out_foreground(test::solid(4, 2, QColor(10, 20, 30, 200)), nullptr);
 
@@ -72,7 +72,7 @@ TEST(IsNetPipeline, MaskIsResizedToThePictureAndBecomesItsAlpha) {
 TEST(IsNetPipeline, AnOutputOfTheWrongSizeIsAFailureNotAReadPastTheEnd) {
     RecordingNetwork network;
     network.output.resize(PLANE / 4);
-    IsNetSegmenter segmenter(QString(), network.pass());
+    IsNetSegmenter segmenter(QString(), network.pass(), EdgeStage::published_pipeline());
     EXPECT_THROW(segmenter.cut_out_foreground(test::solid(4, 2, Qt::red), nullptr),
                  std::runtime_error);
 }

@@ -1,6 +1,6 @@
 // The second look at the subject, with a fake network that tells the subject by its colour: when
-// the second pass runs, how the two masks are fused, and that a cancel between the passes stops
-// the cut-out.
+// the second pass runs, how the two masks are fused, what faint alpha is cleared, and that a
+// cancel between the passes stops the cut-out.
 #include <gtest/gtest.h>
 
 #include <QPainter>
@@ -14,11 +14,13 @@ namespace vexlora {
 namespace {
 
 const QColor SUBJECT(255, 0, 0);
-const QColor RIM(200, 0, 0);  // the part the network is unsure of
+const QColor RIM(200, 0, 0);    // the part the network is unsure of
+const QColor FAINT(150, 0, 0);  // what the network half takes for a subject, on every pass
 const QColor BACKDROP(128, 0, 0);
 
-// Reads the red plane of the input, (v − 128) / 256: the subject is certain, its rim is 0.5 on
-// the first pass and `rim_again` on later ones (where `subject_again` is the subject's).
+// Reads the red plane of the input, (v − 128) / 256: the subject is certain, its rim is 0.4 on
+// the first pass and `rim_again` on later ones (where `subject_again` is the subject's), the
+// faint parts 0.15.
 struct FakeNetwork {
     float rim_again = 0.2F;
     float subject_again = 1.0F;
@@ -32,7 +34,8 @@ struct FakeNetwork {
             for (size_t i = 0; i < output.size(); ++i) {
                 const float red = input[i];
                 output[i] = red > 0.4F    ? (first ? 1.0F : subject_again)
-                            : red > 0.15F ? (first ? 0.5F : rim_again)
+                            : red > 0.15F ? (first ? 0.4F : rim_again)
+                            : red > 0.05F ? 0.15F
                                           : 0.0F;
             }
             if (cancel_after_first) {
@@ -79,7 +82,61 @@ TEST(SecondLook, ASecondPassThatContradictsTheSureSubjectIsIgnored) {
     const QImage result = segmenter.cut_out_foreground(photo(FRAME, SMALL_SUBJECT), nullptr);
     EXPECT_EQ(network.calls, 2);
     EXPECT_EQ(test::pixel(result, 1500, 1000).alpha(), 255);
-    EXPECT_EQ(test::pixel(result, 1180, 1000).alpha(), 128);  // the first pass's 0.5
+    EXPECT_EQ(test::pixel(result, 1180, 1000).alpha(), 102);  // the first pass's 0.4
+}
+
+TEST(SecondLook, ASecondPassThatMovesTheSubjectsOutlineIsIgnored) {
+    FakeNetwork network;
+    network.rim_again = 1.0F;  // takes the whole rim for the subject
+    IsNetSegmenter segmenter(QString(), network.pass(), masks_only());
+    const QImage result = segmenter.cut_out_foreground(photo(FRAME, SMALL_SUBJECT), nullptr);
+    EXPECT_EQ(network.calls, 2);
+    EXPECT_EQ(test::pixel(result, 1180, 1000).alpha(), 102);
+}
+
+TEST(SecondLook, AWideLowSubjectAcrossTheFrameIsLookedAtAgain) {
+    FakeNetwork network;
+    IsNetSegmenter segmenter(QString(), network.pass(), masks_only());
+    const QImage result =
+        segmenter.cut_out_foreground(photo(FRAME, QRect(100, 900, 2800, 200)), nullptr);
+    EXPECT_EQ(network.calls, 2);
+    EXPECT_EQ(test::pixel(result, 1500, 880).alpha(), 51);
+}
+
+TEST(SecondLook, FaintAlphaAwayFromTheSubjectsMainPartsIsCleared) {
+    QImage picture = photo(FRAME, SMALL_SUBJECT);
+    QPainter painter(&picture);
+    painter.fillRect(QRect(100, 100, 200, 200), FAINT);      // far from the subject
+    painter.fillRect(QRect(1200, 1260, 300, 20), FAINT);     // within the subject's margin
+    painter.fillRect(QRect(2500, 1600, 300, 200), SUBJECT);  // a second part, 25 % of the first
+    painter.fillRect(QRect(2500, 1820, 300, 20), FAINT);     // beside that part
+    painter.fillRect(QRect(2900, 100, 20, 20), SUBJECT);     // a speck: not a main part
+    painter.fillRect(QRect(2800, 100, 60, 60), FAINT);       // faint around the speck
+    painter.end();
+    struct Case {
+        const char* name;
+        QPoint at;
+        int alpha;
+    };
+    const Case cases[] = {
+        {"far from the subject", {200, 200}, 0},
+        {"within the margin", {1300, 1270}, 38},
+        {"beside a second main part", {2600, 1830}, 38},
+        {"the second part itself", {2600, 1700}, 255},
+        {"beside a speck", {2830, 130}, 0},
+        {"the speck itself", {2910, 110}, 255},
+    };
+    for (const bool second_look : {true, false}) {
+        FakeNetwork network;
+        EdgeStage edges = masks_only();
+        edges.second_look = second_look;
+        IsNetSegmenter segmenter(QString(), network.pass(), edges);
+        const QImage result = segmenter.cut_out_foreground(picture, nullptr);
+        for (const Case& c : cases) {
+            EXPECT_EQ(test::pixel(result, c.at.x(), c.at.y()).alpha(), c.alpha)
+                << c.name << (second_look ? "" : ", one pass");
+        }
+    }
 }
 
 TEST(SecondLook, ASubjectThatFillsTheFrameOrASmallPictureGetsOnePass) {
