@@ -47,6 +47,10 @@ Ort::SessionOptions session_options(GraphOptimizationLevel level) {
     // window between cut-outs.
     options.AddConfigEntry("session.intra_op.allow_spinning", "0");
     options.AddConfigEntry("session.inter_op.allow_spinning", "0");
+    // Without the arena each pass frees what it allocated: with it, a second pass (the second
+    // look) grew the process to 1.44 GB on a 12-megapixel cut-out, against 1.0 GB without, for
+    // the same CPU time.
+    options.DisableCpuMemArena();
     return options;
 }
 
