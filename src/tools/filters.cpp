@@ -8,10 +8,138 @@
 #include "imaging/levels.h"
 
 namespace vexlora::filters {
+namespace {
+
+// A factor's slider runs from 0 to twice the picture's own; a step takes any finite factor.
+constexpr ParameterDeclaration factor(double ToneSettings::*setting, const char* syntax) {
+    ParameterDeclaration parameter{"factor", syntax, ParameterKind::Real};
+    parameter.default_value = ToneSettings{}.*setting;
+    parameter.slider = {0.0, 2.0, TONE_SLIDER_POSITIONS_PER_UNIT};
+    parameter.tone_setting = setting;
+    return parameter;
+}
+
+constexpr ParameterDeclaration warmth(const char* syntax) {
+    ParameterDeclaration parameter{"warmth", syntax, ParameterKind::Real, -1.0, 1.0};
+    parameter.default_value = ToneSettings{}.filter_temperature;
+    parameter.slider = {parameter.minimum, parameter.maximum, TONE_SLIDER_POSITIONS_PER_UNIT};
+    parameter.tone_setting = &ToneSettings::filter_temperature;
+    return parameter;
+}
+
+constexpr ParameterDeclaration BRIGHTNESS_FACTOR[] = {
+    factor(&ToneSettings::filter_brightness, "F")};
+constexpr ParameterDeclaration CONTRAST_FACTOR[] = {factor(&ToneSettings::filter_contrast, "F")};
+constexpr ParameterDeclaration COLOUR_FACTOR[] = {factor(&ToneSettings::filter_saturation, "F")};
+constexpr ParameterDeclaration SHARPNESS_FACTOR[] = {factor(&ToneSettings::filter_sharpness, "F")};
+constexpr ParameterDeclaration WARMTH[] = {warmth("T")};
+constexpr ParameterDeclaration ALL_FIVE[] = {
+    factor(&ToneSettings::filter_brightness, "B"), factor(&ToneSettings::filter_contrast, "C"),
+    factor(&ToneSettings::filter_saturation, "S"), factor(&ToneSettings::filter_sharpness, "SH"),
+    warmth("T")};
+
+// Each value sets its parameter's tone setting; the others keep their defaults.
+ToolRun tone_of(const ToolDeclaration& tool, const ParameterValues& values) {
+    ToneSettings settings;
+    for (std::size_t i = 0; i < tool.parameters.size(); ++i) {
+        settings.*(tool.parameters[i].tone_setting) = std::get<double>(values.at(i));
+    }
+    return
+        [settings](const QImage& image, const ToolContext&) { return apply_tone(image, settings); };
+}
+
+// "brightness by factor F (…)": the help of a single factor, its placeholder filled in.
+QString factor_help(const ToolDeclaration& tool, const char* text) {
+    return QString::fromLatin1(text).arg(QString::fromLatin1(tool.parameters[0].syntax));
+}
+
+}  // namespace
+
+constexpr ToolDeclaration BRIGHTNESS{
+    "brightness",
+    "Brightness Adjust",
+    "",
+    "Brightness adjustment failed",
+    nullptr,
+    BRIGHTNESS_FACTOR,
+    [](const ToolDeclaration& tool) {
+        return factor_help(tool, "brightness by factor %1 (1: unchanged, 0: black)");
+    },
+    tone_of,
+};
+constexpr ToolDeclaration CONTRAST{
+    "contrast",
+    "Contrast Adjust",
+    "",
+    "Contrast adjustment failed",
+    nullptr,
+    CONTRAST_FACTOR,
+    [](const ToolDeclaration& tool) {
+        return factor_help(tool, "contrast by factor %1 (0: uniform grey)");
+    },
+    tone_of,
+};
+constexpr ToolDeclaration SATURATION{
+    "color",
+    "Color Vibrance",
+    "",
+    "Colour adjustment failed",
+    nullptr,
+    COLOUR_FACTOR,
+    [](const ToolDeclaration& tool) {
+        return factor_help(tool, "colour by factor %1 (0: greyscale)");
+    },
+    tone_of,
+};
+constexpr ToolDeclaration SHARPNESS{
+    "sharpness",
+    "Detail Sharpness",
+    "",
+    "Sharpness adjustment failed",
+    nullptr,
+    SHARPNESS_FACTOR,
+    [](const ToolDeclaration& tool) {
+        return factor_help(tool, "sharpness by factor %1 (0: smoothed)");
+    },
+    tone_of,
+};
+constexpr ToolDeclaration TEMPERATURE{
+    "warmth",
+    "Warmth / Cool Tone",
+    "",
+    "Warmth adjustment failed",
+    nullptr,
+    WARMTH,
+    [](const ToolDeclaration& tool) {
+        const ParameterDeclaration& t = tool.parameters[0];
+        return QStringLiteral("the warmth tables alone, %1 from %2 (cool) to %3 (warm)")
+            .arg(QString::fromLatin1(t.syntax))
+            .arg(t.minimum)
+            .arg(t.maximum);
+    },
+    tone_of,
+};
+constexpr ToolDeclaration TONE{
+    "tone",
+    "",
+    "",
+    "Tone adjustment failed",
+    nullptr,
+    ALL_FIVE,
+    [](const ToolDeclaration&) {
+        return QStringLiteral(
+            "the tone sliders: brightness, contrast, colour, sharpness factors, warmth");
+    },
+    tone_of,
+};
 
 RgbLuts temperature_tables(double t) {
-    if (!(t >= -1.0 && t <= 1.0)) {
-        throw std::invalid_argument("The warmth must be from -1 to 1.");
+    const ParameterDeclaration& range = WARMTH[0];
+    if (!(t >= range.minimum && t <= range.maximum)) {
+        throw std::invalid_argument(QStringLiteral("The warmth must be from %1 to %2.")
+                                        .arg(range.minimum)
+                                        .arg(range.maximum)
+                                        .toStdString());
     }
     RgbLuts luts = identity_luts();
     const double shift = TEMPERATURE_SHIFT * std::abs(t);
