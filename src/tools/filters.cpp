@@ -49,89 +49,49 @@ ToolRun tone_of(const ToolDeclaration& tool, const ParameterValues& values) {
 }
 
 // "brightness by factor F (…)": the help of a single factor, its placeholder filled in.
-QString factor_help(const ToolDeclaration& tool, const char* text) {
-    return QString::fromLatin1(text).arg(QString::fromLatin1(tool.parameters[0].syntax));
+template <const char* Text>
+QString factor_help(const ToolDeclaration& tool) {
+    return QString::fromLatin1(Text).arg(QString::fromLatin1(tool.parameters[0].syntax));
+}
+constexpr char BRIGHTNESS_HELP[] = "brightness by factor %1 (1: unchanged, 0: black)";
+constexpr char CONTRAST_HELP[] = "contrast by factor %1 (0: uniform grey)";
+constexpr char COLOUR_HELP[] = "colour by factor %1 (0: greyscale)";
+constexpr char SHARPNESS_HELP[] = "sharpness by factor %1 (0: smoothed)";
+
+// A tone setting's tool (or the five at once): no icon, no progress dialog, the tone chain.
+constexpr ToolDeclaration tone_tool(const char* id, const char* label, const char* failure_heading,
+                                    Parameters parameters,
+                                    QString (*help)(const ToolDeclaration& tool)) {
+    return {id, label, "", failure_heading, nullptr, parameters, help, tone_of};
 }
 
 }  // namespace
 
-constexpr ToolDeclaration BRIGHTNESS{
-    "brightness",
-    "Brightness Adjust",
-    "",
-    "Brightness adjustment failed",
-    nullptr,
-    BRIGHTNESS_FACTOR,
-    [](const ToolDeclaration& tool) {
-        return factor_help(tool, "brightness by factor %1 (1: unchanged, 0: black)");
-    },
-    tone_of,
-};
-constexpr ToolDeclaration CONTRAST{
-    "contrast",
-    "Contrast Adjust",
-    "",
-    "Contrast adjustment failed",
-    nullptr,
-    CONTRAST_FACTOR,
-    [](const ToolDeclaration& tool) {
-        return factor_help(tool, "contrast by factor %1 (0: uniform grey)");
-    },
-    tone_of,
-};
-constexpr ToolDeclaration SATURATION{
-    "color",
-    "Color Vibrance",
-    "",
-    "Colour adjustment failed",
-    nullptr,
-    COLOUR_FACTOR,
-    [](const ToolDeclaration& tool) {
-        return factor_help(tool, "colour by factor %1 (0: greyscale)");
-    },
-    tone_of,
-};
-constexpr ToolDeclaration SHARPNESS{
-    "sharpness",
-    "Detail Sharpness",
-    "",
-    "Sharpness adjustment failed",
-    nullptr,
-    SHARPNESS_FACTOR,
-    [](const ToolDeclaration& tool) {
-        return factor_help(tool, "sharpness by factor %1 (0: smoothed)");
-    },
-    tone_of,
-};
-constexpr ToolDeclaration TEMPERATURE{
-    "warmth",
-    "Warmth / Cool Tone",
-    "",
-    "Warmth adjustment failed",
-    nullptr,
-    WARMTH,
-    [](const ToolDeclaration& tool) {
-        const ParameterDeclaration& t = tool.parameters[0];
-        return QStringLiteral("the warmth tables alone, %1 from %2 (cool) to %3 (warm)")
-            .arg(QString::fromLatin1(t.syntax))
-            .arg(t.minimum)
-            .arg(t.maximum);
-    },
-    tone_of,
-};
-constexpr ToolDeclaration TONE{
-    "tone",
-    "",
-    "",
-    "Tone adjustment failed",
-    nullptr,
-    ALL_FIVE,
-    [](const ToolDeclaration&) {
+constexpr ToolDeclaration BRIGHTNESS =
+    tone_tool("brightness", "Brightness Adjust", "Brightness adjustment failed", BRIGHTNESS_FACTOR,
+              factor_help<BRIGHTNESS_HELP>);
+constexpr ToolDeclaration CONTRAST =
+    tone_tool("contrast", "Contrast Adjust", "Contrast adjustment failed", CONTRAST_FACTOR,
+              factor_help<CONTRAST_HELP>);
+constexpr ToolDeclaration SATURATION = tone_tool(
+    "color", "Color Vibrance", "Colour adjustment failed", COLOUR_FACTOR, factor_help<COLOUR_HELP>);
+constexpr ToolDeclaration SHARPNESS =
+    tone_tool("sharpness", "Detail Sharpness", "Sharpness adjustment failed", SHARPNESS_FACTOR,
+              factor_help<SHARPNESS_HELP>);
+constexpr ToolDeclaration TEMPERATURE =
+    tone_tool("warmth", "Warmth / Cool Tone", "Warmth adjustment failed", WARMTH,
+              [](const ToolDeclaration& tool) {
+                  const ParameterDeclaration& t = tool.parameters[0];
+                  return QStringLiteral("the warmth tables alone, %1 from %2 (cool) to %3 (warm)")
+                      .arg(QString::fromLatin1(t.syntax))
+                      .arg(t.minimum)
+                      .arg(t.maximum);
+              });
+constexpr ToolDeclaration TONE =
+    tone_tool("tone", "", "Tone adjustment failed", ALL_FIVE, [](const ToolDeclaration&) {
         return QStringLiteral(
             "the tone sliders: brightness, contrast, colour, sharpness factors, warmth");
-    },
-    tone_of,
-};
+    });
 
 RgbLuts temperature_tables(double t) {
     const ParameterDeclaration& range = WARMTH[0];

@@ -76,7 +76,7 @@ void BackgroundTab::blur_background_dialog() {
         blur_button->setStyleSheet(QString::fromLatin1(BLUR_BUSY_STYLE));
     }
     QDialog dialog(host_.dialog_parent());
-    dialog.setWindowTitle(QStringLiteral("Blur Background"));
+    dialog.setWindowTitle(BLUR_BACKGROUND.text());
     dialog.setModal(true);
     dialog.setStyleSheet(QString::fromLatin1(BLUR_DIALOG_STYLE));
     auto* layout = new QVBoxLayout(&dialog);
