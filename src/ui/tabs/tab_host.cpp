@@ -1,16 +1,17 @@
 #include "ui/tabs/tab_host.h"
 
-#include "core/cancellation.h"
-#include "segmentation/segmenter.h"
-
 namespace vexlora {
 
+// Bound on the worker too, so that a value the computation refuses is reported like its
+// other failures.
 bool TabHost::apply_tool(const ToolDeclaration& tool, const ParameterValues& values) {
     const std::shared_ptr<ForegroundSegmenter> component = segmenter();  // the worker's own
-    const ToolRun run = tool.compute(tool, values);
+    const ToolDeclaration* declared = &tool;  // declarations live as long as the program
     return apply_cancellable_edit(
-        tool.busy(), tool.failure(), [component, run](const QImage& edited, Cancellation& cancel) {
-            return run(edited, ToolContext{[component] { return component.get(); }, &cancel});
+        tool.busy(), tool.failure(),
+        [component, declared, values](const QImage& edited, Cancellation& cancel) {
+            const ToolContext context{[component] { return component.get(); }, &cancel};
+            return declared->compute(*declared, values)(edited, context);
         });
 }
 
