@@ -116,9 +116,9 @@ int main(int argc, char** argv) {
                 bench::peak_rss_mb(), before_load_mb);
 
     for (int edit = 1; edit <= 10; ++edit) {
-        const ToolAction& action =
+        const ToolDeclaration& tool =
             edit % 2 ? enhancement::AUTO_WHITE_BALANCE : enhancement::DENOISE;
-        if (!window.apply_edit(action)) {
+        if (!window.apply_tool(tool)) {
             return 1;
         }
         std::printf("edit %2d: peak RSS %.0f MB, %zu snapshots\n", edit, bench::peak_rss_mb(),

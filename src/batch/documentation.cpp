@@ -21,10 +21,7 @@ QStringList format_names() {
 }
 
 QString listed_icon_sizes(const QString& last_separator) {
-    QStringList sizes;
-    for (const int size : ICON_SIZES) {
-        sizes << QString::number(size);
-    }
+    QStringList sizes = ICONIFY.parameters[0].choices();
     const QString largest = sizes.takeLast();
     return sizes.join(QStringLiteral(", ")) + last_separator + largest;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // What vexlora-batch --help and the man page list, declared once and read by both. The steps
-// and the formats come from the registry, the icon sizes from the Iconify tool: never a copy.
+// and the formats come from the registry, the icon sizes from the Iconify tool's declaration:
+// never a copy.
 
 #include <QString>
 #include <QStringList>
@@ -31,7 +32,7 @@ std::vector<DocumentedOption> documented_options();
 std::vector<DocumentedStep> documented_steps();
 // The registered output formats, by name.
 QStringList format_names();
-// "16, 24, …, 256{last}512" from the icon sizes the editor offers.
+// "16, 24, …, 256{last}512" from the icon sizes the Iconify tool declares.
 QString listed_icon_sizes(const QString& last_separator);
 std::vector<DocumentedEntry> exit_statuses();
 std::vector<DocumentedEntry> environment_variables();

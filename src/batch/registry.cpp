@@ -1,9 +1,20 @@
 #include "batch/registry.h"
 
+#include "batch/tool_steps.h"
+#include "tools/tool_list.h"
+
 namespace vexlora::batch {
 
-std::map<QString, StepDefinition>& steps() {
-    static std::map<QString, StepDefinition> table;
+const std::map<QString, StepDefinition>& steps() {
+    static const std::map<QString, StepDefinition> table = [] {
+        std::map<QString, StepDefinition> steps;
+        for (const ToolDeclaration* tool : tool_declarations()) {
+            if (tool->is_step()) {
+                steps.emplace(QString::fromLatin1(tool->id), step_of(*tool));
+            }
+        }
+        return steps;
+    }();
     return table;
 }
 
@@ -33,25 +44,9 @@ QString output_format_list() {
     return names.join(QStringLiteral(", "));
 }
 
-Registration::Registration(std::vector<StepDefinition> definitions) {
-    for (auto& definition : definitions) {
-        const QString name = definition.name;
-        steps().emplace(name, std::move(definition));
-    }
-}
-
 Registration::Registration(OutputFormat format) {
     const QString name = format.name;
     output_formats().emplace(name, std::move(format));
-}
-
-double parse_real(const QString& step, const QString& value) {
-    bool ok = false;
-    const double number = value.trimmed().toDouble(&ok);
-    if (!ok) {
-        throw UsageError(QStringLiteral("%1: '%2' is not a number").arg(step, value).toStdString());
-    }
-    return number;
 }
 
 }  // namespace vexlora::batch

@@ -1,6 +1,7 @@
 #pragma once
-// The batch tool's steps and output formats. Each tool's unit in batch/ registers its own with a
-// static Registration, so adding a step never touches the command line's parsing.
+// The batch tool's steps and output formats. The steps are the tools' declarations
+// (tools/tool_list.h), each read through one generic adapter; each output format's unit
+// registers it with a static Registration. Adding either never touches the command line.
 
 #include <QByteArray>
 #include <QImage>
@@ -41,7 +42,8 @@ struct OutputFormat {
     std::function<void(const OutputOptions& options)> check = [](const OutputOptions&) {};
 };
 
-std::map<QString, StepDefinition>& steps();
+// A step for every declared tool that computes a picture, by name.
+const std::map<QString, StepDefinition>& steps();
 std::map<QString, OutputFormat>& output_formats();
 
 // The format called `name` (its own name or another, in any case), or nullptr.
@@ -50,15 +52,11 @@ const OutputFormat* find_output_format(const QString& name);
 QString output_format_list();
 
 struct Registration {
-    explicit Registration(std::vector<StepDefinition> definitions);
     explicit Registration(OutputFormat format);
 };
 
 // Tells the user something about the picture in progress (a value adjusted to fit it): one line,
 // shown by the run like its other messages.
 void step_note(const QString& text);
-
-// Reads a real number for a step, or throws UsageError naming the step.
-double parse_real(const QString& step, const QString& value);
 
 }  // namespace vexlora::batch

@@ -12,5 +12,8 @@ namespace vexlora::batch {
 
 // nullptr: back to the network. Set before any step runs, never during a run.
 void use_background_segmenter(std::shared_ptr<ForegroundSegmenter> segmenter);
+// The component the steps run: the substitute if one is set, else the network, made on first
+// use (BASE_DIR/models/isnet.onnx, as for the editor).
+ForegroundSegmenter& background_segmenter();
 
 }  // namespace vexlora::batch

@@ -4,13 +4,8 @@ namespace vexlora {
 
 // The five tone-slider settings. Factors: 1.0 leaves the picture unchanged; the temperature runs
 // -1 (cool) .. 1 (warm). In code each setting has its field's name (the slider `slider_<name>`,
-// the handler `on_<name>_change`, the stage `filters::<NAME>`); the words users see differ:
-//   field               slider label          batch step
-//   filter_brightness   "Brightness Adjust"   brightness
-//   filter_contrast     "Contrast Adjust"     contrast
-//   filter_saturation   "Color Vibrance"      color
-//   filter_sharpness    "Detail Sharpness"    sharpness
-//   filter_temperature  "Warmth / Cool Tone"  warmth
+// the handler `on_<name>_change`); the slider's label, its span and the batch step's name are
+// in the tone tools' declarations (tools/filters.cpp), which also read the defaults here.
 struct ToneSettings {
     double filter_brightness = 1.0;
     double filter_contrast = 1.0;

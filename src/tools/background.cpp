@@ -1,6 +1,7 @@
 #include "tools/background.h"
 
 #include <QDir>
+#include <memory>
 #include <stdexcept>
 
 #include "imaging/codecs/decode.h"
@@ -20,7 +21,99 @@ QImage stretched_to(const QImage& picture, const QSize& size) {
     return resize_lanczos(picture, size.width(), size.height());
 }
 
+ToolRun removed(const ToolDeclaration&, const ParameterValues&) {
+    return [](const QImage& image, const ToolContext& context) {
+        return cut_out(context.segmentation(), image, context.cancel);
+    };
+}
+
+// The picture is read before the first cut-out, so a bad file is reported at once and by name,
+// and once for every picture the bound computation is given.
+ToolRun replaced(const ToolDeclaration&, const ParameterValues& values) {
+    const QString path = std::get<QString>(values.at(0));
+    auto background = std::make_shared<QImage>();
+    return [path, background](const QImage& image, const ToolContext& context) {
+        if (background->isNull()) {
+            *background = load_background_picture(path);
+        }
+        return background_replaced(context.segmentation(), image, *background, context.cancel);
+    };
+}
+
+ToolRun coloured(const ToolDeclaration&, const ParameterValues& values) {
+    const QColor color = std::get<QColor>(values.at(0));
+    return [color](const QImage& image, const ToolContext& context) {
+        return background_colored(context.segmentation(), image, color, context.cancel);
+    };
+}
+
+ToolRun blurred(const ToolDeclaration&, const ParameterValues& values) {
+    const int radius = std::get<int>(values.at(0));
+    return [radius](const QImage& image, const ToolContext& context) {
+        return background_blurred(context.segmentation(), image, radius, context.cancel);
+    };
+}
+
+constexpr ParameterDeclaration PICTURE_FILE[] = {{"picture", "FILE", ParameterKind::PictureFile}};
+constexpr ParameterDeclaration COLOUR[] = {{"colour", "#RRGGBB", ParameterKind::Colour}};
+
+constexpr ParameterDeclaration blur_radius() {
+    ParameterDeclaration radius{"radius", "RADIUS", ParameterKind::Pixels, 0};
+    radius.at_most_picture_side = true;
+    return radius;
+}
+constexpr ParameterDeclaration RADIUS[] = {blur_radius()};
+
 }  // namespace
+
+constexpr ToolDeclaration REMOVE_BACKGROUND{
+    "remove-background",
+    "Remove Background",
+    "Removing background",
+    "Background removal failed",
+    "bg_remover.png",
+    {},
+    [](const ToolDeclaration&) { return QStringLiteral("make the background transparent"); },
+    removed,
+};
+constexpr ToolDeclaration REPLACE_BACKGROUND{
+    "replace-background",
+    "Replace Background Image",
+    "Replacing background",
+    "Replace background failed",
+    "bg_replace.png",
+    PICTURE_FILE,
+    [](const ToolDeclaration& tool) {
+        return QStringLiteral("put the subject on the picture %1, stretched to fit")
+            .arg(tool.value_syntax());
+    },
+    replaced,
+};
+constexpr ToolDeclaration COLOR_BACKGROUND{
+    "background-color",
+    "Change Background with Color",
+    "Changing background color",
+    "Change background color failed",
+    "bg_color.png",
+    COLOUR,
+    [](const ToolDeclaration&) { return QStringLiteral("put the subject on a solid colour"); },
+    coloured,
+};
+constexpr ToolDeclaration BLUR_BACKGROUND{
+    "blur-background",
+    "Blur Background",
+    "Blurring background",
+    "Blur background failed",
+    "bg_blur.png",
+    RADIUS,
+    [](const ToolDeclaration& tool) {
+        return QStringLiteral(
+                   "blur the background with a Gaussian of %1 pixels (at most the "
+                   "picture's longer side)")
+            .arg(tool.value_syntax());
+    },
+    blurred,
+};
 
 QImage cut_out(ForegroundSegmenter& segmenter, const QImage& image, Cancellation* cancel) {
     const QImage rgba = to_working_image(image);

@@ -6,21 +6,18 @@
 #include <QImage>
 #include <QString>
 
-#include "tools/tool_action.h"
+#include "tools/tool_declaration.h"
 
 namespace vexlora {
 
 class Cancellation;
 class ForegroundSegmenter;
 
-inline constexpr ActionTexts REMOVE_BACKGROUND{"Remove Background", "Removing background",
-                                               "Background removal failed"};
-inline constexpr ActionTexts REPLACE_BACKGROUND{"Replace Background Image", "Replacing background",
-                                                "Replace background failed"};
-inline constexpr ActionTexts COLOR_BACKGROUND{
-    "Change Background with Color", "Changing background color", "Change background color failed"};
-inline constexpr ActionTexts BLUR_BACKGROUND{"Blur Background", "Blurring background",
-                                             "Blur background failed"};
+// The four tools cut out with the context's component and watch its cancellation.
+extern const ToolDeclaration REMOVE_BACKGROUND;
+extern const ToolDeclaration REPLACE_BACKGROUND;  // the picture file
+extern const ToolDeclaration COLOR_BACKGROUND;    // the colour
+extern const ToolDeclaration BLUR_BACKGROUND;     // the radius
 
 // "Remove Background", and the first step of every other background tool: hands the working
 // image to the component and checks what comes back, which must have the picture's width and

@@ -60,4 +60,48 @@ QImage smart_sharpen(const QImage& image) {
     return unsharp_mask(image, SHARPEN_RADIUS, SHARPEN_PERCENT, SHARPEN_THRESHOLD);
 }
 
+constexpr ToolDeclaration AUTO_ENHANCE{
+    "auto-enhance",  "Auto Enhance",
+    "Enhancing",     "Auto Enhance failed",
+    "icon_auto.png", {},
+    button_help,     picture_only<auto_enhance>,
+};
+constexpr ToolDeclaration DENOISE{
+    "denoise",
+    "Noise Reduction",
+    "Reducing noise",
+    "Noise reduction failed",
+    "icon_denoise.png",
+    {},
+    [](const ToolDeclaration& tool) {
+        return button_help(tool) + QStringLiteral(" (3 x 3 median)");
+    },
+    picture_only<denoise>,
+};
+constexpr ToolDeclaration AUTO_WHITE_BALANCE{
+    "white-balance",
+    "Auto White Balance",
+    "Balancing white",
+    "Auto white balance failed",
+    "icon_whitebalance.png",
+    {},
+    button_help,
+    picture_only<auto_white_balance>,
+};
+constexpr ToolDeclaration SMART_SHARPEN{
+    "smart-sharpen",
+    "Smart Sharpen",
+    "Sharpening",
+    "Smart sharpen failed",
+    "icon_sharpen.png",
+    {},
+    [](const ToolDeclaration& tool) {
+        return button_help(tool) + QStringLiteral(" (unsharp mask %1, %2 %, %3)")
+                                       .arg(SHARPEN_RADIUS)
+                                       .arg(SHARPEN_PERCENT)
+                                       .arg(SHARPEN_THRESHOLD);
+    },
+    picture_only<smart_sharpen>,
+};
+
 }  // namespace vexlora::enhancement

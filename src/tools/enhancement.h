@@ -6,7 +6,7 @@
 
 #include "imaging/channel_lut.h"
 #include "imaging/histogram.h"
-#include "tools/tool_action.h"
+#include "tools/tool_declaration.h"
 
 namespace vexlora::enhancement {
 
@@ -25,20 +25,16 @@ QImage auto_enhance(const QImage& image);
 QImage denoise(const QImage& image);
 // Each channel balanced on its own so that its mean moves to about 128.
 QImage auto_white_balance(const QImage& image);
-// Unsharp mask, radius 2, 150 per cent, threshold 3.
+// Unsharp mask of SHARPEN_RADIUS, SHARPEN_PERCENT and SHARPEN_THRESHOLD.
 QImage smart_sharpen(const QImage& image);
 
 // The table that maps level i to i × 128 / mean, truncated and limited to 0..255; the identity
 // for an empty channel or one that is entirely 0.
 ChannelLut balance_channel(const Histogram& histogram);
 
-inline constexpr ToolAction AUTO_ENHANCE{{"Auto Enhance", "Enhancing", "Auto Enhance failed"},
-                                         auto_enhance};
-inline constexpr ToolAction DENOISE{{"Noise Reduction", "Reducing noise", "Noise reduction failed"},
-                                    denoise};
-inline constexpr ToolAction AUTO_WHITE_BALANCE{
-    {"Auto White Balance", "Balancing white", "Auto white balance failed"}, auto_white_balance};
-inline constexpr ToolAction SMART_SHARPEN{{"Smart Sharpen", "Sharpening", "Smart sharpen failed"},
-                                          smart_sharpen};
+extern const ToolDeclaration AUTO_ENHANCE;
+extern const ToolDeclaration DENOISE;
+extern const ToolDeclaration AUTO_WHITE_BALANCE;
+extern const ToolDeclaration SMART_SHARPEN;
 
 }  // namespace vexlora::enhancement

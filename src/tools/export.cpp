@@ -18,7 +18,21 @@ QString beside_source(const QString& source_path, const QString& name) {
     return QDir(QFileInfo(source_path).absolutePath()).filePath(name);
 }
 
+constexpr ParameterDeclaration icon_size() {
+    ParameterDeclaration size{"size", "N", ParameterKind::Choice};
+    size.choices = icon_sizes;
+    return size;
+}
+constexpr ParameterDeclaration ICON_SIZE[] = {icon_size()};
+
 }  // namespace
+
+constexpr ToolDeclaration EXPORT_IMAGE{
+    "", "Export Image", "Exporting image", "Export failed", "icon_format.png", {},
+};
+constexpr ToolDeclaration ICONIFY{
+    "", "Generate Icon (.ico)", "Creating icon", "Iconify failed", "iconify.png", ICON_SIZE,
+};
 
 const char* const SELECT_ICON_SIZE_ITEM = "Select Icon Size";
 
@@ -101,9 +115,17 @@ QByteArray export_bytes(const QImage& image, ExportFormat format) {
     return encode_bmp(image);
 }
 
+QStringList icon_sizes() {
+    QStringList sizes;
+    for (const int size : ICON_SIZES) {
+        sizes << QString::number(size);
+    }
+    return sizes;
+}
+
 QStringList icon_size_items() {
     QStringList items{QString::fromLatin1(SELECT_ICON_SIZE_ITEM)};
-    for (const int size : ICON_SIZES) {
+    for (const QString& size : icon_sizes()) {
         items << QStringLiteral("%1x%1").arg(size);
     }
     return items;

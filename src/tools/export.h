@@ -8,17 +8,20 @@
 #include <QStringList>
 #include <optional>
 
-#include "tools/tool_action.h"
+#include "tools/tool_declaration.h"
 
 namespace vexlora {
 
 enum class ExportFormat { Png, Jpeg, Bmp };
 
-inline constexpr ActionTexts EXPORT_IMAGE{"Export Image", "Exporting image", "Export failed"};
-inline constexpr ActionTexts ICONIFY{"Generate Icon (.ico)", "Creating icon", "Iconify failed"};
+// Neither is a batch step: the batch writes their files as output formats.
+extern const ToolDeclaration EXPORT_IMAGE;
+extern const ToolDeclaration ICONIFY;  // its parameter: the icon size, one of icon_sizes()
 
 // The icon sizes the list offers, smallest first.
 inline constexpr int ICON_SIZES[] = {16, 24, 32, 48, 64, 128, 256, 512};
+// The same as texts: "16", …, "512".
+QStringList icon_sizes();
 
 // The format combo box's items: "PNG", "JPEG", "BMP".
 QStringList export_format_items();

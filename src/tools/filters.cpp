@@ -8,10 +8,98 @@
 #include "imaging/levels.h"
 
 namespace vexlora::filters {
+namespace {
+
+// A factor's slider runs from 0 to twice the picture's own; a step takes any finite factor.
+constexpr ParameterDeclaration factor(double ToneSettings::*setting, const char* syntax) {
+    ParameterDeclaration parameter{"factor", syntax, ParameterKind::Real};
+    parameter.default_value = ToneSettings{}.*setting;
+    parameter.slider = {0.0, 2.0, TONE_SLIDER_POSITIONS_PER_UNIT};
+    parameter.tone_setting = setting;
+    return parameter;
+}
+
+constexpr ParameterDeclaration warmth(const char* syntax) {
+    ParameterDeclaration parameter{"warmth", syntax, ParameterKind::Real, -1.0, 1.0};
+    parameter.default_value = ToneSettings{}.filter_temperature;
+    parameter.slider = {parameter.minimum, parameter.maximum, TONE_SLIDER_POSITIONS_PER_UNIT};
+    parameter.tone_setting = &ToneSettings::filter_temperature;
+    return parameter;
+}
+
+constexpr ParameterDeclaration BRIGHTNESS_FACTOR[] = {
+    factor(&ToneSettings::filter_brightness, "F")};
+constexpr ParameterDeclaration CONTRAST_FACTOR[] = {factor(&ToneSettings::filter_contrast, "F")};
+constexpr ParameterDeclaration COLOUR_FACTOR[] = {factor(&ToneSettings::filter_saturation, "F")};
+constexpr ParameterDeclaration SHARPNESS_FACTOR[] = {factor(&ToneSettings::filter_sharpness, "F")};
+constexpr ParameterDeclaration WARMTH[] = {warmth("T")};
+constexpr ParameterDeclaration ALL_FIVE[] = {
+    factor(&ToneSettings::filter_brightness, "B"), factor(&ToneSettings::filter_contrast, "C"),
+    factor(&ToneSettings::filter_saturation, "S"), factor(&ToneSettings::filter_sharpness, "SH"),
+    warmth("T")};
+
+// Each value sets its parameter's tone setting; the others keep their defaults.
+ToolRun tone_of(const ToolDeclaration& tool, const ParameterValues& values) {
+    ToneSettings settings;
+    for (std::size_t i = 0; i < tool.parameters.size(); ++i) {
+        settings.*(tool.parameters[i].tone_setting) = std::get<double>(values.at(i));
+    }
+    return
+        [settings](const QImage& image, const ToolContext&) { return apply_tone(image, settings); };
+}
+
+// "brightness by factor F (…)": the help of a single factor, its placeholder filled in.
+template <const char* Text>
+QString factor_help(const ToolDeclaration& tool) {
+    return QString::fromLatin1(Text).arg(QString::fromLatin1(tool.parameters[0].syntax));
+}
+constexpr char BRIGHTNESS_HELP[] = "brightness by factor %1 (1: unchanged, 0: black)";
+constexpr char CONTRAST_HELP[] = "contrast by factor %1 (0: uniform grey)";
+constexpr char COLOUR_HELP[] = "colour by factor %1 (0: greyscale)";
+constexpr char SHARPNESS_HELP[] = "sharpness by factor %1 (0: smoothed)";
+
+// A tone setting's tool (or the five at once): no icon, no progress dialog, the tone chain.
+constexpr ToolDeclaration tone_tool(const char* id, const char* label, const char* failure_heading,
+                                    Parameters parameters,
+                                    QString (*help)(const ToolDeclaration& tool)) {
+    return {id, label, "", failure_heading, nullptr, parameters, help, tone_of};
+}
+
+}  // namespace
+
+constexpr ToolDeclaration BRIGHTNESS =
+    tone_tool("brightness", "Brightness Adjust", "Brightness adjustment failed", BRIGHTNESS_FACTOR,
+              factor_help<BRIGHTNESS_HELP>);
+constexpr ToolDeclaration CONTRAST =
+    tone_tool("contrast", "Contrast Adjust", "Contrast adjustment failed", CONTRAST_FACTOR,
+              factor_help<CONTRAST_HELP>);
+constexpr ToolDeclaration SATURATION = tone_tool(
+    "color", "Color Vibrance", "Colour adjustment failed", COLOUR_FACTOR, factor_help<COLOUR_HELP>);
+constexpr ToolDeclaration SHARPNESS =
+    tone_tool("sharpness", "Detail Sharpness", "Sharpness adjustment failed", SHARPNESS_FACTOR,
+              factor_help<SHARPNESS_HELP>);
+constexpr ToolDeclaration TEMPERATURE =
+    tone_tool("warmth", "Warmth / Cool Tone", "Warmth adjustment failed", WARMTH,
+              [](const ToolDeclaration& tool) {
+                  const ParameterDeclaration& t = tool.parameters[0];
+                  return QStringLiteral("the warmth tables alone, %1 from %2 (cool) to %3 (warm)")
+                      .arg(QString::fromLatin1(t.syntax))
+                      .arg(t.minimum)
+                      .arg(t.maximum);
+              });
+constexpr ToolDeclaration TONE =
+    tone_tool("tone", "", "Tone adjustment failed", ALL_FIVE, [](const ToolDeclaration&) {
+        return QStringLiteral(
+            "the tone sliders: brightness, contrast, colour, sharpness factors, warmth");
+    });
 
 RgbLuts temperature_tables(double t) {
-    if (!(t >= -1.0 && t <= 1.0)) {
-        throw std::invalid_argument("The warmth must be from -1 to 1.");
+    const ParameterDeclaration& range = WARMTH[0];
+    if (!(t >= range.minimum && t <= range.maximum)) {
+        throw std::invalid_argument(QStringLiteral("The warmth must be from %1 to %2.")
+                                        .arg(range.minimum)
+                                        .arg(range.maximum)
+                                        .toStdString());
     }
     RgbLuts luts = identity_luts();
     const double shift = TEMPERATURE_SHIFT * std::abs(t);

@@ -9,7 +9,7 @@
 #include "imaging/channel_lut.h"
 #include "imaging/histogram.h"
 #include "imaging/tone_chain.h"
-#include "tools/tool_action.h"
+#include "tools/tool_declaration.h"
 
 namespace vexlora::filters {
 
@@ -26,31 +26,19 @@ ToneChain tone_chain(const QImage& original, const ToneSettings& settings,
 
 QImage apply_tone(const QImage& original, const ToneSettings& settings);
 
+// The sliders move in tenths of a setting.
+inline constexpr int TONE_SLIDER_POSITIONS_PER_UNIT = 10;
+
 // One slider's setting alone, computed by the same chain as the sliders together, so that a
 // step of one setting and the slider cannot disagree. A slider runs no progress dialog.
-struct ToneStage {
-    ActionTexts texts;
-    double ToneSettings::*setting;
+extern const ToolDeclaration BRIGHTNESS;
+extern const ToolDeclaration CONTRAST;
+extern const ToolDeclaration SATURATION;
+extern const ToolDeclaration SHARPNESS;
+extern const ToolDeclaration TEMPERATURE;
+// The five settings at once; a batch step only (the window's sliders are the five above).
+extern const ToolDeclaration TONE;
 
-    ToneSettings alone(double value) const {
-        ToneSettings settings;
-        settings.*setting = value;
-        return settings;
-    }
-};
-
-inline constexpr ToneStage BRIGHTNESS{{"Brightness Adjust", "", "Brightness adjustment failed"},
-                                      &ToneSettings::filter_brightness};
-inline constexpr ToneStage CONTRAST{{"Contrast Adjust", "", "Contrast adjustment failed"},
-                                    &ToneSettings::filter_contrast};
-inline constexpr ToneStage SATURATION{{"Color Vibrance", "", "Colour adjustment failed"},
-                                      &ToneSettings::filter_saturation};
-inline constexpr ToneStage SHARPNESS{{"Detail Sharpness", "", "Sharpness adjustment failed"},
-                                     &ToneSettings::filter_sharpness};
-inline constexpr ToneStage TEMPERATURE{{"Warmth / Cool Tone", "", "Warmth adjustment failed"},
-                                       &ToneSettings::filter_temperature};
-// The five settings at once.
-inline constexpr ActionTexts TONE{"", "", "Tone adjustment failed"};
 QImage apply_temperature(const QImage& image, double t);
 
 // The slider's hot path: renders into one of two kept buffers, so that a run of slider steps

@@ -34,7 +34,60 @@ std::optional<qint64> read_number(QStringView digits) {
     return value;
 }
 
+ToolRun resized(const ToolDeclaration&, const ParameterValues& values) {
+    const Dimensions size = std::get<Dimensions>(values.at(0));
+    return [size](const QImage& image, const ToolContext&) { return resize_to(image, size); };
+}
+
+ToolRun preset_resized(const ToolDeclaration&, const ParameterValues& values) {
+    const QString item = std::get<QString>(values.at(0));
+    const std::optional<QSize> size = preset_size(item);
+    if (!size) {
+        throw std::invalid_argument(
+            QStringLiteral("'%1' is not one of the presets.").arg(item).toStdString());
+    }
+    const Dimensions dimensions{size->width(), size->height()};
+    return [dimensions](const QImage& image, const ToolContext&) {
+        return resize_to(image, dimensions);
+    };
+}
+
+constexpr ParameterDeclaration SIZE[] = {{"size", "WxH", ParameterKind::Size}};
+
+constexpr ParameterDeclaration preset_name() {
+    ParameterDeclaration name{"preset", "NAME", ParameterKind::Choice};
+    name.choices = preset_names;
+    return name;
+}
+constexpr ParameterDeclaration PRESET_NAME[] = {preset_name()};
+
 }  // namespace
+
+constexpr ToolDeclaration RESIZE{
+    "resize",
+    "Apply Resize",
+    "Resizing",
+    "Resize failed",
+    "icon_resize.png",
+    SIZE,
+    [](const ToolDeclaration&) {
+        return QStringLiteral("stretch to exactly W x H pixels (Lanczos)");
+    },
+    resized,
+};
+constexpr ToolDeclaration PRESET_RESIZE{
+    "preset",
+    "Apply Preset Size",
+    "Resizing",
+    "Preset resize failed",
+    "icon_social.png",
+    PRESET_NAME,
+    [](const ToolDeclaration&) {
+        return QStringLiteral("a social-media size by its list text, e.g. \"%1\"")
+            .arg(QString::fromLatin1(PRESETS[2].item));
+    },
+    preset_resized,
+};
 
 const char* const INVALID_FORMAT_MESSAGE = "Invalid format. Use WidthxHeight, e.g., 1920x1080.";
 const char* const NOT_POSITIVE_MESSAGE = "Width and height must be positive.";
@@ -67,11 +120,15 @@ QImage resize_to(const QImage& image, const Dimensions& size) {
 }
 
 QStringList preset_items() {
-    QStringList items{QString::fromLatin1(SELECT_PRESET_ITEM)};
+    return QStringList{QString::fromLatin1(SELECT_PRESET_ITEM)} + preset_names();
+}
+
+QStringList preset_names() {
+    QStringList names;
     for (const Preset& preset : PRESETS) {
-        items << QString::fromLatin1(preset.item);
+        names << QString::fromLatin1(preset.item);
     }
-    return items;
+    return names;
 }
 
 std::optional<QSize> preset_size(const QString& item_text) {

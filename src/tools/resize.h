@@ -9,20 +9,14 @@
 #include <optional>
 #include <stdexcept>
 
-#include "tools/tool_action.h"
+#include "tools/dimensions.h"
+#include "tools/tool_declaration.h"
 
 namespace vexlora {
 
-// Both compute resize_to.
-inline constexpr ActionTexts RESIZE{"Apply Resize", "Resizing", "Resize failed"};
-inline constexpr ActionTexts PRESET_RESIZE{"Apply Preset Size", "Resizing", "Preset resize failed"};
-
-// A typed size. A side whose number is too large to hold (more than 63 bits) is empty, so that
-// the resize, not the reading, refuses it with a message naming the limit.
-struct Dimensions {
-    std::optional<qint64> width = 0;
-    std::optional<qint64> height = 0;
-};
+// Both compute resize_to: RESIZE of the size, PRESET_RESIZE of a preset's item text.
+extern const ToolDeclaration RESIZE;
+extern const ToolDeclaration PRESET_RESIZE;
 
 // Thrown by parse_dimensions; what() is the message the user sees.
 struct DimensionsError : std::invalid_argument {
@@ -42,6 +36,8 @@ QImage resize_to(const QImage& image, const Dimensions& size);
 extern const char* const SELECT_PRESET_ITEM;
 // The combo box's items, the prompt item first.
 QStringList preset_items();
+// The presets' item texts alone.
+QStringList preset_names();
 // The preset's size, looked up by the item's full text; nothing for other texts.
 std::optional<QSize> preset_size(const QString& item_text);
 

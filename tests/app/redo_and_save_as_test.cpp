@@ -111,7 +111,7 @@ TEST_F(RedoAndSaveAs, AutoEnhanceUndoRedoAndSaveWriteTheBatchStepsResult) {
     const QString source = load();
     QPushButton* auto_enhance = nullptr;
     for (QPushButton* button : window->findChildren<QPushButton*>()) {
-        if (button->text() == enhancement::AUTO_ENHANCE.texts.text()) {
+        if (button->text() == enhancement::AUTO_ENHANCE.text()) {
             auto_enhance = button;
         }
     }
@@ -123,8 +123,7 @@ TEST_F(RedoAndSaveAs, AutoEnhanceUndoRedoAndSaveWriteTheBatchStepsResult) {
 
     const QString saved = dir.filePath("photo_edited_1.png");
     expect_last("information", "Saved", "Image saved as:\n" + QDir::toNativeSeparators(saved));
-    const QImage expected =
-        to_working_image(enhancement::AUTO_ENHANCE.compute(decode_image_file(source)));
+    const QImage expected = to_working_image(enhancement::auto_enhance(decode_image_file(source)));
     ASSERT_NE(expected, decode_image_file(source)) << "the picture must show the enhancement";
     EXPECT_EQ(decode_image_file(saved), expected);
 }

@@ -1,6 +1,6 @@
-// vexlora-batch --help and the generated man page list exactly the registered steps, the
-// registered output formats and the icon sizes the editor offers. Both texts are read as a
-// reader would and compared with those declarations, not with the code that wrote them.
+// vexlora-batch --help and the generated man page list exactly the declared tools' steps, the
+// registered output formats and the icon sizes the Iconify tool declares. Both texts are read as
+// a reader would and compared with those declarations, not with the code that wrote them.
 
 #include <gtest/gtest.h>
 
@@ -12,6 +12,7 @@
 #include "batch/registry.h"
 #include "batch_runner.h"
 #include "tools/export.h"
+#include "tools/tool_list.h"
 
 namespace vexlora {
 namespace {
@@ -73,13 +74,47 @@ Entries man_entries(const QString& page, const QString& heading) {
     return entries;
 }
 
-Entries registered_steps() {
+// "warmth=T": the step's name, and its parameters' placeholders after "=".
+QString step_form(const ToolDeclaration& tool) {
+    const QString name = QString::fromLatin1(tool.id);
+    return tool.parameters.empty() ? name : name + '=' + tool.value_syntax();
+}
+
+Entries declared_steps() {
     Entries expected;
-    for (const auto& [name, step] : batch::steps()) {
-        expected[step.value_syntax.isEmpty() ? name : name + '=' + step.value_syntax] =
-            one_line(step.help);
+    for (const ToolDeclaration* tool : tool_declarations()) {
+        if (tool->is_step()) {
+            expected[step_form(*tool)] = one_line(tool->help(*tool));
+        }
     }
     return expected;
+}
+
+// A step of one number within a closed range says which: "T from -1 (cool) to 1 (warm)".
+void expect_ranges_stated(const Entries& steps, const char* which) {
+    for (const ToolDeclaration* tool : tool_declarations()) {
+        if (!tool->is_step() || tool->parameters.size() != 1 ||
+            !tool->parameters[0].has_closed_range()) {
+            continue;
+        }
+        const ParameterDeclaration& parameter = tool->parameters[0];
+        const QString form = step_form(*tool);
+        ASSERT_TRUE(steps.count(form)) << which << ": " << form.toStdString();
+        const QRegularExpression range(
+            QStringLiteral("from %1\\b.* to %2\\b")
+                .arg(QRegularExpression::escape(QString::number(parameter.minimum)),
+                     QRegularExpression::escape(QString::number(parameter.maximum))));
+        EXPECT_TRUE(range.match(steps.at(form)).hasMatch())
+            << which << ": " << steps.at(form).toStdString();
+    }
+}
+
+std::vector<int> declared_icon_sizes() {
+    std::vector<int> sizes;
+    for (const QString& size : ICONIFY.parameters[0].choices()) {
+        sizes.push_back(size.toInt());
+    }
+    return sizes;
 }
 
 std::set<QString> registered_formats() {
@@ -124,13 +159,12 @@ struct Listing {
 };
 
 void expect_declarations_listed(const Listing& listing, const char* which) {
-    EXPECT_EQ(listing.steps, registered_steps()) << which;
+    EXPECT_EQ(listing.steps, declared_steps()) << which;
+    expect_ranges_stated(listing.steps, which);
     ASSERT_TRUE(listing.options.count("--format F")) << which;
     EXPECT_EQ(formats_listed(listing.options.at("--format F")), registered_formats()) << which;
     ASSERT_TRUE(listing.options.count("--icon-size N")) << which;
-    EXPECT_EQ(sizes_listed(listing.options.at("--icon-size N")),
-              std::vector<int>(std::begin(ICON_SIZES), std::end(ICON_SIZES)))
-        << which;
+    EXPECT_EQ(sizes_listed(listing.options.at("--icon-size N")), declared_icon_sizes()) << which;
 }
 
 TEST(BatchDocumentation, HelpListsTheDeclaredStepsFormatsAndIconSizes) {

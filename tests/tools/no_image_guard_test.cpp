@@ -1,11 +1,13 @@
 // Every action that needs a picture refuses alike without one: the "No Image" warning and
-// nothing else (no dialog, no computation, no snapshot, no file).
+// nothing else (no dialog, no computation, no snapshot, no file). Every declared tool with a
+// control in the window is checked through that control.
 #include <gtest/gtest.h>
 
 #include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
 
+#include "tools/tool_list.h"
 #include "window_helpers.h"
 
 namespace vexlora {
@@ -13,60 +15,60 @@ namespace {
 
 using Action = std::function<void(test::WindowFixture&)>;
 
-Action click(const char* text) {
-    return [text](test::WindowFixture& f) {
-        QPushButton* button = test::button_named(f.window.get(), QString::fromLatin1(text));
-        ASSERT_NE(button, nullptr) << text;
-        button->click();
+// The slider beside the label with this text.
+QSlider* slider_labelled(QWidget* root, const QString& text) {
+    for (QSlider* slider : root->findChildren<QSlider*>()) {
+        const QLayout* page = slider->parentWidget()->layout();
+        for (int i = 0; page && i < page->count(); ++i) {
+            const QLayout* row = page->itemAt(i)->layout();
+            const auto* label = row && row->count() == 3
+                                    ? qobject_cast<QLabel*>(row->itemAt(0)->widget())
+                                    : nullptr;
+            if (label && label->text() == text && row->itemAt(1)->widget() == slider) {
+                return slider;
+            }
+        }
+    }
+    return nullptr;
+}
+
+// The tool's button clicked, or its slider moved to the far end.
+Action use_control_of(const ToolDeclaration& tool) {
+    return [&tool](test::WindowFixture& f) {
+        if (QPushButton* button = test::button_named(f.window.get(), tool.text())) {
+            button->click();
+        } else if (QSlider* slider = slider_labelled(f.window.get(), tool.text())) {
+            slider->setValue(slider->value() == slider->maximum() ? slider->minimum()
+                                                                  : slider->maximum());
+        } else {
+            ADD_FAILURE() << "no control labelled " << tool.label;
+        }
     };
 }
 
-Action move(QSlider* AdvancedVexlora::*slider, int position) {
-    return
-        [slider, position](test::WindowFixture& f) { ((*f.window).*slider)->setValue(position); };
+struct Case {
+    std::string name;
+    Action action;
+};
+
+std::vector<Case> cases() {
+    std::vector<Case> all;
+    for (const ToolDeclaration* tool : tool_declarations()) {
+        if (tool->label[0] != '\0') {
+            all.push_back({tool->label, use_control_of(*tool)});
+        }
+    }
+    // The window's own actions beside the tools.
+    all.push_back(
+        {"blur strength", [](test::WindowFixture& f) { f.window->apply_blur_background(15); }});
+    // Their buttons are disabled without a picture; the shortcuts and handlers still guard.
+    all.push_back({"save", [](test::WindowFixture& f) { f.window->save_edited_image(); }});
+    all.push_back({"reset", [](test::WindowFixture& f) { f.window->reset_edits(); }});
+    return all;
 }
 
 TEST(NoImageGuard, EveryActionWarnsAndDoesNothingElse) {
-    struct Case {
-        const char* name;
-        Action action;
-    };
-    const std::vector<Case> cases = {
-        {"brightness", move(&AdvancedVexlora::slider_brightness, 12)},
-        {"contrast", move(&AdvancedVexlora::slider_contrast, 3)},
-        {"colour vibrance", move(&AdvancedVexlora::slider_saturation, 0)},
-        {"sharpness", move(&AdvancedVexlora::slider_sharpness, 20)},
-        {"warmth", move(&AdvancedVexlora::slider_temperature, -4)},
-        {"auto enhance", click("Auto Enhance")},
-        {"noise reduction", click("Noise Reduction")},
-        {"white balance", click("Auto White Balance")},
-        {"smart sharpen", click("Smart Sharpen")},
-        {"remove background", click("Remove Background")},
-        {"replace background", click("Replace Background Image")},
-        {"background colour", click("Change Background with Color")},
-        {"blur background", click("Blur Background")},
-        {"blur strength", [](test::WindowFixture& f) { f.window->apply_blur_background(15); }},
-        {"resize",
-         [](test::WindowFixture& f) {
-             f.window->resize_input->setText(QStringLiteral("20x10"));
-             click("Apply Resize")(f);
-         }},
-        {"preset",
-         [](test::WindowFixture& f) {
-             f.window->preset_combo->setCurrentIndex(1);
-             click("Apply Preset Size")(f);
-         }},
-        {"export", click("Export Image")},
-        {"icon",
-         [](test::WindowFixture& f) {
-             f.window->iconify_combo->setCurrentIndex(1);
-             click("Generate Icon (.ico)")(f);
-         }},
-        // Their buttons are disabled without a picture; the shortcuts and handlers still guard.
-        {"save", [](test::WindowFixture& f) { f.window->save_edited_image(); }},
-        {"reset", [](test::WindowFixture& f) { f.window->reset_edits(); }},
-    };
-    for (const Case& c : cases) {
+    for (const Case& c : cases()) {
         SCOPED_TRACE(c.name);
         test::WindowFixture f;
         f.prompts->dialog_handler = [](QDialog&) -> int {
@@ -74,6 +76,10 @@ TEST(NoImageGuard, EveryActionWarnsAndDoesNothingElse) {
             return 0;
         };
         f.prompts->color_answers.push_back(QColor(Qt::white));  // stays unasked
+        // Every other input is there, so only the missing picture can refuse.
+        f.window->resize_input->setText(QStringLiteral("20x10"));
+        f.window->preset_combo->setCurrentIndex(1);
+        f.window->iconify_combo->setCurrentIndex(1);
         c.action(f);
         ASSERT_EQ(f.prompts->messages.size(), 1u);
         EXPECT_EQ(f.prompts->last()->kind, QStringLiteral("warning"));

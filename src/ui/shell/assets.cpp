@@ -18,19 +18,7 @@ const char* const ICON_RESET_EDIT = "icon_Reset_Edit.png";
 const char* const ICON_SAVE = "icon_save.png";
 const char* const ICON_FILTERS = "icon_filters.png";
 const char* const ICON_ENHANCE_MAIN = "icon_enhance_main.png";
-const char* const ICON_AUTO = "icon_auto.png";
-const char* const ICON_DENOISE = "icon_denoise.png";
-const char* const ICON_WHITEBALANCE = "icon_whitebalance.png";
-const char* const ICON_SHARPEN = "icon_sharpen.png";
 const char* const ICON_BACKGROUND = "icon_background.png";
-const char* const ICON_REMOVE_BG = "bg_remover.png";
-const char* const ICON_REPLACE_BG = "bg_replace.png";
-const char* const ICON_COLOR_BG = "bg_color.png";
-const char* const ICON_BLUR_BG = "bg_blur.png";
-const char* const ICON_RESIZE = "icon_resize.png";
-const char* const ICON_SOCIAL = "icon_social.png";
-const char* const ICON_FORMAT = "icon_format.png";
-const char* const ICON_ICONIFY = "iconify.png";
 const char* const BUILT_IN_ICON = ":/vexlora.svg";
 
 namespace {

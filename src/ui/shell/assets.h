@@ -18,19 +18,7 @@ extern const char* const ICON_RESET_EDIT;
 extern const char* const ICON_SAVE;
 extern const char* const ICON_FILTERS;
 extern const char* const ICON_ENHANCE_MAIN;
-extern const char* const ICON_AUTO;
-extern const char* const ICON_DENOISE;
-extern const char* const ICON_WHITEBALANCE;
-extern const char* const ICON_SHARPEN;
 extern const char* const ICON_BACKGROUND;
-extern const char* const ICON_REMOVE_BG;
-extern const char* const ICON_REPLACE_BG;
-extern const char* const ICON_COLOR_BG;
-extern const char* const ICON_BLUR_BG;
-extern const char* const ICON_RESIZE;
-extern const char* const ICON_SOCIAL;
-extern const char* const ICON_FORMAT;
-extern const char* const ICON_ICONIFY;
 
 // BASE_DIR: the absolute, link-resolved directory holding the program. Set once at start-up.
 const QString& base_dir();

@@ -101,8 +101,6 @@ class AdvancedVexlora : public QMainWindow, public TabHost {
     void clear_image();
     void reset_filters_to_default();
     // The edit operation and the failure guards (TabHost, which says what they do).
-    using TabHost::apply_cancellable_edit;
-    using TabHost::apply_edit;
     bool apply_edit(const QString& operation, const QString& failure_heading,
                     const EditComputation& compute) override;
     bool apply_cancellable_edit(const QString& operation, const QString& failure_heading,

@@ -5,12 +5,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
-#include <memory>
-#include <stdexcept>
 
-#include "core/cancellation.h"
 #include "core/prompts.h"
-#include "segmentation/segmenter.h"
 #include "tools/background.h"
 #include "ui/shell/assets.h"
 #include "ui/shell/theme.h"
@@ -26,27 +22,16 @@ struct BlurStrength {
 constexpr BlurStrength BLUR_STRENGTHS[] = {
     {"No Blur (0)", 0}, {"Low Blur (1)", 5}, {"Medium Blur (2)", 15}, {"Strong Blur (3)", 35}};
 
-ForegroundSegmenter& available_segmenter(const std::shared_ptr<ForegroundSegmenter>& segmenter) {
-    if (!segmenter) {
-        throw std::runtime_error("No segmentation component is available.");
-    }
-    return *segmenter;
-}
-
 }  // namespace
 
 void BackgroundTab::build() {
     QWidget* page = nullptr;
     QVBoxLayout* layout = host_.make_tab_page(page, QStringLiteral("Background Tools"), 8);
     auto* row = new QHBoxLayout;
-    row->addWidget(host_.make_button(REMOVE_BACKGROUND.text(), ICON_REMOVE_BG,
-                                     [this] { remove_background(); }));
-    row->addWidget(host_.make_button(REPLACE_BACKGROUND.text(), ICON_REPLACE_BG,
-                                     [this] { replace_background(); }));
-    row->addWidget(host_.make_button(COLOR_BACKGROUND.text(), ICON_COLOR_BG,
-                                     [this] { change_background_color(); }));
-    blur_button = host_.make_button(BLUR_BACKGROUND.text(), ICON_BLUR_BG,
-                                    [this] { blur_background_dialog(); });
+    row->addWidget(host_.make_tool_button(REMOVE_BACKGROUND, [this] { remove_background(); }));
+    row->addWidget(host_.make_tool_button(REPLACE_BACKGROUND, [this] { replace_background(); }));
+    row->addWidget(host_.make_tool_button(COLOR_BACKGROUND, [this] { change_background_color(); }));
+    blur_button = host_.make_tool_button(BLUR_BACKGROUND, [this] { blur_background_dialog(); });
     row->addWidget(blur_button);
     host_.finish_row_tab(page, layout, row, ICON_BACKGROUND, QStringLiteral("Background Editor"));
 }
@@ -55,11 +40,7 @@ void BackgroundTab::remove_background() {
     if (!host_.ensure_image_loaded()) {
         return;
     }
-    const auto segmenter = host_.segmenter();  // the worker holds its own reference
-    host_.apply_cancellable_edit(
-        REMOVE_BACKGROUND, [segmenter](const QImage& edited, Cancellation& cancel) {
-            return cut_out(available_segmenter(segmenter), edited, &cancel);
-        });
+    host_.apply_tool(REMOVE_BACKGROUND);
 }
 
 void BackgroundTab::replace_background() {
@@ -72,13 +53,7 @@ void BackgroundTab::replace_background() {
     if (path.isEmpty()) {
         return;
     }
-    const auto segmenter = host_.segmenter();  // the worker holds its own reference
-    host_.apply_cancellable_edit(
-        REPLACE_BACKGROUND, [segmenter, path](const QImage& edited, Cancellation& cancel) {
-            // Read first: a bad file is reported at once, not after the cut-out.
-            const QImage background = load_background_picture(path);
-            return background_replaced(available_segmenter(segmenter), edited, background, &cancel);
-        });
+    host_.apply_tool(REPLACE_BACKGROUND, {path});
 }
 
 void BackgroundTab::change_background_color() {
@@ -89,12 +64,7 @@ void BackgroundTab::change_background_color() {
     if (!color || !color->isValid()) {
         return;
     }
-    const auto segmenter = host_.segmenter();  // the worker holds its own reference
-    const QColor chosen = *color;
-    host_.apply_cancellable_edit(
-        COLOR_BACKGROUND, [segmenter, chosen](const QImage& edited, Cancellation& cancel) {
-            return background_colored(available_segmenter(segmenter), edited, chosen, &cancel);
-        });
+    host_.apply_tool(COLOR_BACKGROUND, {*color});
 }
 
 void BackgroundTab::blur_background_dialog() {
@@ -106,7 +76,7 @@ void BackgroundTab::blur_background_dialog() {
         blur_button->setStyleSheet(QString::fromLatin1(BLUR_BUSY_STYLE));
     }
     QDialog dialog(host_.dialog_parent());
-    dialog.setWindowTitle(QStringLiteral("Blur Background"));
+    dialog.setWindowTitle(BLUR_BACKGROUND.text());
     dialog.setModal(true);
     dialog.setStyleSheet(QString::fromLatin1(BLUR_DIALOG_STYLE));
     auto* layout = new QVBoxLayout(&dialog);
@@ -133,11 +103,7 @@ void BackgroundTab::apply_blur_background(int radius) {
     if (!host_.ensure_image_loaded()) {
         return;
     }
-    const auto segmenter = host_.segmenter();  // the worker holds its own reference
-    host_.apply_cancellable_edit(
-        BLUR_BACKGROUND, [segmenter, radius](const QImage& edited, Cancellation& cancel) {
-            return background_blurred(available_segmenter(segmenter), edited, radius, &cancel);
-        });
+    host_.apply_tool(BLUR_BACKGROUND, {radius});
 }
 
 }  // namespace vexlora

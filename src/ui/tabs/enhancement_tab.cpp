@@ -14,38 +14,35 @@ void EnhancementTab::build() {
     QWidget* page = nullptr;
     QVBoxLayout* layout = host_.make_tab_page(page, QStringLiteral("Image Enhancement"), 8);
     auto* row = new QHBoxLayout;
-    row->addWidget(host_.make_button(enhancement::AUTO_ENHANCE.texts.text(), ICON_AUTO,
-                                     [this] { auto_enhance(); }));
-    row->addWidget(host_.make_button(enhancement::DENOISE.texts.text(), ICON_DENOISE,
-                                     [this] { denoise_image(); }));
-    row->addWidget(host_.make_button(enhancement::AUTO_WHITE_BALANCE.texts.text(),
-                                     ICON_WHITEBALANCE, [this] { auto_white_balance(); }));
-    row->addWidget(host_.make_button(enhancement::SMART_SHARPEN.texts.text(), ICON_SHARPEN,
-                                     [this] { smart_sharpen(); }));
+    row->addWidget(host_.make_tool_button(enhancement::AUTO_ENHANCE, [this] { auto_enhance(); }));
+    row->addWidget(host_.make_tool_button(enhancement::DENOISE, [this] { denoise_image(); }));
+    row->addWidget(
+        host_.make_tool_button(enhancement::AUTO_WHITE_BALANCE, [this] { auto_white_balance(); }));
+    row->addWidget(host_.make_tool_button(enhancement::SMART_SHARPEN, [this] { smart_sharpen(); }));
     host_.finish_row_tab(page, layout, row, ICON_ENHANCE_MAIN, QStringLiteral("Image Enhancement"));
 }
 
 void EnhancementTab::auto_enhance() {
     if (host_.ensure_image_loaded()) {
-        host_.apply_edit(enhancement::AUTO_ENHANCE);
+        host_.apply_tool(enhancement::AUTO_ENHANCE);
     }
 }
 
 void EnhancementTab::denoise_image() {
     if (host_.ensure_image_loaded()) {
-        host_.apply_edit(enhancement::DENOISE);
+        host_.apply_tool(enhancement::DENOISE);
     }
 }
 
 void EnhancementTab::auto_white_balance() {
     if (host_.ensure_image_loaded()) {
-        host_.apply_edit(enhancement::AUTO_WHITE_BALANCE);
+        host_.apply_tool(enhancement::AUTO_WHITE_BALANCE);
     }
 }
 
 void EnhancementTab::smart_sharpen() {
     if (host_.ensure_image_loaded()) {
-        host_.apply_edit(enhancement::SMART_SHARPEN);
+        host_.apply_tool(enhancement::SMART_SHARPEN);
     }
 }
 

@@ -10,7 +10,6 @@
 #include "core/file_write.h"
 #include "core/prompts.h"
 #include "tools/export.h"
-#include "ui/shell/assets.h"
 #include "ui/tabs/tab_host.h"
 
 namespace vexlora {
@@ -23,9 +22,9 @@ void ExportTab::build_format_tab() {
     format_combo->addItems(export_format_items());
     format_combo->setCurrentIndex(0);
     row->addWidget(format_combo);
-    row->addWidget(
-        host_.make_button(EXPORT_IMAGE.text(), ICON_FORMAT, [this] { export_format(); }));
-    host_.finish_row_tab(page, layout, row, ICON_FORMAT, QStringLiteral("Image Format Change"));
+    row->addWidget(host_.make_tool_button(EXPORT_IMAGE, [this] { export_format(); }));
+    host_.finish_row_tab(page, layout, row, EXPORT_IMAGE.asset,
+                         QStringLiteral("Image Format Change"));
 }
 
 void ExportTab::build_iconify_tab() {
@@ -36,8 +35,8 @@ void ExportTab::build_iconify_tab() {
     iconify_combo->addItems(icon_size_items());
     iconify_combo->setCurrentIndex(0);
     row->addWidget(iconify_combo);
-    row->addWidget(host_.make_button(ICONIFY.text(), ICON_ICONIFY, [this] { generate_icon(); }));
-    host_.finish_row_tab(page, layout, row, ICON_ICONIFY, QStringLiteral("Iconify"));
+    row->addWidget(host_.make_tool_button(ICONIFY, [this] { generate_icon(); }));
+    host_.finish_row_tab(page, layout, row, ICONIFY.asset, QStringLiteral("Iconify"));
 }
 
 void ExportTab::export_format() {

@@ -12,8 +12,25 @@
 namespace vexlora {
 namespace {
 
-QString slider_text(int value) {
-    return QString::number(value / 10.0, 'f', 1);
+const ParameterDeclaration& setting_of(const ToolDeclaration& tool) {
+    return tool.parameters[0];
+}
+
+int position_of(const ParameterDeclaration& parameter, double value) {
+    return qRound(value * parameter.slider.positions_per_unit);
+}
+
+double value_at(const ParameterDeclaration& parameter, int position) {
+    return position / double(parameter.slider.positions_per_unit);
+}
+
+// The value a position stands for, with as many decimals as one position holds.
+QString slider_text(const ParameterDeclaration& parameter, int position) {
+    int decimals = 0;
+    for (int scale = parameter.slider.positions_per_unit; scale > 1; scale /= 10) {
+        ++decimals;
+    }
+    return QString::number(value_at(parameter, position), 'f', decimals);
 }
 
 }  // namespace
@@ -21,36 +38,37 @@ QString slider_text(int value) {
 void FiltersTab::build() {
     QWidget* page = nullptr;
     QVBoxLayout* layout = host_.make_tab_page(page, QStringLiteral("Color & Tone Adjustments"), 6);
-    add_slider_row(layout, filters::BRIGHTNESS.texts.text(), slider_brightness, 0, 20, 10,
+    add_slider_row(layout, filters::BRIGHTNESS, slider_brightness,
                    &FiltersTab::on_brightness_change);
-    add_slider_row(layout, filters::CONTRAST.texts.text(), slider_contrast, 0, 20, 10,
-                   &FiltersTab::on_contrast_change);
-    add_slider_row(layout, filters::SATURATION.texts.text(), slider_saturation, 0, 20, 10,
+    add_slider_row(layout, filters::CONTRAST, slider_contrast, &FiltersTab::on_contrast_change);
+    add_slider_row(layout, filters::SATURATION, slider_saturation,
                    &FiltersTab::on_saturation_change);
-    add_slider_row(layout, filters::SHARPNESS.texts.text(), slider_sharpness, 0, 20, 10,
-                   &FiltersTab::on_sharpness_change);
-    add_slider_row(layout, filters::TEMPERATURE.texts.text(), slider_temperature, -10, 10, 0,
+    add_slider_row(layout, filters::SHARPNESS, slider_sharpness, &FiltersTab::on_sharpness_change);
+    add_slider_row(layout, filters::TEMPERATURE, slider_temperature,
                    &FiltersTab::on_temperature_change);
     layout->addStretch();
     host_.add_tab(page, ICON_FILTERS, QStringLiteral("Image Filters"));
 }
 
-void FiltersTab::add_slider_row(QVBoxLayout* layout, const QString& name, QSlider*& field,
-                                int minimum, int maximum, int start,
+void FiltersTab::add_slider_row(QVBoxLayout* layout, const ToolDeclaration& tool, QSlider*& field,
                                 void (FiltersTab::*handler)(int)) {
+    const ParameterDeclaration& parameter = setting_of(tool);
+    const int start = position_of(parameter, parameter.default_value);
     auto* row = new QHBoxLayout;
     auto* slider = new QSlider(Qt::Horizontal);
     // Range and start before the connections: building the tab runs no handler.
-    slider->setRange(minimum, maximum);
+    slider->setRange(position_of(parameter, parameter.slider.minimum),
+                     position_of(parameter, parameter.slider.maximum));
     slider->setValue(start);
-    auto* value_label = new QLabel(slider_text(start));
-    row->addWidget(new QLabel(name));
+    auto* value_label = new QLabel(slider_text(parameter, start));
+    row->addWidget(new QLabel(tool.text()));
     row->addWidget(slider);
     row->addWidget(value_label);
     layout->addLayout(row);
     field = slider;
-    const auto update_label = [value_label](int value) {
-        value_label->setText(slider_text(value));
+    rows_.emplace_back(slider, &parameter);
+    const auto update_label = [value_label, &parameter](int value) {
+        value_label->setText(slider_text(parameter, value));
     };
     QObject::connect(slider, &QSlider::valueChanged, value_label, update_label);
     // The slider as the context: the tab lives as long as the window that holds the slider.
@@ -60,44 +78,40 @@ void FiltersTab::add_slider_row(QVBoxLayout* layout, const QString& name, QSlide
 
 void FiltersTab::reset_to_default() {
     restoring_defaults_ = true;
-    for (QSlider* slider :
-         {slider_brightness, slider_contrast, slider_saturation, slider_sharpness}) {
-        if (slider) {
-            slider->setValue(10);
-        }
-    }
-    if (slider_temperature) {
-        slider_temperature->setValue(0);
+    for (const auto& [slider, parameter] : rows_) {
+        slider->setValue(position_of(*parameter, parameter->default_value));
     }
     restoring_defaults_ = false;
 }
 
-// A slider position v stands for v / 10; while defaults are restored the handlers stay silent.
-void FiltersTab::change_tone_setting(double ToneSettings::*setting, int position) {
+// While defaults are restored the handlers stay silent.
+void FiltersTab::change_tone_setting(const ToolDeclaration& tool, int position) {
     if (!restoring_defaults_) {
-        host_.edit_session().set_tone_setting(setting, position / 10.0);
+        const ParameterDeclaration& parameter = setting_of(tool);
+        host_.edit_session().set_tone_setting(parameter.tone_setting,
+                                              value_at(parameter, position));
         apply_filters_preview();
     }
 }
 
 void FiltersTab::on_brightness_change(int value) {
-    change_tone_setting(&ToneSettings::filter_brightness, value);
+    change_tone_setting(filters::BRIGHTNESS, value);
 }
 
 void FiltersTab::on_contrast_change(int value) {
-    change_tone_setting(&ToneSettings::filter_contrast, value);
+    change_tone_setting(filters::CONTRAST, value);
 }
 
 void FiltersTab::on_saturation_change(int value) {
-    change_tone_setting(&ToneSettings::filter_saturation, value);
+    change_tone_setting(filters::SATURATION, value);
 }
 
 void FiltersTab::on_sharpness_change(int value) {
-    change_tone_setting(&ToneSettings::filter_sharpness, value);
+    change_tone_setting(filters::SHARPNESS, value);
 }
 
 void FiltersTab::on_temperature_change(int value) {
-    change_tone_setting(&ToneSettings::filter_temperature, value);
+    change_tone_setting(filters::TEMPERATURE, value);
 }
 
 // The reduced edit operation: no failure box; a failed step leaves the document as it was.

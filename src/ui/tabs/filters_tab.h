@@ -1,15 +1,17 @@
 #pragma once
 // The "Image Filters" tab: five tone sliders, a live recomputation from the original picture.
 
-#include "document/tone_settings.h"
+#include <utility>
+#include <vector>
 
 class QSlider;
-class QString;
 class QVBoxLayout;
 
 namespace vexlora {
 
 class TabHost;
+struct ToolDeclaration;
+struct ParameterDeclaration;
 
 class FiltersTab {
   public:
@@ -33,12 +35,15 @@ class FiltersTab {
     QSlider* slider_temperature = nullptr;
 
   private:
-    void add_slider_row(QVBoxLayout* layout, const QString& name, QSlider*& field, int minimum,
-                        int maximum, int start, void (FiltersTab::*handler)(int));
-    void change_tone_setting(double ToneSettings::*setting, int position);
+    // A row for the tool's one parameter: its label, its slider and the slider's value.
+    void add_slider_row(QVBoxLayout* layout, const ToolDeclaration& tool, QSlider*& field,
+                        void (FiltersTab::*handler)(int));
+    void change_tone_setting(const ToolDeclaration& tool, int position);
 
     TabHost& host_;
     bool restoring_defaults_ = false;
+    // Each slider with the parameter it moves, for the reset.
+    std::vector<std::pair<QSlider*, const ParameterDeclaration*>> rows_;
 };
 
 }  // namespace vexlora

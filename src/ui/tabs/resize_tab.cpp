@@ -8,7 +8,6 @@
 
 #include "core/prompts.h"
 #include "tools/resize.h"
-#include "ui/shell/assets.h"
 #include "ui/tabs/tab_host.h"
 
 namespace vexlora {
@@ -20,11 +19,11 @@ void ResizeTab::build_resize_tab() {
     resize_input = new QLineEdit;
     resize_input->setPlaceholderText(QStringLiteral("Width x Height (e.g., 1920x1080)"));
     row->addWidget(resize_input);
-    QPushButton* apply = host_.make_button(RESIZE.text(), ICON_RESIZE, [this] { resize_manual(); });
+    QPushButton* apply = host_.make_tool_button(RESIZE, [this] { resize_manual(); });
     row->addWidget(apply);
     // Return in the field is a click on the button: the same feedback, the same action.
     QObject::connect(resize_input, &QLineEdit::returnPressed, apply, &QPushButton::click);
-    host_.finish_row_tab(page, layout, row, ICON_RESIZE, QStringLiteral("Resize Image"));
+    host_.finish_row_tab(page, layout, row, RESIZE.asset, QStringLiteral("Resize Image"));
 }
 
 void ResizeTab::build_social_tab() {
@@ -37,9 +36,9 @@ void ResizeTab::build_social_tab() {
     preset_combo->setEditable(false);
     preset_combo->setCurrentIndex(0);
     row->addWidget(preset_combo);
-    row->addWidget(
-        host_.make_button(PRESET_RESIZE.text(), ICON_SOCIAL, [this] { apply_preset(); }));
-    host_.finish_row_tab(page, layout, row, ICON_SOCIAL, QStringLiteral("Social Media Presets"));
+    row->addWidget(host_.make_tool_button(PRESET_RESIZE, [this] { apply_preset(); }));
+    host_.finish_row_tab(page, layout, row, PRESET_RESIZE.asset,
+                         QStringLiteral("Social Media Presets"));
 }
 
 void ResizeTab::resize_manual() {
@@ -60,7 +59,7 @@ void ResizeTab::resize_manual() {
                                 QString::fromUtf8(error.what()));
         return;
     }
-    host_.apply_edit(RESIZE, [size](const QImage& edited) { return resize_to(edited, size); });
+    host_.apply_tool(RESIZE, {size});
 }
 
 void ResizeTab::apply_preset() {
@@ -74,9 +73,7 @@ void ResizeTab::apply_preset() {
                                 QStringLiteral("Please select a preset."));
         return;
     }
-    const Dimensions dimensions{size->width(), size->height()};
-    host_.apply_edit(PRESET_RESIZE,
-                     [dimensions](const QImage& edited) { return resize_to(edited, dimensions); });
+    host_.apply_tool(PRESET_RESIZE, {item});
 }
 
 }  // namespace vexlora

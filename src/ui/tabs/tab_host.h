@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "document/edit_session.h"
-#include "tools/tool_action.h"
+#include "tools/tool_declaration.h"
 
 class QHBoxLayout;
 class QPushButton;
@@ -36,6 +36,11 @@ class TabHost {
     // A push button wired the one way: icon 30 × 30 if the asset exists, click feedback, action.
     virtual QPushButton* make_button(const QString& text, const char* asset,
                                      const std::function<void()>& action) = 0;
+    // The tool's button: its label and icon.
+    QPushButton* make_tool_button(const ToolDeclaration& tool,
+                                  const std::function<void()>& action) {
+        return make_button(tool.text(), tool.asset, action);
+    }
     // A tool tab page: vertical layout with the given spacing and the 11-point bold title.
     virtual QVBoxLayout* make_tab_page(QWidget*& page, const QString& title, int spacing) = 0;
     virtual void add_tab(QWidget* page, const char* asset, const QString& title) = 0;
@@ -66,14 +71,9 @@ class TabHost {
                                                         const QString& failure_heading,
                                                         const std::function<void()>& work) = 0;
 
-    // The same, with the texts (and the computation) the tool declares for the action.
-    bool apply_edit(const ActionTexts& action, const EditComputation& compute) {
-        return apply_edit(action.busy(), action.failure(), compute);
-    }
-    bool apply_edit(const ToolAction& action) { return apply_edit(action.texts, action.compute); }
-    bool apply_cancellable_edit(const ActionTexts& action, const CancellableComputation& compute) {
-        return apply_cancellable_edit(action.busy(), action.failure(), compute);
-    }
+    // The tool's edit with its values (gathered by the tab): its own computation, under its
+    // busy text and failure heading, cut-outs by this window's segmenter.
+    bool apply_tool(const ToolDeclaration& tool, const ParameterValues& values = {});
 
   protected:
     ~TabHost() = default;

@@ -1,0 +1,127 @@
+#pragma once
+// A tool's facts, declared once in its unit: the batch step's name, the texts the window shows,
+// the icon, the parameters with their ranges, the help line and the computation. The tab, the
+// batch registry, --help, the man page and the tests all read the declaration.
+
+#include <QColor>
+#include <QImage>
+#include <QString>
+#include <QStringList>
+#include <cstddef>
+#include <functional>
+#include <limits>
+#include <variant>
+#include <vector>
+
+#include "document/tone_settings.h"
+#include "tools/dimensions.h"
+
+namespace vexlora {
+
+class Cancellation;
+class ForegroundSegmenter;
+
+enum class ParameterKind {
+    Real,         // a number within minimum..maximum (finite when the range is open)
+    Pixels,       // a whole number of pixels, at least minimum
+    Colour,       // #RRGGBB
+    PictureFile,  // the name of a picture file, read once when the tool first runs
+    Size,         // W x H, as parse_dimensions reads it
+    Choice,       // one of the choices' texts, exactly
+};
+
+// A slider's span in the parameter's own units, and how many positions make one unit.
+struct SliderSpan {
+    double minimum = 0;
+    double maximum = 0;
+    int positions_per_unit = 0;  // 0: the parameter has no slider
+};
+
+struct ParameterDeclaration {
+    const char* name;    // how messages name the value: "radius"
+    const char* syntax;  // its placeholder in --help: "F"
+    ParameterKind kind;
+    double minimum = -std::numeric_limits<double>::infinity();
+    double maximum = std::numeric_limits<double>::infinity();
+    double default_value = 0;
+    SliderSpan slider = {};
+    // The tone setting the value stands for, for the tone sliders' parameters.
+    double ToneSettings::*tone_setting = nullptr;
+    // For a choice: the texts offered, in order.
+    QStringList (*choices)() = nullptr;
+    // A value beyond the picture's longer side is brought down to it (a batch step says so).
+    bool at_most_picture_side = false;
+
+    bool has_closed_range() const {
+        return minimum > -std::numeric_limits<double>::infinity() &&
+               maximum < std::numeric_limits<double>::infinity();
+    }
+};
+
+// The declaration's parameters: a view of a constant array.
+class Parameters {
+  public:
+    constexpr Parameters() = default;
+    template <std::size_t N>
+    constexpr Parameters(const ParameterDeclaration (&items)[N]) : items_(items), count_(N) {}
+
+    const ParameterDeclaration* begin() const { return items_; }
+    const ParameterDeclaration* end() const { return items_ + count_; }
+    std::size_t size() const { return count_; }
+    bool empty() const { return count_ == 0; }
+    const ParameterDeclaration& operator[](std::size_t i) const { return items_[i]; }
+
+  private:
+    const ParameterDeclaration* items_ = nullptr;
+    std::size_t count_ = 0;
+};
+
+// One value per parameter, in the declaration's order, of the type its kind reads to:
+// Real double, Pixels int, Colour QColor, PictureFile and Choice QString, Size Dimensions.
+using ParameterValue = std::variant<double, int, QColor, QString, Dimensions>;
+using ParameterValues = std::vector<ParameterValue>;
+
+// What a run is given besides the picture.
+struct ToolContext {
+    // The cut-out's component, asked for only by the tools that cut out; may give null.
+    std::function<ForegroundSegmenter*()> segmenter;
+    Cancellation* cancel = nullptr;  // may be null
+
+    // Throws std::runtime_error when no component is available.
+    ForegroundSegmenter& segmentation() const;
+};
+
+// The computation bound to its values: the new picture from a picture.
+using ToolRun = std::function<QImage(const QImage& image, const ToolContext& context)>;
+
+struct ToolDeclaration {
+    const char* id;               // the batch step's name, "brightness"; "" when it is none
+    const char* label;            // the control's text; empty where the window has none
+    const char* busy_text;        // the progress dialog's operation; empty where none runs
+    const char* failure_heading;  // e.g. "Auto Enhance failed"
+    const char* asset;            // the icon file the control shows; nullptr for none
+    Parameters parameters;
+    // The step's line in --help, built from the facts it states.
+    QString (*help)(const ToolDeclaration& tool) = nullptr;
+    // Binds the values (already read and checked); nullptr for a tool that writes a file
+    // rather than a new picture.
+    ToolRun (*compute)(const ToolDeclaration& tool, const ParameterValues& values) = nullptr;
+
+    QString text() const { return QString::fromUtf8(label); }
+    QString busy() const { return QString::fromUtf8(busy_text); }
+    QString failure() const { return QString::fromUtf8(failure_heading); }
+    bool is_step() const { return compute != nullptr; }
+    // "F", "B,C,S,SH,T"; empty without parameters.
+    QString value_syntax() const;
+};
+
+// The help line of a one-click tool: the "{label}" button.
+QString button_help(const ToolDeclaration& tool);
+
+// A computation of the picture alone.
+template <QImage (*Compute)(const QImage& image)>
+ToolRun picture_only(const ToolDeclaration&, const ParameterValues&) {
+    return [](const QImage& image, const ToolContext&) { return Compute(image); };
+}
+
+}  // namespace vexlora

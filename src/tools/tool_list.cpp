@@ -1,0 +1,35 @@
+#include "tools/tool_list.h"
+
+#include "tools/background.h"
+#include "tools/enhancement.h"
+#include "tools/export.h"
+#include "tools/filters.h"
+#include "tools/resize.h"
+
+namespace vexlora {
+
+const std::vector<const ToolDeclaration*>& tool_declarations() {
+    static const std::vector<const ToolDeclaration*> tools = {
+        &filters::BRIGHTNESS,
+        &filters::CONTRAST,
+        &filters::SATURATION,
+        &filters::SHARPNESS,
+        &filters::TEMPERATURE,
+        &filters::TONE,
+        &enhancement::AUTO_ENHANCE,
+        &enhancement::DENOISE,
+        &enhancement::AUTO_WHITE_BALANCE,
+        &enhancement::SMART_SHARPEN,
+        &REMOVE_BACKGROUND,
+        &REPLACE_BACKGROUND,
+        &COLOR_BACKGROUND,
+        &BLUR_BACKGROUND,
+        &RESIZE,
+        &PRESET_RESIZE,
+        &EXPORT_IMAGE,
+        &ICONIFY,
+    };
+    return tools;
+}
+
+}  // namespace vexlora
