@@ -11,7 +11,9 @@
 // VEXLORA_TRUTH_NETWORK_CACHE=dir keeps the network's outputs there between runs (for tuning
 // the edge stage without paying the passes again); VEXLORA_TRUTH_EDGES changes the component's
 // rule (see component_edges); VEXLORA_TRUTH_GUIDED=radius,eps tries a grey-guided filter on the
-// component's alpha in its unsure band (measured and dropped: it gained nothing worth keeping).
+// component's alpha in its unsure band (measured and dropped: it gained nothing worth keeping);
+// VEXLORA_TRUTH_SAVE=dir writes each composite and its alphas there. The column bg_% is how much
+// of the background photo alone the published pipeline takes for a subject.
 // Also printed: the subject-colour estimate's time on each composite and on a 12-megapixel one.
 #include <QCoreApplication>
 #include <QCryptographicHash>
