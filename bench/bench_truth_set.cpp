@@ -346,6 +346,8 @@ EdgeStage component_edges() {
             edges.rule.margin = value;
         if (key == u"gain")
             edges.rule.least_gain = value;
+        if (key == u"aspect")
+            edges.rule.widest_aspect = value;
         if (key == u"part")
             edges.rule.least_part = value;
         if (key == u"agree")

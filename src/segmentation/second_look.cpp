@@ -43,6 +43,25 @@ cv::Rect main_parts_bounds(const cv::Mat& mask, const SecondLookRule& rule) {
     return bounds;
 }
 
+// `box` grown along its short side, about its centre and inside the frame, until its long side
+// is at most `aspect` times the short one.
+cv::Rect less_elongated(cv::Rect box, double aspect, const cv::Size& frame) {
+    if (aspect <= 0) {
+        return box;
+    }
+    const auto grow = [](int& start, int& length, int wanted, int limit) {
+        wanted = std::min(wanted, limit);
+        if (wanted <= length) {
+            return;
+        }
+        start = std::clamp(start - (wanted - length) / 2, 0, limit - wanted);
+        length = wanted;
+    };
+    grow(box.y, box.height, int(std::ceil(box.width / aspect)), frame.height);
+    grow(box.x, box.width, int(std::ceil(box.height / aspect)), frame.width);
+    return box;
+}
+
 }  // namespace
 
 std::optional<cv::Rect> second_look_box(const cv::Mat& first, int input_side,
@@ -51,7 +70,8 @@ std::optional<cv::Rect> second_look_box(const cv::Mat& first, int input_side,
     if (subject.empty()) {
         return std::nullopt;
     }
-    const cv::Rect box = widened(subject, rule.margin, first.size());
+    const cv::Rect box = less_elongated(widened(subject, rule.margin, first.size()),
+                                        rule.widest_aspect, first.size());
     const double gain_x = resolution(input_side, box.width) / resolution(input_side, first.cols);
     const double gain_y = resolution(input_side, box.height) / resolution(input_side, first.rows);
     if (std::sqrt(gain_x * gain_y) < rule.least_gain) {

@@ -18,6 +18,9 @@ struct SecondLookRule {
     // long side fills the frame still counts (a network input pixel never counts for more than
     // a photo pixel).
     double least_gain = 1.25;
+    // The box is grown along its short side until its long side is at most this many times it
+    // (the network sees every input square); 0 leaves it as it is.
+    double widest_aspect = 2.0;
     // The second pass is trusted only when it keeps the first pass's subject: the pixels of the
     // box whose side of 127 it changes, as a share of the first pass's subject, stay below this.
     double most_disagreement = 0.10;

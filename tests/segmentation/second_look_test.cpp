@@ -98,9 +98,31 @@ TEST(SecondLook, AWideLowSubjectAcrossTheFrameIsLookedAtAgain) {
     FakeNetwork network;
     IsNetSegmenter segmenter(QString(), network.pass(), masks_only());
     const QImage result =
-        segmenter.cut_out_foreground(photo(FRAME, QRect(100, 900, 2800, 200)), nullptr);
+        segmenter.cut_out_foreground(photo(FRAME, QRect(400, 900, 2000, 200)), nullptr);
     EXPECT_EQ(network.calls, 2);
     EXPECT_EQ(test::pixel(result, 1500, 880).alpha(), 51);
+}
+
+TEST(SecondLook, AnElongatedBoxGrowsAlongItsShortSideInsideTheFrame) {
+    struct Case {
+        const char* name;
+        cv::Rect subject;
+        cv::Rect box;
+    };
+    // 10 % margins, then the short side grown to half the long one.
+    const Case cases[] = {
+        {"wide, in the middle", {1000, 950, 1000, 100}, {900, 700, 1200, 600}},
+        {"wide, at the top", {1000, 0, 1000, 100}, {900, 0, 1200, 600}},
+        {"tall, at the right", {2900, 500, 100, 1000}, {2400, 400, 600, 1200}},
+        {"square enough", {1000, 500, 1000, 600}, {900, 440, 1200, 720}},
+    };
+    for (const Case& c : cases) {
+        cv::Mat mask = cv::Mat::zeros(2000, 3000, CV_8U);
+        mask(c.subject).setTo(255);
+        const auto box = second_look_box(mask, SEGMENTATION_INPUT_SIZE);
+        ASSERT_TRUE(box.has_value()) << c.name;
+        EXPECT_EQ(*box, c.box) << c.name;
+    }
 }
 
 TEST(SecondLook, FaintAlphaAwayFromTheSubjectsMainPartsIsCleared) {
