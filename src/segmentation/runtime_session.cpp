@@ -58,8 +58,8 @@ Ort::Session loaded_session(const QString& path) {
 }  // namespace
 
 Ort::Env& runtime_environment() {
-    // Lives as long as the process (worker threads of the runtime may still be winding down at
-    // exit).
+    // Made on first use, which follows ensure_onnx_runtime; lives as long as the process (worker
+    // threads of the runtime may still be winding down at exit).
     static Ort::Env* env = new Ort::Env(ORT_LOGGING_LEVEL_ERROR, "vexlora");
     return *env;
 }
