@@ -25,6 +25,7 @@
 #include "core/cancellation.h"
 #include "core/file_write.h"
 #include "imaging/codecs/png.h"
+#include "segmentation/isnet_model.h"
 #include "segmentation/isnet_segmenter.h"
 #include "segmentation/kept_mask.h"
 #include "segmentation/network_cache.h"
@@ -99,7 +100,7 @@ struct BareRuntime {
             Ort::Value tensor =
                 Ort::Value::CreateTensor<float>(memory, input.data(), input.size(), shape, 4);
             const char* in[] = {input_name.c_str()};
-            const char* out[] = {"output"};
+            const char* out[] = {SEGMENTATION_OUTPUT_NAME};
             benchmark::DoNotOptimize(session->Run(Ort::RunOptions(), in, &tensor, 1, out, 1));
         });
     }

@@ -1,6 +1,7 @@
 #include "batch/documentation.h"
 
 #include "batch/registry.h"
+#include "segmentation/isnet_model.h"
 #include "tools/export.h"
 
 namespace vexlora::batch {
@@ -71,9 +72,10 @@ std::vector<DocumentedEntry> exit_statuses() {
 }
 
 std::vector<DocumentedEntry> environment_variables() {
-    return {{QStringLiteral("VEXLORA_SEGMENTATION_MODEL"),
+    return {{QString::fromLatin1(SEGMENTATION_MODEL_ENV),
              QStringLiteral("the prepared segmentation model for the background steps (default: "
-                            "models/isnet.onnx beside the program)")}};
+                            "%1 beside the program)")
+                 .arg(QString::fromLatin1(SEGMENTATION_MODEL_FILE))}};
 }
 
 QStringList examples() {

@@ -1,19 +1,19 @@
 #include "segmentation/isnet_segmenter.h"
 
-#include <QDir>
 #include <opencv2/imgproc.hpp>
 #include <stdexcept>
 #include <vector>
 
 #include "core/cancellation.h"
 #include "imaging/working_image.h"
+#include "segmentation/model_files.h"
 #include "segmentation/network_cache.h"
 
 namespace vexlora {
 namespace {
 
-// The network's input: a stretched bilinear 1024 × 1024 copy as a 1 × 3 × H × W float tensor of
-// (v − 128) / 256 in R, G, B plane order.
+// The network's input: a stretched bilinear side × side copy as a 1 × 3 × H × W float tensor of
+// (v − mean) / std in R, G, B plane order.
 std::vector<float> input_tensor(const cv::Mat& rgba) {
     const int side = SEGMENTATION_INPUT_SIZE;
     cv::Mat small;
@@ -27,8 +27,9 @@ std::vector<float> input_tensor(const cv::Mat& rgba) {
     std::vector<cv::Mat> channels;
     cv::split(small, channels);  // R, G, B, A; alpha is not an input
     for (int c = 0; c < 3; ++c) {
-        channels[static_cast<size_t>(c)].convertTo(planes[static_cast<size_t>(c)], CV_32F,
-                                                   1.0 / 256.0, -128.0 / 256.0);
+        channels[static_cast<size_t>(c)].convertTo(
+            planes[static_cast<size_t>(c)], CV_32F, 1.0 / SEGMENTATION_INPUT_STD,
+            -SEGMENTATION_INPUT_MEAN / SEGMENTATION_INPUT_STD);
     }
     return tensor;
 }
@@ -63,11 +64,7 @@ std::vector<float> IsNetSegmenter::forward(std::vector<float>& tensor, Cancellat
 }
 
 QString IsNetSegmenter::model_path() const {
-    const QString configured = qEnvironmentVariable(SEGMENTATION_MODEL_ENV);
-    if (!configured.isEmpty()) {
-        return configured;
-    }
-    return QDir(program_directory_).absoluteFilePath(QStringLiteral("models/isnet.onnx"));
+    return segmentation_model_path(program_directory_);
 }
 
 void IsNetSegmenter::load() {

@@ -9,14 +9,11 @@
 #include <vector>
 
 #include "imaging/subject_colours.h"
+#include "segmentation/isnet_model.h"
 #include "segmentation/second_look.h"
 #include "segmentation/segmenter.h"
 
 namespace vexlora {
-
-// The network's square input side; smaller inputs visibly lose parts of the subject.
-inline constexpr int SEGMENTATION_INPUT_SIZE = 1024;
-inline constexpr const char* SEGMENTATION_MODEL_ENV = "VEXLORA_SEGMENTATION_MODEL";
 
 // One forward pass of the network: the 1 × 3 × side × side input tensor in, the side × side
 // probabilities out.
@@ -41,10 +38,10 @@ struct EdgeStage {
 
 class IsNetSegmenter final : public ForegroundSegmenter {
   public:
-    // `program_directory` holds models/isnet.onnx (BASE_DIR); the environment variable
-    // VEXLORA_SEGMENTATION_MODEL, when set, names the model file instead. `forward` replaces the
-    // process's network (tests pin the pre- and post-processing with a fake); by default the
-    // model is run from the process-wide cache.
+    // `program_directory` holds the model (BASE_DIR, see SEGMENTATION_MODEL_FILE); the
+    // environment variable SEGMENTATION_MODEL_ENV, when set, names the model file instead.
+    // `forward` replaces the process's network (tests pin the pre- and post-processing with a
+    // fake); by default the model is run from the process-wide cache.
     explicit IsNetSegmenter(QString program_directory, ForwardPass forward = {},
                             EdgeStage edges = {});
 

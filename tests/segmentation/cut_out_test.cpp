@@ -12,6 +12,7 @@
 #include "core/cancellation.h"
 #include "imaging/codecs/decode.h"
 #include "segmentation/isnet_segmenter.h"
+#include "segmentation/model_files.h"
 #include "segmentation/network_cache.h"
 #include "support/fixtures.h"
 #include "support/scoped_state.h"

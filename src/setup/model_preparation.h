@@ -11,13 +11,10 @@ class ModelProto;
 
 namespace vexlora {
 
-// The graph output the component reads; every other output is dropped with the nodes that only
-// it needed.
-inline constexpr const char* MODEL_OUTPUT_NAME = "output";
-
 // In place: FLOAT16 initializers, Constant tensors and tensor attributes become FLOAT; Cast nodes
-// to half precision are removed as pass-through; only `output` is kept; nodes are sorted
-// topologically. Throws std::runtime_error when the graph has no `output` or has a cycle.
+// to half precision are removed as pass-through; only SEGMENTATION_OUTPUT_NAME
+// (segmentation/isnet_model.h) is kept, with the nodes it needs; nodes are sorted topologically.
+// Throws std::runtime_error when the graph lacks that output or has a cycle.
 void prepare_model(onnx::ModelProto& model);
 
 // Reads, prepares and writes; throws std::runtime_error with a readable description.

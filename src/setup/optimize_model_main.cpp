@@ -6,7 +6,7 @@
 #include <exception>
 #include <iostream>
 
-#include "segmentation/network_cache.h"
+#include "setup/optimized_model.h"
 
 int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);

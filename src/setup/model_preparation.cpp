@@ -1,4 +1,4 @@
-#include "segmentation/model_preparation.h"
+#include "setup/model_preparation.h"
 
 #include <onnx/onnx_pb.h>
 
@@ -10,6 +10,8 @@
 #include <set>
 #include <stdexcept>
 #include <vector>
+
+#include "segmentation/isnet_model.h"
 
 namespace vexlora {
 namespace {
@@ -194,24 +196,25 @@ void sort_topologically(onnx::GraphProto& graph) {
     graph.mutable_node()->Swap(&sorted);
 }
 
-// Keeps only the graph output `output`, the nodes it depends on and the initializers they read.
+// Keeps only the graph output the component reads, the nodes it depends on and the initializers
+// they read.
 void keep_only_main_output(onnx::GraphProto& graph) {
     onnx::ValueInfoProto kept;
     bool found = false;
     for (const onnx::ValueInfoProto& output : graph.output()) {
-        if (output.name() == MODEL_OUTPUT_NAME) {
+        if (output.name() == SEGMENTATION_OUTPUT_NAME) {
             kept = output;
             found = true;
         }
     }
     if (!found) {
         throw std::runtime_error(std::string("the model has no output named \"") +
-                                 MODEL_OUTPUT_NAME + "\"");
+                                 SEGMENTATION_OUTPUT_NAME + "\"");
     }
     graph.clear_output();
     *graph.add_output() = kept;
 
-    std::set<std::string> needed{MODEL_OUTPUT_NAME};
+    std::set<std::string> needed{SEGMENTATION_OUTPUT_NAME};
     std::vector<bool> keep(static_cast<std::size_t>(graph.node_size()), false);
     for (int i = graph.node_size() - 1; i >= 0; --i) {  // nodes are in topological order
         const onnx::NodeProto& node = graph.node(i);

@@ -5,7 +5,7 @@
 #include <exception>
 #include <iostream>
 
-#include "segmentation/model_preparation.h"
+#include "setup/model_preparation.h"
 
 int main(int argc, char* argv[]) {
     if (argc != 3) {

@@ -14,8 +14,8 @@
 
 #include <opencv2/core.hpp>
 
-#include "segmentation/model_preparation.h"
 #include "segmentation/onnx_runtime.h"
+#include "setup/model_preparation.h"
 
 namespace vexlora {
 namespace {

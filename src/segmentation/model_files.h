@@ -1,0 +1,17 @@
+#pragma once
+// Where the segmentation network's files lie (their names are in isnet_model.h).
+
+#include <QString>
+
+namespace vexlora {
+
+// The prepared model: the file SEGMENTATION_MODEL_ENV names when it is set, else
+// SEGMENTATION_MODEL_FILE in `program_directory` (BASE_DIR).
+QString segmentation_model_path(const QString& program_directory);
+
+// The graph optimised once at set-up (at the extended level, which is machine-independent),
+// beside the model: "isnet.onnx" → "isnet.optimized.onnx". Loading it halves the load; it is
+// used only when newer than the model, and the plain model is loaded when it is refused.
+QString optimized_model_path(const QString& model_path);
+
+}  // namespace vexlora
