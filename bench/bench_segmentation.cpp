@@ -120,7 +120,7 @@ void BM_FirstCutOutAfterPreload(benchmark::State& state) {
         window.show();
         auto segmenter = real_segmenter();
         BackgroundPreload preload([segmenter] { segmenter->load(); },
-                                  [segmenter](Cancellation& c) { segmenter->warm_up(&c); });
+                                  [segmenter](Cancellation& c) { segmenter->warm_up(c); });
         preload.start();
         wait_ms(5000);
         state.counters["preload_done_at_5s"] = preload.is_running() ? 0 : 1;

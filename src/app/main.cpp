@@ -80,7 +80,7 @@ int main(int argc, char* argv[]) {
     // Declared after the window: at exit it stops its warm-up and joins before anything goes.
     vexlora::BackgroundPreload preload(
         [network] { network->load(); },
-        [network](vexlora::Cancellation& cancel) { network->warm_up(&cancel); });
+        [network](vexlora::Cancellation& cancel) { network->warm_up(cancel); });
     QTimer::singleShot(0, &window, [&preload] { preload.start(); });
 
     // The picture given opens at start, so "Open with" works.

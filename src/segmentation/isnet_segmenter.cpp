@@ -71,7 +71,7 @@ void IsNetSegmenter::load() {
     NetworkCache::instance().load(model_path());
 }
 
-void IsNetSegmenter::warm_up(Cancellation* cancel) {
+void IsNetSegmenter::warm_up(Cancellation& cancel) {
     NetworkCache::instance().warm_up(model_path(), SEGMENTATION_INPUT_SIZE, cancel);
 }
 

@@ -49,7 +49,7 @@ class IsNetSegmenter final : public ForegroundSegmenter {
 
     // The preload's two steps (see NetworkCache::load and warm_up); both throw on failure.
     void load();
-    void warm_up(Cancellation* cancel);
+    void warm_up(Cancellation& cancel);
 
     QString model_path() const;
 

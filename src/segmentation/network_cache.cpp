@@ -44,6 +44,17 @@ RuntimeSession& NetworkCache::session_for(const QString& path) {
 
 std::vector<float> NetworkCache::forward(const QString& path, std::vector<float>& input, int side,
                                          Cancellation* cancel) {
+    {
+        const std::lock_guard<std::mutex> warming(warm_up_mutex_);
+        if (warm_up_cancel_) {
+            warm_up_cancel_->request();
+        }
+    }
+    return run_locked(path, input, side, cancel);
+}
+
+std::vector<float> NetworkCache::run_locked(const QString& path, std::vector<float>& input,
+                                            int side, Cancellation* cancel) {
     lock(cancel);
     const std::lock_guard<std::timed_mutex> guard(mutex_, std::adopt_lock);
     if (cancel) {
@@ -58,11 +69,27 @@ void NetworkCache::load(const QString& path) {
     session_for(path);
 }
 
-void NetworkCache::warm_up(const QString& path, int side, Cancellation* cancel) {
+void NetworkCache::warm_up(const QString& path, int side, Cancellation& cancel) {
+    struct Registration {
+        NetworkCache& cache;
+        Registration(NetworkCache& c, Cancellation& cancel) : cache(c) {
+            const std::lock_guard<std::mutex> warming(cache.warm_up_mutex_);
+            cache.warm_up_cancel_ = &cancel;
+        }
+        ~Registration() {
+            const std::lock_guard<std::mutex> warming(cache.warm_up_mutex_);
+            cache.warm_up_cancel_ = nullptr;
+        }
+    } const registration(*this, cancel);
     std::vector<float> blank(3 * static_cast<size_t>(side) * static_cast<size_t>(side), 0.0f);
     for (int pass = 0; pass < WARM_UP_PASSES; ++pass) {
-        forward(path, blank, side, cancel);
+        run_locked(path, blank, side, &cancel);
     }
+}
+
+bool NetworkCache::is_warming_up() {
+    const std::lock_guard<std::mutex> warming(warm_up_mutex_);
+    return warm_up_cancel_ != nullptr;
 }
 
 bool NetworkCache::is_loaded(const QString& path) {

@@ -94,6 +94,32 @@ TEST(CutOut, RealRunStopsWhenCancelled) {
     EXPECT_EQ(segmenter.cut_out_foreground(ball_on_grey(), nullptr).size(), ball_on_grey().size());
 }
 
+TEST(CutOut, ACutOutStopsAWarmUpInProgressInsteadOfWaitingForIt) {
+    const test::ScopedEnvironment no_override(SEGMENTATION_MODEL_ENV, std::nullopt);
+    IsNetSegmenter segmenter = real_segmenter();
+    ASSERT_TRUE(QFile::exists(segmenter.model_path()));
+    segmenter.load();
+    Cancellation warm_up_cancel;
+    std::atomic<bool> warm_up_stopped{false};
+    std::thread preload([&] {
+        try {
+            segmenter.warm_up(warm_up_cancel);
+        } catch (const Cancelled&) {
+            warm_up_stopped = true;
+        }
+    });
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (!NetworkCache::instance().is_warming_up() &&
+           std::chrono::steady_clock::now() < give_up) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(segmenter.cut_out_foreground(ball_on_grey(), nullptr).size(), ball_on_grey().size());
+    preload.join();
+    EXPECT_TRUE(warm_up_cancel.requested());
+    EXPECT_TRUE(warm_up_stopped);
+    EXPECT_FALSE(NetworkCache::instance().is_warming_up());
+}
+
 TEST(CutOut, AlreadyCancelledRunDoesNotStart) {
     const test::ScopedEnvironment no_override(SEGMENTATION_MODEL_ENV, std::nullopt);
     IsNetSegmenter segmenter = real_segmenter();
