@@ -10,6 +10,7 @@
 #include "batch/pipeline.h"
 #include "batch/progress.h"
 #include "batch/runs.h"
+#include "batch/steps_background.h"
 
 namespace vexlora::batch {
 namespace {
@@ -108,6 +109,7 @@ int run_folder(const Request& request) {
     }
     err.flush();
     catch_interrupts();
+    const BackgroundNetworkLoad network_load(request.pipeline.steps);
     ProgressLine progress(err, standard_error_is_terminal());
     const int total = static_cast<int>(plan.items.size());
     ItemRun run{request, request.overwrite ? Existing::Replace : Existing::Refuse, progress, 0,

@@ -28,6 +28,7 @@ struct StepDefinition {
     QString failure_heading;  // the editor's failure text heading, e.g. "Auto Enhance failed"
     // Parses the value (throws UsageError) and returns the computation.
     std::function<StepAction(const QString& value)> make;
+    bool cuts_out = false;  // needs the segmentation network
 };
 
 struct OutputOptions {

@@ -9,6 +9,7 @@
 #include "batch/pipeline.h"
 #include "batch/runs.h"
 #include "batch/standard_streams.h"
+#include "batch/steps_background.h"
 
 namespace vexlora::batch {
 namespace {
@@ -62,6 +63,7 @@ int run_single_file(const Request& request) {
             err.flush();
         };
     }
+    const BackgroundNetworkLoad network_load(request.pipeline.steps);
     try {
         process_picture(request.pipeline, request.input, request.output, Existing::Replace, hooks);
     } catch (const Abandoned&) {

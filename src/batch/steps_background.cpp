@@ -2,6 +2,7 @@
 #include "batch/steps_background.h"
 
 #include <QCoreApplication>
+#include <algorithm>
 #include <utility>
 
 #include "segmentation/isnet_segmenter.h"
@@ -14,14 +15,41 @@ std::shared_ptr<ForegroundSegmenter>& substitute_segmenter() {
     return substitute;
 }
 
+IsNetSegmenter& network_segmenter() {
+    static IsNetSegmenter instance(QCoreApplication::applicationDirPath());
+    return instance;
+}
+
 }  // namespace
 
 ForegroundSegmenter& background_segmenter() {
     if (const std::shared_ptr<ForegroundSegmenter>& substitute = substitute_segmenter()) {
         return *substitute;
     }
-    static IsNetSegmenter instance(QCoreApplication::applicationDirPath());
-    return instance;
+    return network_segmenter();
+}
+
+BackgroundNetworkLoad::BackgroundNetworkLoad(const std::vector<PlannedStep>& steps) {
+    const bool cuts_out = std::any_of(steps.begin(), steps.end(), [](const PlannedStep& step) {
+        return step.definition && step.definition->cuts_out;
+    });
+    if (!cuts_out || substitute_segmenter()) {
+        return;
+    }
+    IsNetSegmenter& network = network_segmenter();
+    thread_ = std::thread([&network] {
+        try {
+            network.load();
+        } catch (...) {
+            // Silent on purpose: the step loads again and reports the failure.
+        }
+    });
+}
+
+BackgroundNetworkLoad::~BackgroundNetworkLoad() {
+    if (thread_.joinable()) {
+        thread_.join();
+    }
 }
 
 void use_background_segmenter(std::shared_ptr<ForegroundSegmenter> segmenter) {

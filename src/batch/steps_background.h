@@ -3,6 +3,10 @@
 // program; a test puts a fake in its place to check the steps' results without the network.
 
 #include <memory>
+#include <thread>
+#include <vector>
+
+#include "batch/command_line.h"
 
 namespace vexlora {
 class ForegroundSegmenter;
@@ -15,5 +19,19 @@ void use_background_segmenter(std::shared_ptr<ForegroundSegmenter> segmenter);
 // The component the steps run: the substitute if one is set, else the network, made on first
 // use (BASE_DIR/models/isnet.onnx, as for the editor).
 ForegroundSegmenter& background_segmenter();
+
+// Loads the network on a thread of its own while the first picture is read, when a step cuts
+// out and no substitute is set; destroying it waits for the load. A failed load says nothing
+// here: the step loads again and reports the failure.
+class BackgroundNetworkLoad {
+  public:
+    explicit BackgroundNetworkLoad(const std::vector<PlannedStep>& steps);
+    ~BackgroundNetworkLoad();
+    BackgroundNetworkLoad(const BackgroundNetworkLoad&) = delete;
+    BackgroundNetworkLoad& operator=(const BackgroundNetworkLoad&) = delete;
+
+  private:
+    std::thread thread_;
+};
 
 }  // namespace vexlora::batch

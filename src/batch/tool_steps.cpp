@@ -170,8 +170,12 @@ StepAction action_of(const ToolDeclaration& tool, const ParameterValues& values)
 
 StepDefinition step_of(const ToolDeclaration& tool) {
     return StepDefinition{
-        QString::fromLatin1(tool.id), tool.value_syntax(), tool.help(tool), tool.failure(),
-        [&tool](const QString& value) { return action_of(tool, read_values(tool, value)); }};
+        QString::fromLatin1(tool.id),
+        tool.value_syntax(),
+        tool.help(tool),
+        tool.failure(),
+        [&tool](const QString& value) { return action_of(tool, read_values(tool, value)); },
+        tool.cuts_out};
 }
 
 }  // namespace vexlora::batch

@@ -75,6 +75,7 @@ constexpr ToolDeclaration REMOVE_BACKGROUND{
     {},
     [](const ToolDeclaration&) { return QStringLiteral("make the background transparent"); },
     removed,
+    true,
 };
 constexpr ToolDeclaration REPLACE_BACKGROUND{
     "replace-background",
@@ -88,6 +89,7 @@ constexpr ToolDeclaration REPLACE_BACKGROUND{
             .arg(tool.value_syntax());
     },
     replaced,
+    true,
 };
 constexpr ToolDeclaration COLOR_BACKGROUND{
     "background-color",
@@ -98,6 +100,7 @@ constexpr ToolDeclaration COLOR_BACKGROUND{
     COLOUR,
     [](const ToolDeclaration&) { return QStringLiteral("put the subject on a solid colour"); },
     coloured,
+    true,
 };
 constexpr ToolDeclaration BLUR_BACKGROUND{
     "blur-background",
@@ -113,6 +116,7 @@ constexpr ToolDeclaration BLUR_BACKGROUND{
             .arg(tool.value_syntax());
     },
     blurred,
+    true,
 };
 
 QImage cut_out(ForegroundSegmenter& segmenter, const QImage& image, Cancellation* cancel) {

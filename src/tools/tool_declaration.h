@@ -106,6 +106,8 @@ struct ToolDeclaration {
     // Binds the values (already read and checked); nullptr for a tool that writes a file
     // rather than a new picture.
     ToolRun (*compute)(const ToolDeclaration& tool, const ParameterValues& values) = nullptr;
+    // The computation cuts out the subject, so it needs the segmentation network.
+    bool cuts_out = false;
 
     QString text() const { return QString::fromUtf8(label); }
     QString busy() const { return QString::fromUtf8(busy_text); }
