@@ -1,6 +1,7 @@
 #include "imaging/huge_pages.h"
 
 #include <cstdint>
+#include <cstdlib>
 
 #ifdef __linux__
 #include <sys/mman.h>
@@ -21,6 +22,15 @@ void advise_huge_pages(void* data, std::ptrdiff_t size) {
     (void)data;
     (void)size;
 #endif
+}
+
+void* allocate_on_huge_pages(std::size_t bytes) {
+    const std::size_t rounded = (bytes + HUGE_PAGE_BYTES - 1) / HUGE_PAGE_BYTES * HUGE_PAGE_BYTES;
+    void* memory = std::aligned_alloc(HUGE_PAGE_BYTES, rounded);
+    if (memory) {
+        advise_huge_pages(memory, static_cast<std::ptrdiff_t>(rounded));
+    }
+    return memory;
 }
 
 }  // namespace vexlora

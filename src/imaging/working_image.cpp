@@ -55,15 +55,12 @@ namespace {
 // Touching a fresh 4 KiB page costs 11-14 µs here, so a 12-megapixel result would spend more
 // time in page faults than in its computation; a large image therefore sits on memory aligned
 // for transparent huge pages (a hint: where it is refused, the pages simply stay small).
-QImage allocate_on_huge_pages(int width, int height) {
+QImage allocated_on_huge_pages(int width, int height) {
     const size_t stride = static_cast<size_t>(width) * 4;
-    const size_t bytes = stride * static_cast<size_t>(height);
-    const size_t rounded = (bytes + HUGE_PAGE_BYTES - 1) / HUGE_PAGE_BYTES * HUGE_PAGE_BYTES;
-    void* memory = std::aligned_alloc(HUGE_PAGE_BYTES, rounded);
+    void* memory = allocate_on_huge_pages(stride * static_cast<size_t>(height));
     if (!memory) {
         throw PictureMemoryError(width, height);
     }
-    advise_huge_pages(memory, static_cast<std::ptrdiff_t>(rounded));
     QImage image(static_cast<uchar*>(memory), width, height, static_cast<qsizetype>(stride),
                  WORKING_FORMAT, std::free, memory);
     if (image.isNull()) {
@@ -100,7 +97,7 @@ QImage allocate_working_image(int width, int height) {
     // Elsewhere the aligned allocation differs per platform (MSVC has no std::aligned_alloc)
     // and the hint does nothing, so Qt's own allocation serves.
     if (worth_huge_pages(width, height)) {
-        return allocate_on_huge_pages(width, height);
+        return allocated_on_huge_pages(width, height);
     }
 #endif
     QImage image(width, height, WORKING_FORMAT);

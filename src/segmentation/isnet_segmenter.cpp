@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/cancellation.h"
+#include "imaging/parallel_rows.h"
 #include "imaging/working_image.h"
 #include "segmentation/model_files.h"
 #include "segmentation/network_cache.h"
@@ -49,6 +50,24 @@ cv::Mat mask_from_output(std::vector<float>& output, const cv::Size& picture) {
     return mask;
 }
 
+// `out` is the photo's colours with the mask as alpha. Our own row kernel: a copy and a channel
+// mix in OpenCV are two passes over 48 MB on one core.
+void with_alpha(const cv::Mat& photo, const cv::Mat& mask, cv::Mat& out) {
+    parallel_rows(photo.rows, [&](int first, int end) {
+        for (int y = first; y < end; ++y) {
+            const uchar* from = photo.ptr<uchar>(y);
+            const uchar* alpha = mask.ptr<uchar>(y);
+            uchar* to = out.ptr<uchar>(y);
+            for (int x = 0; x < photo.cols; ++x, from += 4, to += 4) {
+                to[0] = from[0];
+                to[1] = from[1];
+                to[2] = from[2];
+                to[3] = alpha[x];
+            }
+        }
+    });
+}
+
 }  // namespace
 
 IsNetSegmenter::IsNetSegmenter(QString program_directory, ForwardPass forward, EdgeStage edges)
@@ -82,27 +101,29 @@ cv::Mat IsNetSegmenter::network_mask(const cv::Mat& rgba, Cancellation* cancel) 
 }
 
 QImage IsNetSegmenter::cut_out_foreground(const QImage& picture, Cancellation* cancel) {
-    QImage result = to_working_image(picture);
-    if (result.isNull() || result.width() < 1 || result.height() < 1) {
+    if (picture.isNull() || picture.width() < 1 || picture.height() < 1) {
         throw std::invalid_argument("There is no picture to segment.");
     }
-    cv::Mat pixels = mat_view(result);
+    const QImage source = to_working_image(picture);
+    const cv::Mat photo = const_mat_view(source);
     // The first pass is the model's published pipeline, unchanged.
-    cv::Mat mask = network_mask(pixels, cancel);
+    cv::Mat mask = network_mask(photo, cancel);
     if (edges_.second_look) {
         if (const auto box = second_look_box(mask, SEGMENTATION_INPUT_SIZE, edges_.rule)) {
             if (cancel) {
                 cancel->throw_if_requested();  // between the passes, as during them
             }
-            mask = fuse_second_look(mask, network_mask(pixels(*box), cancel), *box, edges_.rule);
+            mask = fuse_second_look(mask, network_mask(photo(*box), cancel), *box, edges_.rule);
         }
     }
     if (edges_.clear_strays) {
         clear_stray_alpha(mask, edges_.rule);
     }
-    // The mask becomes the alpha; the colours stay the photo's, but for the edge's below.
-    const int alpha_channel[] = {0, 3};
-    cv::mixChannels(&mask, 1, &pixels, 1, alpha_channel, 1);
+    // The mask becomes the alpha; the colours stay the photo's, but for the edge's below. The
+    // result is a fresh picture, not a detached copy of the photo, so it sits on huge pages.
+    QImage result = allocate_working_image(source.width(), source.height());
+    cv::Mat pixels = mat_view(result);
+    with_alpha(photo, mask, pixels);
     if (!edges_.subject_colours) {
         return result;
     }

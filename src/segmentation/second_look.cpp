@@ -2,7 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <memory>
 #include <opencv2/imgproc.hpp>
+
+#include "imaging/huge_pages.h"
 
 namespace vexlora {
 namespace {
@@ -22,7 +26,11 @@ cv::Rect widened(const cv::Rect& subject, double margin, const cv::Size& frame) 
 
 // The box around the subject's parts of at least `least_part` of the largest one.
 cv::Rect main_parts_bounds(const cv::Mat& mask, const SecondLookRule& rule) {
-    cv::Mat labels;
+    // The labels take four bytes a pixel: on small pages their faults cost more than the
+    // labelling itself.
+    const std::unique_ptr<void, decltype(&std::free)> memory(
+        allocate_on_huge_pages(mask.total() * sizeof(int)), &std::free);
+    cv::Mat labels = memory ? cv::Mat(mask.size(), CV_32S, memory.get()) : cv::Mat();
     cv::Mat stats;
     cv::Mat centroids;
     const int count = cv::connectedComponentsWithStats(mask >= rule.subject_alpha, labels, stats,
@@ -105,9 +113,20 @@ void clear_stray_alpha(cv::Mat& mask, const SecondLookRule& rule) {
     if (subject.empty()) {
         return;
     }
-    cv::Mat outside(mask.size(), CV_8U, cv::Scalar(255));
-    outside(widened(subject, rule.margin, mask.size())).setTo(0);
-    mask.setTo(0, outside & (mask < rule.subject_alpha));
+    // Outside the box: the bands above and below it, and left and right of it.
+    const cv::Rect kept = widened(subject, rule.margin, mask.size());
+    const cv::Rect bands[] = {
+        cv::Rect(0, 0, mask.cols, kept.y),
+        cv::Rect(0, kept.br().y, mask.cols, mask.rows - kept.br().y),
+        cv::Rect(0, kept.y, kept.x, kept.height),
+        cv::Rect(kept.br().x, kept.y, mask.cols - kept.br().x, kept.height),
+    };
+    for (const cv::Rect& band : bands) {
+        if (!band.empty()) {
+            cv::Mat part = mask(band);
+            part.setTo(0, part < rule.subject_alpha);
+        }
+    }
 }
 
 }  // namespace vexlora
