@@ -74,6 +74,7 @@ struct BareRuntime {
     std::unique_ptr<Ort::Session> session;
     std::vector<float> input;
     std::string input_name;
+    double last_forward_s = 0;
 
     double load() {
         ensure_onnx_runtime();
@@ -93,7 +94,7 @@ struct BareRuntime {
     double forward() {
         const int64_t side = SEGMENTATION_INPUT_SIZE;
         input.assign(static_cast<size_t>(3 * side * side), 0.1f);
-        return seconds_of([&] {
+        last_forward_s = seconds_of([&] {
             const Ort::MemoryInfo memory =
                 Ort::MemoryInfo::CreateCpu(OrtArenaAllocator, OrtMemTypeDefault);
             const int64_t shape[] = {1, 3, side, side};
@@ -103,6 +104,7 @@ struct BareRuntime {
             const char* out[] = {SEGMENTATION_OUTPUT_NAME};
             benchmark::DoNotOptimize(session->Run(Ort::RunOptions(), in, &tensor, 1, out, 1));
         });
+        return last_forward_s;
     }
 };
 
@@ -222,16 +224,32 @@ void BM_GuiGapAndCancel(benchmark::State& state) {
         longest_ms = std::max(longest_ms, since_tick.elapsed());
         ticks.stop();
 
+        // "Cancel" half-way through the forward pass, whatever this machine's speed.
         QElapsedTimer since_cancel;
-        QTimer::singleShot(500, [&] {
-            since_cancel.start();
-            runner.cancel();
+        const int passes_before = component_passes;
+        QTimer watch;
+        watch.setInterval(5);
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            if (component_passes == passes_before) {
+                return;
+            }
+            watch.stop();
+            const double pass_s = bare().last_forward_s > 0 ? bare().last_forward_s : 0.3;
+            QTimer::singleShot(static_cast<int>(pass_s * 500), [&] {
+                since_cancel.start();
+                runner.cancel();
+            });
         });
+        watch.start();
         try {
             runner.run_cancellable(QStringLiteral("Removing background"), [&](Cancellation& c) {
                 benchmark::DoNotOptimize(cut_out(*segmenter, bench::bench_photo(), &c));
             });
         } catch (const Cancelled&) {
+        }
+        if (!since_cancel.isValid()) {
+            state.SkipWithError("the cut-out ended before Cancel was pressed");
+            return;
         }
         cancel_s = since_cancel.nsecsElapsed() / 1e9;
     }
