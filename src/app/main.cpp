@@ -7,6 +7,7 @@
 #include "app/background_preload.h"
 #include "app/editor_command_line.h"
 #include "app/termination_signals.h"
+#include "core/huge_page_malloc.h"
 #include "segmentation/isnet_segmenter.h"
 #include "segmentation/kept_mask.h"
 #include "ui/review/rating_dialog.h"
@@ -41,6 +42,7 @@ QStringList arguments_of(int argc, char* argv[]) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+    vexlora::restart_with_huge_page_malloc(argv);
     // Before any library loads: the segmentation component runs its network through ONNX.
     qputenv("U2NET_BACKEND", "onnx");
     // Help and version need no display, so they are answered before the application exists.
