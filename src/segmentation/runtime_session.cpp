@@ -3,16 +3,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <algorithm>
-#include <cstdlib>
-#include <new>
 #include <thread>
 
 #include "core/cancellation.h"
-#include "imaging/huge_pages.h"
 #include "segmentation/isnet_model.h"
 #include "segmentation/model_files.h"
 #include "segmentation/onnx_runtime.h"
+#include "segmentation/runtime_memory.h"
 #include "segmentation/setup_hint.h"
 
 namespace vexlora {
@@ -59,38 +56,6 @@ Ort::Session loaded_session(const QString& path) {
     }
 }
 
-// The runtime's CPU memory. Without its arena each pass allocates its buffers afresh, and on
-// small pages their faults cost as much as the pass itself; large buffers therefore sit on
-// memory advised for huge pages. Freed after every pass, so the process stays as small as
-// without the arena.
-struct HugePageAllocator : OrtAllocator {
-    static constexpr std::size_t ALIGNMENT = 64;  // what the runtime's kernels expect
-
-    Ort::MemoryInfo info = Ort::MemoryInfo("Cpu", OrtDeviceAllocator, 0, OrtMemTypeDefault);
-
-    HugePageAllocator() : OrtAllocator{} {
-        version = ORT_API_VERSION;
-        Alloc = [](OrtAllocator*, size_t size) { return allocate(size); };
-        Reserve = Alloc;
-        Free = [](OrtAllocator*, void* memory) { std::free(memory); };
-        Info = [](const OrtAllocator* self) -> const OrtMemoryInfo* {
-            return static_cast<const HugePageAllocator*>(self)->info;
-        };
-    }
-
-    static void* allocate(size_t size) {
-        void* memory =
-            size >= 2 * HUGE_PAGE_BYTES
-                ? allocate_on_huge_pages(size)
-                : std::aligned_alloc(ALIGNMENT, (std::max<size_t>(size, 1) + ALIGNMENT - 1) /
-                                                    ALIGNMENT * ALIGNMENT);
-        if (!memory) {
-            throw std::bad_alloc();  // as the runtime's own allocator: the pass fails, reported
-        }
-        return memory;
-    }
-};
-
 }  // namespace
 
 Ort::Env& runtime_environment() {
@@ -98,8 +63,7 @@ Ort::Env& runtime_environment() {
     // threads of the runtime may still be winding down at exit), and so does its allocator.
     static Ort::Env* env = [] {
         auto* made = new Ort::Env(ORT_LOGGING_LEVEL_ERROR, "vexlora");
-        static HugePageAllocator allocator;
-        Ort::ThrowOnError(Ort::GetApi().RegisterAllocator(*made, &allocator));
+        Ort::ThrowOnError(Ort::GetApi().RegisterAllocator(*made, &runtime_allocator()));
         return made;
     }();
     return *env;
@@ -117,7 +81,7 @@ Ort::SessionOptions session_options(GraphOptimizationLevel level) {
     options.AddConfigEntry("session.inter_op.allow_spinning", "0");
     // Without the arena each pass frees what it allocated: with it, a 12-megapixel cut-out
     // grew the process to 1.32-1.44 GB, against 0.95 GB without. The environment's allocator
-    // (above) keeps that from costing page faults.
+    // (runtime_memory.h) keeps that from costing page faults.
     options.DisableCpuMemArena();
     options.AddConfigEntry("session.use_env_allocators", "1");
     return options;

@@ -281,8 +281,9 @@ TEST_F(FolderForm, InterruptStopsAfterThePictureInProgressAndLeavesNoPartialFile
         picture(QStringLiteral("photos/p%1.png").arg(i), i);
     }
     QProcess process;
+    process.setReadChannel(QProcess::StandardError);  // so a line wakes the wait below at once
     process.start(QStringLiteral(VEXLORA_BIN_DIR "/vexlora-batch"),
-                  {"--time", "-o", path("out"), "-s", "resize=2400x1600", "-s", "resize=4800x3200",
+                  {"--time", "-o", path("out"), "-s", "resize=2400x1600", "-s", "resize=9600x6400",
                    path("photos")});
     // Signalled as p0's first step is reported, while its last (a long one) runs: p0 is the
     // picture in progress, finished and written, and nothing after it.
@@ -296,7 +297,7 @@ TEST_F(FolderForm, InterruptStopsAfterThePictureInProgressAndLeavesNoPartialFile
     }
     ASSERT_EQ(process.state(), QProcess::Running) << errors.toStdString();
     ASSERT_TRUE(errors.contains("p0.png resize=2400x1600")) << errors.toStdString();
-    ASSERT_FALSE(errors.contains("p0.png resize=4800x3200")) << "p0 was done before the signal";
+    ASSERT_FALSE(errors.contains("p0.png resize=9600x6400")) << "p0 was done before the signal";
     ASSERT_GT(process.processId(), 0);
     ASSERT_EQ(::kill(static_cast<pid_t>(process.processId()), SIGINT), 0);
     ASSERT_TRUE(process.waitForFinished(120000));
@@ -309,10 +310,10 @@ TEST_F(FolderForm, InterruptStopsAfterThePictureInProgressAndLeavesNoPartialFile
     ASSERT_TRUE(summary.hasMatch()) << errors.toStdString();
     EXPECT_EQ(summary.captured(1).toInt(), 1) << errors.toStdString();
     EXPECT_EQ(summary.captured(2).toInt(), 7) << errors.toStdString();
-    EXPECT_TRUE(errors.contains("p0.png resize=4800x3200")) << errors.toStdString();
+    EXPECT_TRUE(errors.contains("p0.png resize=9600x6400")) << errors.toStdString();
     EXPECT_FALSE(errors.contains("p1.png")) << errors.toStdString();
     EXPECT_EQ(entries(path("out")), QStringList({"p0.png"}));
-    EXPECT_EQ(decode_image_file(path("out/p0.png")).size(), QSize(4800, 3200));
+    EXPECT_EQ(decode_image_file(path("out/p0.png")).size(), QSize(9600, 6400));
 }
 #endif
 

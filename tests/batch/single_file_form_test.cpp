@@ -210,6 +210,7 @@ struct Interrupted {
 Interrupted interrupt_when(const QStringList& arguments, const QString& started, int delay_ms) {
     Interrupted result;
     QProcess process;
+    process.setReadChannel(QProcess::StandardError);  // so a line wakes the wait below at once
     process.start(test::batch_program(), QStringList{"--time"} + arguments);
     while (!result.errors.contains(started) && process.state() != QProcess::NotRunning) {
         process.waitForReadyRead(100);
@@ -228,12 +229,13 @@ Interrupted interrupt_when(const QStringList& arguments, const QString& started,
 }
 
 TEST_F(SingleFileForm, InterruptAbandonsThePictureAndWritesNothing) {
-    // Signalled while the second of several long steps runs (each a fraction of a second): the
-    // next one is never started.
-    const Interrupted run =
-        interrupt_when({in, path("out.png"), "resize=3000x2000", "smart-sharpen", "smart-sharpen",
-                        "smart-sharpen", "smart-sharpen"},
-                       "resize=3000x2000 ", 0);
+    // Signalled as the first step ends, while the long steps after it run (on 24 megapixels,
+    // each some 30 ms on eight cores, seconds on a slow machine): the rest is never started.
+    QStringList arguments{in, path("out.png"), "resize=6000x4000"};
+    for (int i = 0; i < 16; ++i) {
+        arguments << "smart-sharpen";
+    }
+    const Interrupted run = interrupt_when(arguments, "resize=6000x4000 ", 0);
     EXPECT_EQ(run.status, QProcess::NormalExit) << run.errors.toStdString();
     EXPECT_EQ(run.exit_code, 130) << run.errors.toStdString();
     EXPECT_TRUE(run.errors.contains("interrupted; nothing was written"));
