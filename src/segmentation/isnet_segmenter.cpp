@@ -9,7 +9,6 @@
 #include "imaging/working_image.h"
 #include "segmentation/model_files.h"
 #include "segmentation/network_cache.h"
-#include "segmentation/runtime_memory.h"
 
 namespace vexlora {
 namespace {
@@ -107,18 +106,14 @@ QImage IsNetSegmenter::cut_out_foreground(const QImage& picture, Cancellation* c
     }
     const QImage source = to_working_image(picture);
     const cv::Mat photo = const_mat_view(source);
-    cv::Mat mask;
-    {
-        const RuntimeMemoryReuse reuse;  // a second pass touches no fresh memory
-        // The first pass is the model's published pipeline, unchanged.
-        mask = network_mask(photo, cancel);
-        if (edges_.second_look) {
-            if (const auto box = second_look_box(mask, SEGMENTATION_INPUT_SIZE, edges_.rule)) {
-                if (cancel) {
-                    cancel->throw_if_requested();  // between the passes, as during them
-                }
-                mask = fuse_second_look(mask, network_mask(photo(*box), cancel), *box, edges_.rule);
+    // The first pass is the model's published pipeline, unchanged.
+    cv::Mat mask = network_mask(photo, cancel);
+    if (edges_.second_look) {
+        if (const auto box = second_look_box(mask, SEGMENTATION_INPUT_SIZE, edges_.rule)) {
+            if (cancel) {
+                cancel->throw_if_requested();  // between the passes, as during them
             }
+            mask = fuse_second_look(mask, network_mask(photo(*box), cancel), *box, edges_.rule);
         }
     }
     if (edges_.clear_strays) {

@@ -3,7 +3,6 @@
 #include <chrono>
 
 #include "core/cancellation.h"
-#include "segmentation/runtime_memory.h"
 #include "segmentation/runtime_session.h"
 
 namespace vexlora {
@@ -83,7 +82,6 @@ void NetworkCache::warm_up(const QString& path, int side, Cancellation& cancel) 
         }
     } const registration(*this, cancel);
     std::vector<float> blank(3 * static_cast<size_t>(side) * static_cast<size_t>(side), 0.0f);
-    const RuntimeMemoryReuse reuse;
     for (int pass = 0; pass < WARM_UP_PASSES; ++pass) {
         run_locked(path, blank, side, &cancel);
     }
