@@ -13,7 +13,7 @@
 #include "ui/review/rating_dialog.h"
 #include "ui/shell/assets.h"
 #include "ui/shell/main_window.h"
-#include "ui/shell/prompts.h"
+#include "ui/shell/qt_prompts.h"
 
 namespace {
 

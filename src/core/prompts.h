@@ -1,6 +1,6 @@
 #pragma once
 // Every message box, file dialog, colour dialog and custom modal dialog goes through this seam:
-// the program uses the real Qt dialogs (ui/shell/prompts.h), tests substitute a fake that records
+// the program uses the real Qt dialogs (ui/shell/qt_prompts.h), tests substitute a fake that records
 // and answers. Below every layer that shows a dialog, so none of them includes the window's.
 
 #include <QColor>

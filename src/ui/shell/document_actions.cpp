@@ -8,7 +8,7 @@
 #include "core/file_write.h"
 #include "ui/shell/busy_runner.h"
 #include "ui/shell/main_window.h"
-#include "ui/shell/prompts.h"
+#include "ui/shell/qt_prompts.h"
 #include "ui/tabs/filters_tab.h"
 
 namespace vexlora {

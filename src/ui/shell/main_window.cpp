@@ -19,7 +19,7 @@
 #include "ui/shell/busy_runner.h"
 #include "ui/shell/click_feedback.h"
 #include "ui/shell/preview_row.h"
-#include "ui/shell/prompts.h"
+#include "ui/shell/qt_prompts.h"
 #include "ui/shell/theme.h"
 #include "ui/tabs/background_tab.h"
 #include "ui/tabs/enhancement_tab.h"

@@ -1,4 +1,4 @@
-#include "ui/shell/prompts.h"
+#include "ui/shell/qt_prompts.h"
 
 #include <QColorDialog>
 #include <QDialog>
