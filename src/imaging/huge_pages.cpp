@@ -25,12 +25,19 @@ void advise_huge_pages(void* data, std::ptrdiff_t size) {
 }
 
 void* allocate_on_huge_pages(std::size_t bytes) {
+#ifdef __linux__
     const std::size_t rounded = (bytes + HUGE_PAGE_BYTES - 1) / HUGE_PAGE_BYTES * HUGE_PAGE_BYTES;
     void* memory = std::aligned_alloc(HUGE_PAGE_BYTES, rounded);
     if (memory) {
         advise_huge_pages(memory, static_cast<std::ptrdiff_t>(rounded));
     }
     return memory;
+#else
+    // Elsewhere the aligned allocation differs per platform (MSVC has no std::aligned_alloc)
+    // and the hint does nothing: callers use their usual allocation.
+    (void)bytes;
+    return nullptr;
+#endif
 }
 
 }  // namespace vexlora

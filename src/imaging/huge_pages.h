@@ -12,8 +12,8 @@ constexpr std::size_t HUGE_PAGE_BYTES = std::size_t(2) << 20;
 
 void advise_huge_pages(void* data, std::ptrdiff_t size);
 
-// `bytes` (rounded up to whole huge pages) aligned for them and advised, or null when memory is
-// short; freed with std::free.
+// `bytes` (rounded up to whole huge pages) aligned for them and advised, freed with std::free;
+// null when memory is short, and on platforms without the hint (the caller allocates as usual).
 void* allocate_on_huge_pages(std::size_t bytes);
 
 }  // namespace vexlora

@@ -9,6 +9,8 @@
 #include "imaging/huge_pages.h"
 
 namespace vexlora {
+
+#ifdef __linux__
 namespace {
 
 constexpr std::size_t ALIGNMENT = 64;  // what the runtime's kernels expect
@@ -40,9 +42,14 @@ struct HugePageAllocator : OrtAllocator {
 
 }  // namespace
 
-OrtAllocator& runtime_allocator() {
+OrtAllocator* runtime_allocator() {
     static HugePageAllocator* allocator = new HugePageAllocator;  // outlives the runtime's threads
-    return *allocator;
+    return allocator;
 }
+#else
+OrtAllocator* runtime_allocator() {
+    return nullptr;
+}
+#endif
 
 }  // namespace vexlora

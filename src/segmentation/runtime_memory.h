@@ -9,7 +9,8 @@ struct OrtAllocator;
 namespace vexlora {
 
 // The allocator the runtime's environment is given, made on first use (once the runtime library
-// is loaded); lives as long as the process.
-OrtAllocator& runtime_allocator();
+// is loaded); lives as long as the process. Null where there are no huge pages to ask for: the
+// runtime's own allocation serves there.
+OrtAllocator* runtime_allocator();
 
 }  // namespace vexlora

@@ -63,7 +63,9 @@ Ort::Env& runtime_environment() {
     // threads of the runtime may still be winding down at exit), and so does its allocator.
     static Ort::Env* env = [] {
         auto* made = new Ort::Env(ORT_LOGGING_LEVEL_ERROR, "vexlora");
-        Ort::ThrowOnError(Ort::GetApi().RegisterAllocator(*made, &runtime_allocator()));
+        if (OrtAllocator* allocator = runtime_allocator()) {
+            Ort::ThrowOnError(Ort::GetApi().RegisterAllocator(*made, allocator));
+        }
         return made;
     }();
     return *env;

@@ -11,6 +11,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QThread>
 #include <functional>
 
 #include "../imaging/test_helpers.h"
@@ -285,8 +286,10 @@ TEST_F(FolderForm, InterruptStopsAfterThePictureInProgressAndLeavesNoPartialFile
     process.start(QStringLiteral(VEXLORA_BIN_DIR "/vexlora-batch"),
                   {"--time", "-o", path("out"), "-s", "resize=2400x1600", "-s", "resize=9600x6400",
                    path("photos")});
-    // Signalled as p0's first step is reported, while its last (a long one) runs: p0 is the
-    // picture in progress, finished and written, and nothing after it.
+    // Signalled just after p0's first step is reported, while its last (a long one: 61
+    // megapixels) runs: p0 is the picture in progress, finished and written, and nothing after
+    // it. (A signal before a step begins abandons the picture; the short wait keeps this one
+    // inside the step.)
     QString errors;
     QElapsedTimer waited;
     waited.start();
@@ -297,6 +300,7 @@ TEST_F(FolderForm, InterruptStopsAfterThePictureInProgressAndLeavesNoPartialFile
     }
     ASSERT_EQ(process.state(), QProcess::Running) << errors.toStdString();
     ASSERT_TRUE(errors.contains("p0.png resize=2400x1600")) << errors.toStdString();
+    QThread::msleep(30);
     ASSERT_FALSE(errors.contains("p0.png resize=9600x6400")) << "p0 was done before the signal";
     ASSERT_GT(process.processId(), 0);
     ASSERT_EQ(::kill(static_cast<pid_t>(process.processId()), SIGINT), 0);
