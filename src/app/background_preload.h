@@ -2,8 +2,8 @@
 // Loads the segmentation network on a background thread once the window shows, so the first
 // cut-out runs at the warm speed: the load at the normal priority, the warm-up passes after it
 // at a low one. A cut-out asked for during the load waits for it (the network is shared and
-// run by one thread at a time); one asked for during the warm-up stops it. A failed preload says nothing; the cut-out then tries again and reports the
-// failure.
+// run by one thread at a time); one asked for during the warm-up stops it. A failed preload says
+// nothing; the cut-out then tries again and reports the failure.
 
 #include <QThread>
 #include <functional>

@@ -1,7 +1,8 @@
 #pragma once
 // Every message box, file dialog, colour dialog and custom modal dialog goes through this seam:
-// the program uses the real Qt dialogs (ui/shell/qt_prompts.h), tests substitute a fake that records
-// and answers. Below every layer that shows a dialog, so none of them includes the window's.
+// the program uses the real Qt dialogs (ui/shell/qt_prompts.h), tests substitute a fake that
+// records and answers. Below every layer that shows a dialog, so none of them includes the
+// window's.
 
 #include <QColor>
 #include <QString>
