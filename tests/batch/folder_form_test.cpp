@@ -300,8 +300,8 @@ TEST_F(FolderForm, InterruptStopsAfterThePictureInProgressAndLeavesNoPartialFile
     }
     ASSERT_EQ(process.state(), QProcess::Running) << errors.toStdString();
     ASSERT_TRUE(errors.contains("p0.png resize=2400x1600")) << errors.toStdString();
-    QThread::msleep(30);
     ASSERT_FALSE(errors.contains("p0.png resize=9600x6400")) << "p0 was done before the signal";
+    QThread::msleep(30);
     ASSERT_GT(process.processId(), 0);
     ASSERT_EQ(::kill(static_cast<pid_t>(process.processId()), SIGINT), 0);
     ASSERT_TRUE(process.waitForFinished(120000));
