@@ -1,10 +1,15 @@
 #include "imaging/subject_colours.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <memory>
+#include <new>
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 #include <vector>
 
+#include "imaging/huge_pages.h"
+#include "imaging/parallel_rows.h"
 #include "imaging/working_image.h"
 
 namespace vexlora {
@@ -27,20 +32,79 @@ bool has_partial_alpha(const cv::Mat& rgba, const cv::Rect& tile) {
     return false;
 }
 
+// The tiles that hold partial pixels, in reading order; the rows of tiles are scanned on every
+// core (one core reading a 12-megapixel alpha took 7-10 ms).
+std::vector<cv::Rect> edge_tiles(const cv::Mat& rgba) {
+    const int across = (rgba.cols + TILE - 1) / TILE;
+    const int down = (rgba.rows + TILE - 1) / TILE;
+    std::vector<uchar> partial(size_t(across) * size_t(down), 0);
+    const auto tile_at = [&](int column, int row) {
+        const int x = column * TILE;
+        const int y = row * TILE;
+        return cv::Rect(x, y, std::min(TILE, rgba.cols - x), std::min(TILE, rgba.rows - y));
+    };
+    parallel_rows(down, [&](int first, int end) {
+        for (int row = first; row < end; ++row) {
+            for (int column = 0; column < across; ++column) {
+                partial[size_t(row) * size_t(across) + size_t(column)] =
+                    has_partial_alpha(rgba, tile_at(column, row));
+            }
+        }
+    });
+    std::vector<cv::Rect> tiles;
+    for (int row = 0; row < down; ++row) {
+        for (int column = 0; column < across; ++column) {
+            if (partial[size_t(row) * size_t(across) + size_t(column)]) {
+                tiles.push_back(tile_at(column, row));
+            }
+        }
+    }
+    return tiles;
+}
+
+// The matrices one thread needs for its tiles, carved from one block that serves them all: a
+// fresh half-megabyte matrix per tile and step cost more in page faults than the arithmetic.
+class TileWorkspace {
+  public:
+    enum Slot { IMAGE, ALPHA, FA_A, B1A, MEAN_FA_A, MEAN_B1A, F1, B1, F2, B2, SLOTS };
+
+    explicit TileWorkspace(const cv::Size& largest)
+        : slot_bytes_(size_t(largest.area()) * sizeof(cv::Vec4f)),
+          memory_(allocate(slot_bytes_ * SLOTS), &std::free) {}
+
+    // A matrix of at most the largest area, always in the same memory for the same slot.
+    cv::Mat matrix(Slot slot, const cv::Size& size, int type) {
+        return cv::Mat(size, type, static_cast<uchar*>(memory_.get()) + slot * slot_bytes_);
+    }
+
+  private:
+    static void* allocate(size_t bytes) {
+        void* memory = allocate_on_huge_pages(bytes);
+        if (!memory) {
+            memory = std::malloc(bytes);  // where there is no such hint
+        }
+        if (!memory) {
+            throw std::bad_alloc();
+        }
+        return memory;
+    }
+
+    size_t slot_bytes_;
+    std::unique_ptr<void, decltype(&std::free)> memory_;
+};
+
 // One blur-fusion pass. `fa_a` holds F·α and α (4 channels), `b1a` B·(1 − α), both over a
 // neighbourhood; their box means are taken there, and F and B̂ are made for `inner` only (in the
 // neighbourhood's coordinates), from the photo `image` and the alpha `alpha`. Hand-written
 // combination: OpenCV's matrix expressions would make a dozen temporaries per tile.
 void blur_fusion_pass(const cv::Mat& image, const cv::Mat& alpha, const cv::Mat& fa_a,
                       const cv::Mat& b1a, int window, const cv::Rect& inner, cv::Mat& f_out,
-                      cv::Mat& b_out) {
+                      cv::Mat& b_out, TileWorkspace& workspace) {
     const cv::Size box(window, window);
-    cv::Mat mean_fa_a;
+    cv::Mat mean_fa_a = workspace.matrix(TileWorkspace::MEAN_FA_A, fa_a.size(), CV_32FC4);
     cv::blur(fa_a, mean_fa_a, box);
-    cv::Mat mean_b1a;
+    cv::Mat mean_b1a = workspace.matrix(TileWorkspace::MEAN_B1A, b1a.size(), CV_32FC3);
     cv::blur(b1a, mean_b1a, box);
-    f_out.create(inner.size(), CV_32FC3);
-    b_out.create(inner.size(), CV_32FC3);
     for (int y = 0; y < inner.height; ++y) {
         const auto* m = mean_fa_a.ptr<cv::Vec4f>(inner.y + y) + inner.x;
         const auto* mb = mean_b1a.ptr<cv::Vec3f>(inner.y + y) + inner.x;
@@ -67,8 +131,6 @@ void blur_fusion_pass(const cv::Mat& image, const cv::Mat& alpha, const cv::Mat&
 // F·α with α beside it, and B·(1 − α), over `area` of the given estimates.
 void weighted(const cv::Mat& f, const cv::Mat& b, const cv::Mat& alpha, cv::Mat& fa_a,
               cv::Mat& b1a) {
-    fa_a.create(alpha.size(), CV_32FC4);
-    b1a.create(alpha.size(), CV_32FC3);
     for (int y = 0; y < alpha.rows; ++y) {
         const auto* fr = f.ptr<cv::Vec3f>(y);
         const auto* br = b.ptr<cv::Vec3f>(y);
@@ -82,18 +144,26 @@ void weighted(const cv::Mat& f, const cv::Mat& b, const cv::Mat& alpha, cv::Mat&
     }
 }
 
+// How far beyond a tile the second pass reads, and the first pass's box means before it.
+int second_pass_reach(const BlurFusionWindows& windows) {
+    return windows.small / 2 + 1;
+}
+int neighbourhood_reach(const BlurFusionWindows& windows) {
+    return windows.large / 2 + second_pass_reach(windows) + 1;
+}
+
 // The estimate for one tile's pixels (the picture's colours where α is 0 or 255).
-cv::Mat estimate_tile(const cv::Mat& source, const cv::Rect& tile,
-                      const BlurFusionWindows& windows) {
-    const int small_reach = windows.small / 2 + 1;
-    const int reach = windows.large / 2 + small_reach + 1;
+cv::Mat estimate_tile(const cv::Mat& source, const cv::Rect& tile, const BlurFusionWindows& windows,
+                      TileWorkspace& workspace) {
+    const int small_reach = second_pass_reach(windows);
+    const int reach = neighbourhood_reach(windows);
     const cv::Rect bounds(0, 0, source.cols, source.rows);
     const cv::Rect area =
         cv::Rect(tile.x - reach, tile.y - reach, tile.width + 2 * reach, tile.height + 2 * reach) &
         bounds;
     const cv::Mat rgba = source(area);
-    cv::Mat image(area.size(), CV_32FC3);
-    cv::Mat alpha(area.size(), CV_32F);
+    cv::Mat image = workspace.matrix(TileWorkspace::IMAGE, area.size(), CV_32FC3);
+    cv::Mat alpha = workspace.matrix(TileWorkspace::ALPHA, area.size(), CV_32F);
     for (int y = 0; y < area.height; ++y) {
         const uchar* p = rgba.ptr<uchar>(y);
         auto* i = image.ptr<cv::Vec3f>(y);
@@ -109,20 +179,23 @@ cv::Mat estimate_tile(const cv::Mat& source, const cv::Rect& tile,
                  tile.height + 2 * small_reach) &
         bounds;
     const cv::Rect first_inner(near_tile.tl() - area.tl(), near_tile.size());
-    cv::Mat fa_a;
-    cv::Mat b1a;
+    cv::Mat fa_a = workspace.matrix(TileWorkspace::FA_A, area.size(), CV_32FC4);
+    cv::Mat b1a = workspace.matrix(TileWorkspace::B1A, area.size(), CV_32FC3);
     weighted(image, image, alpha, fa_a, b1a);
-    cv::Mat f1;
-    cv::Mat b1;
-    blur_fusion_pass(image, alpha, fa_a, b1a, windows.large, first_inner, f1, b1);
+    cv::Mat f1 = workspace.matrix(TileWorkspace::F1, near_tile.size(), CV_32FC3);
+    cv::Mat b1 = workspace.matrix(TileWorkspace::B1, near_tile.size(), CV_32FC3);
+    blur_fusion_pass(image, alpha, fa_a, b1a, windows.large, first_inner, f1, b1, workspace);
 
     const cv::Mat near_image = image(first_inner);
     const cv::Mat near_alpha = alpha(first_inner);
+    fa_a = workspace.matrix(TileWorkspace::FA_A, near_tile.size(), CV_32FC4);
+    b1a = workspace.matrix(TileWorkspace::B1A, near_tile.size(), CV_32FC3);
     weighted(f1, b1, near_alpha, fa_a, b1a);
     const cv::Rect second_inner(tile.tl() - near_tile.tl(), tile.size());
-    cv::Mat f2;
-    cv::Mat b2;
-    blur_fusion_pass(near_image, near_alpha, fa_a, b1a, windows.small, second_inner, f2, b2);
+    cv::Mat f2 = workspace.matrix(TileWorkspace::F2, tile.size(), CV_32FC3);
+    cv::Mat b2 = workspace.matrix(TileWorkspace::B2, tile.size(), CV_32FC3);
+    blur_fusion_pass(near_image, near_alpha, fa_a, b1a, windows.small, second_inner, f2, b2,
+                     workspace);
 
     cv::Mat estimate;
     f2.convertTo(estimate, CV_8UC3, 255.0);
@@ -133,19 +206,7 @@ cv::Mat estimate_tile(const cv::Mat& source, const cv::Rect& tile,
 
 QImage with_subject_colours(QImage cut_out, const BlurFusionWindows& windows) {
     QImage result = to_working_image(std::move(cut_out));
-    std::vector<cv::Rect> tiles;
-    {
-        const cv::Mat source = const_mat_view(result);
-        for (int y = 0; y < source.rows; y += TILE) {
-            for (int x = 0; x < source.cols; x += TILE) {
-                const cv::Rect tile(x, y, std::min(TILE, source.cols - x),
-                                    std::min(TILE, source.rows - y));
-                if (has_partial_alpha(source, tile)) {
-                    tiles.push_back(tile);
-                }
-            }
-        }
-    }
+    const std::vector<cv::Rect> tiles = edge_tiles(const_mat_view(result));
     if (tiles.empty()) {
         return result;
     }
@@ -154,11 +215,20 @@ QImage with_subject_colours(QImage cut_out, const BlurFusionWindows& windows) {
     std::vector<cv::Mat> estimates(tiles.size());
     {
         const cv::Mat source = const_mat_view(result);
-        cv::parallel_for_(cv::Range(0, int(tiles.size())), [&](const cv::Range& range) {
-            for (int i = range.start; i < range.end; ++i) {
-                estimates[size_t(i)] = estimate_tile(source, tiles[size_t(i)], windows);
-            }
-        });
+        const int reach = neighbourhood_reach(windows);
+        const cv::Size largest(TILE + 2 * reach, TILE + 2 * reach);
+        // One stripe of tiles per thread, so each workspace serves many tiles.
+        const int stripes = std::min(int(tiles.size()), cv::getNumThreads());
+        cv::parallel_for_(
+            cv::Range(0, int(tiles.size())),
+            [&](const cv::Range& range) {
+                TileWorkspace workspace(largest);
+                for (int i = range.start; i < range.end; ++i) {
+                    estimates[size_t(i)] =
+                        estimate_tile(source, tiles[size_t(i)], windows, workspace);
+                }
+            },
+            stripes);
     }
     cv::Mat target = mat_view(result);
     for (size_t i = 0; i < tiles.size(); ++i) {

@@ -9,6 +9,7 @@
 #include "imaging/working_image.h"
 #include "segmentation/model_files.h"
 #include "segmentation/network_cache.h"
+#include "segmentation/runtime_memory.h"
 
 namespace vexlora {
 namespace {
@@ -100,24 +101,32 @@ cv::Mat IsNetSegmenter::network_mask(const cv::Mat& rgba, Cancellation* cancel) 
     return mask_from_output(output, rgba.size());
 }
 
+cv::Mat IsNetSegmenter::looked_at_mask(const cv::Mat& photo, Cancellation* cancel) const {
+    // The second pass reuses the first one's memory; all of it is returned before the edges.
+    const KeptRuntimeBlocks kept;
+    // The first pass is the model's published pipeline, unchanged.
+    cv::Mat mask = network_mask(photo, cancel);
+    if (!edges_.second_look) {
+        return mask;
+    }
+    if (const auto box = second_look_box(mask, SEGMENTATION_INPUT_SIZE, edges_.rule)) {
+        if (cancel) {
+            cancel->throw_if_requested();  // between the passes, as during them
+        }
+        fuse_second_look(mask, network_mask(photo(*box), cancel), *box, edges_.rule);
+    }
+    return mask;
+}
+
 QImage IsNetSegmenter::cut_out_foreground(const QImage& picture, Cancellation* cancel) {
     if (picture.isNull() || picture.width() < 1 || picture.height() < 1) {
         throw std::invalid_argument("There is no picture to segment.");
     }
     const QImage source = to_working_image(picture);
     const cv::Mat photo = const_mat_view(source);
-    // The first pass is the model's published pipeline, unchanged.
-    cv::Mat mask = network_mask(photo, cancel);
-    if (edges_.second_look) {
-        if (const auto box = second_look_box(mask, SEGMENTATION_INPUT_SIZE, edges_.rule)) {
-            if (cancel) {
-                cancel->throw_if_requested();  // between the passes, as during them
-            }
-            mask = fuse_second_look(mask, network_mask(photo(*box), cancel), *box, edges_.rule);
-        }
-    }
+    cv::Mat mask = looked_at_mask(photo, cancel);
     if (edges_.clear_strays) {
-        clear_stray_alpha(mask, edges_.rule);
+        clear_stray_alpha(mask, SEGMENTATION_INPUT_SIZE, edges_.rule);
     }
     // The mask becomes the alpha; the colours stay the photo's, but for the edge's below. The
     // result is a fresh picture, not a detached copy of the photo, so it sits on huge pages.

@@ -57,6 +57,8 @@ class IsNetSegmenter final : public ForegroundSegmenter {
     std::vector<float> forward(std::vector<float>& tensor, Cancellation* cancel) const;
     // The published pipeline on a picture or a part of it (RGBA): its mask at its own size.
     cv::Mat network_mask(const cv::Mat& rgba, Cancellation* cancel) const;
+    // The first pass's mask, with the second look fused in where it runs.
+    cv::Mat looked_at_mask(const cv::Mat& photo, Cancellation* cancel) const;
 
     QString program_directory_;
     ForwardPass forward_;

@@ -2,7 +2,6 @@
 // The runtime's CPU memory. Without its arena (which would keep a 12-megapixel cut-out's process
 // at 1.3-1.4 GB instead of 1.0) each pass allocates its buffers afresh; on small pages their
 // faults cost as much as the pass itself, so large blocks sit on memory advised for huge pages.
-// Keeping a pass's blocks for the next pass of a second look measured no faster.
 
 struct OrtAllocator;
 
@@ -12,5 +11,16 @@ namespace vexlora {
 // is loaded); lives as long as the process. Null where there are no huge pages to ask for: the
 // runtime's own allocation serves there.
 OrtAllocator* runtime_allocator();
+
+// While one lives, the large blocks a pass frees are kept for the next pass, which then touches
+// no fresh pages (a pass's 430 MB cost 10-25 ms of page faults); they are returned when it ends,
+// so nothing is held between cut-outs.
+class KeptRuntimeBlocks {
+  public:
+    KeptRuntimeBlocks();
+    ~KeptRuntimeBlocks();
+    KeptRuntimeBlocks(const KeptRuntimeBlocks&) = delete;
+    KeptRuntimeBlocks& operator=(const KeptRuntimeBlocks&) = delete;
+};
 
 }  // namespace vexlora

@@ -1,12 +1,12 @@
 #include "segmentation/second_look.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
-#include <cstdlib>
-#include <memory>
+#include <mutex>
 #include <opencv2/imgproc.hpp>
 
-#include "imaging/huge_pages.h"
+#include "imaging/parallel_rows.h"
 
 namespace vexlora {
 namespace {
@@ -14,6 +14,59 @@ namespace {
 // How many network input pixels a photo pixel gets along one axis, at most one.
 double resolution(int input_side, int pixels) {
     return std::min(1.0, double(input_side) / std::max(1, pixels));
+}
+
+// The mask's passes below run on every core: OpenCV's comparisons, counts and bounding box are
+// one core's passes over 12 MB each, and a cut-out made several.
+
+// The box around the pixels of at least `alpha`; empty when there are none.
+cv::Rect bounds_at_least(const cv::Mat& mask, int alpha) {
+    std::mutex merging;
+    cv::Rect bounds;
+    parallel_rows(mask.rows, [&](int first, int end) {
+        int left = mask.cols;
+        int right = -1;
+        int top = -1;
+        int bottom = -1;
+        for (int y = first; y < end; ++y) {
+            const uchar* row = mask.ptr<uchar>(y);
+            int x = 0;
+            while (x < mask.cols && row[x] < alpha) {
+                ++x;
+            }
+            if (x == mask.cols) {
+                continue;
+            }
+            int last = mask.cols - 1;
+            while (row[last] < alpha) {
+                --last;
+            }
+            left = std::min(left, x);
+            right = std::max(right, last);
+            top = top < 0 ? y : top;
+            bottom = y;
+        }
+        if (top >= 0) {
+            const cv::Rect stripe(left, top, right - left + 1, bottom - top + 1);
+            const std::lock_guard<std::mutex> lock(merging);
+            bounds = bounds.empty() ? stripe : (bounds | stripe);
+        }
+    });
+    return bounds;
+}
+
+// Sums count_row(y) over the rows [0, rows).
+template <typename CountRow>
+long long rows_sum(int rows, const CountRow& count_row) {
+    std::atomic<long long> total{0};
+    parallel_rows(rows, [&](int first, int end) {
+        long long stripe = 0;
+        for (int y = first; y < end; ++y) {
+            stripe += count_row(y);
+        }
+        total += stripe;
+    });
+    return total;
 }
 
 cv::Rect widened(const cv::Rect& subject, double margin, const cv::Size& frame) {
@@ -24,16 +77,18 @@ cv::Rect widened(const cv::Rect& subject, double margin, const cv::Size& frame) 
            cv::Rect(cv::Point(0, 0), frame);
 }
 
-// The box around the subject's parts of at least `least_part` of the largest one.
-cv::Rect main_parts_bounds(const cv::Mat& mask, const SecondLookRule& rule) {
-    // The labels take four bytes a pixel: on small pages their faults cost more than the
-    // labelling itself.
-    const std::unique_ptr<void, decltype(&std::free)> memory(
-        allocate_on_huge_pages(mask.total() * sizeof(int)), &std::free);
-    cv::Mat labels = memory ? cv::Mat(mask.size(), CV_32S, memory.get()) : cv::Mat();
+// The box around the subject's parts of at least `least_part` of the largest one, found on the
+// mask sampled at about the network's resolution: the first mask is its output enlarged, so the
+// parts are the same there, and labelling every photo pixel took 8-13 ms of a cut-out.
+cv::Rect main_parts_bounds(const cv::Mat& mask, int input_side, const SecondLookRule& rule) {
+    const int step = std::max(1, (std::max(mask.cols, mask.rows) + input_side - 1) / input_side);
+    const cv::Size sampled_size((mask.cols + step - 1) / step, (mask.rows + step - 1) / step);
+    cv::Mat sampled;
+    cv::resize(mask, sampled, sampled_size, 0, 0, cv::INTER_NEAREST);
+    cv::Mat labels;
     cv::Mat stats;
     cv::Mat centroids;
-    const int count = cv::connectedComponentsWithStats(mask >= rule.subject_alpha, labels, stats,
+    const int count = cv::connectedComponentsWithStats(sampled >= rule.subject_alpha, labels, stats,
                                                        centroids, 8, CV_32S);
     int largest = 0;
     for (int i = 1; i < count; ++i) {
@@ -48,7 +103,17 @@ cv::Rect main_parts_bounds(const cv::Mat& mask, const SecondLookRule& rule) {
             bounds = bounds.empty() ? part : (bounds | part);
         }
     }
-    return bounds;
+    if (bounds.empty()) {
+        return bounds;
+    }
+    // Back in the mask's pixels, each side out to the sample beyond it.
+    const double scale_x = double(mask.cols) / sampled.cols;
+    const double scale_y = double(mask.rows) / sampled.rows;
+    const cv::Point first(int(std::floor((bounds.x - 1) * scale_x)),
+                          int(std::floor((bounds.y - 1) * scale_y)));
+    const cv::Point last(int(std::ceil((bounds.br().x + 1) * scale_x)),
+                         int(std::ceil((bounds.br().y + 1) * scale_y)));
+    return cv::Rect(first, last) & cv::Rect(0, 0, mask.cols, mask.rows);
 }
 
 // `box` grown along its short side, about its centre and inside the frame, until its long side
@@ -74,7 +139,7 @@ cv::Rect less_elongated(cv::Rect box, double aspect, const cv::Size& frame) {
 
 std::optional<cv::Rect> second_look_box(const cv::Mat& first, int input_side,
                                         const SecondLookRule& rule) {
-    const cv::Rect subject = cv::boundingRect(first >= rule.subject_alpha);
+    const cv::Rect subject = bounds_at_least(first, rule.subject_alpha);
     if (subject.empty()) {
         return std::nullopt;
     }
@@ -88,28 +153,46 @@ std::optional<cv::Rect> second_look_box(const cv::Mat& first, int input_side,
     return box;
 }
 
-cv::Mat fuse_second_look(const cv::Mat& first, const cv::Mat& second, const cv::Rect& box,
-                         const SecondLookRule& rule) {
-    cv::Mat fused = first.clone();
-    const cv::Mat first_box = first(box);
+void fuse_second_look(cv::Mat& mask, const cv::Mat& second, const cv::Rect& box,
+                      const SecondLookRule& rule) {
+    cv::Mat first_box = mask(box);
     // A second pass that sees another subject (the crop can make a background object look
     // salient) would make the cut-out worse, not its edge better.
-    const int subject = std::max(1, cv::countNonZero(first > 127));
-    const int changed = cv::countNonZero((first_box > 127) != (second > 127));
-    if (changed > rule.most_disagreement * subject) {
-        return fused;
+    const long long subject =
+        std::max(1LL, rows_sum(mask.rows, [&](int y) {
+                     const uchar* row = mask.ptr<uchar>(y);
+                     return std::count_if(row, row + mask.cols, [](uchar a) { return a > 127; });
+                 }));
+    const long long changed = rows_sum(box.height, [&](int y) {
+        const uchar* a = first_box.ptr<uchar>(y);
+        const uchar* b = second.ptr<uchar>(y);
+        long long row = 0;
+        for (int x = 0; x < box.width; ++x) {
+            row += (a[x] > 127) != (b[x] > 127);
+        }
+        return row;
+    });
+    if (double(changed) > rule.most_disagreement * double(subject)) {
+        return;
     }
-    const cv::Mat unsure = (first_box > 0) & (first_box < 255);
-    cv::Mat fused_box = fused(box);
-    second.copyTo(fused_box, unsure);
-    return fused;
+    parallel_rows(box.height, [&](int first, int end) {
+        for (int y = first; y < end; ++y) {
+            uchar* a = first_box.ptr<uchar>(y);
+            const uchar* b = second.ptr<uchar>(y);
+            for (int x = 0; x < box.width; ++x) {
+                if (a[x] != 0 && a[x] != 255) {  // where the first pass was unsure
+                    a[x] = b[x];
+                }
+            }
+        }
+    });
 }
 
-void clear_stray_alpha(cv::Mat& mask, const SecondLookRule& rule) {
+void clear_stray_alpha(cv::Mat& mask, int input_side, const SecondLookRule& rule) {
     if (rule.least_part <= 0) {
         return;
     }
-    const cv::Rect subject = main_parts_bounds(mask, rule);
+    const cv::Rect subject = main_parts_bounds(mask, input_side, rule);
     if (subject.empty()) {
         return;
     }
@@ -122,10 +205,17 @@ void clear_stray_alpha(cv::Mat& mask, const SecondLookRule& rule) {
         cv::Rect(kept.br().x, kept.y, mask.cols - kept.br().x, kept.height),
     };
     for (const cv::Rect& band : bands) {
-        if (!band.empty()) {
-            cv::Mat part = mask(band);
-            part.setTo(0, part < rule.subject_alpha);
+        if (band.empty()) {
+            continue;
         }
+        cv::Mat part = mask(band);
+        parallel_rows(part.rows, [&](int first, int end) {
+            for (int y = first; y < end; ++y) {
+                uchar* row = part.ptr<uchar>(y);
+                std::replace_if(
+                    row, row + part.cols, [&](uchar a) { return a < rule.subject_alpha; }, 0);
+            }
+        });
     }
 }
 

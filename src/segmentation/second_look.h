@@ -36,13 +36,14 @@ struct SecondLookRule {
 std::optional<cv::Rect> second_look_box(const cv::Mat& first, int input_side,
                                         const SecondLookRule& rule = {});
 
-// The first mask with the second pass's mask of `box` (CV_8U, the box's size) fused in: in the
-// first mask's unsure band (0 < alpha < 255) inside the box, the second pass's alpha; the first
-// mask elsewhere, and everywhere when the second pass changes the first one's subject.
-cv::Mat fuse_second_look(const cv::Mat& first, const cv::Mat& second, const cv::Rect& box,
-                         const SecondLookRule& rule = {});
+// Fuses the second pass's mask of `box` (CV_8U, the box's size) into the first mask, in place:
+// in the first mask's unsure band (0 < alpha < 255) inside the box, the second pass's alpha; the
+// first mask elsewhere, and everywhere when the second pass changes the first one's subject.
+void fuse_second_look(cv::Mat& mask, const cv::Mat& second, const cv::Rect& box,
+                      const SecondLookRule& rule = {});
 
-// Clears the faint alpha that lies away from every main part of the subject (see least_part).
-void clear_stray_alpha(cv::Mat& mask, const SecondLookRule& rule = {});
+// Clears the faint alpha that lies away from every main part of the subject (see least_part);
+// `input_side` is the network's input side, the resolution at which the parts are told apart.
+void clear_stray_alpha(cv::Mat& mask, int input_side, const SecondLookRule& rule = {});
 
 }  // namespace vexlora
