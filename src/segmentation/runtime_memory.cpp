@@ -48,12 +48,17 @@ class LargeBlocks {
         if (found == in_use_.end()) {
             return false;
         }
-        const bool keeping = keepers_ > 0;
+        const bool keeping = keepers_ > 0 && first_passes_ == 0;
         if (keeping) {
             kept_.emplace_back(*found);
         }
         in_use_.erase(found);
         return keeping;
+    }
+
+    void first_pass(int change) {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        first_passes_ += change;
     }
 
     void start_keeping() {
@@ -80,6 +85,7 @@ class LargeBlocks {
     std::unordered_map<void*, std::size_t> in_use_;
     std::vector<std::pair<void*, std::size_t>> kept_;
     int keepers_ = 0;
+    int first_passes_ = 0;
 };
 
 #ifdef __linux__
@@ -144,6 +150,14 @@ KeptRuntimeBlocks::KeptRuntimeBlocks() {
 KeptRuntimeBlocks::~KeptRuntimeBlocks() {
     large_blocks().stop_keeping();
 }
+
+FirstPassMemory::FirstPassMemory() {
+    large_blocks().first_pass(+1);
+}
+
+FirstPassMemory::~FirstPassMemory() {
+    large_blocks().first_pass(-1);
+}
 #else
 OrtAllocator* runtime_allocator() {
     return nullptr;
@@ -151,6 +165,8 @@ OrtAllocator* runtime_allocator() {
 
 KeptRuntimeBlocks::KeptRuntimeBlocks() = default;
 KeptRuntimeBlocks::~KeptRuntimeBlocks() = default;
+FirstPassMemory::FirstPassMemory() = default;
+FirstPassMemory::~FirstPassMemory() = default;
 #endif
 
 }  // namespace vexlora

@@ -23,4 +23,14 @@ class KeptRuntimeBlocks {
     KeptRuntimeBlocks& operator=(const KeptRuntimeBlocks&) = delete;
 };
 
+// Around a session's first pass, which plans its memory as it goes: it frees dozens of blocks
+// that no later pass asks for again, so none of them is kept.
+class FirstPassMemory {
+  public:
+    FirstPassMemory();
+    ~FirstPassMemory();
+    FirstPassMemory(const FirstPassMemory&) = delete;
+    FirstPassMemory& operator=(const FirstPassMemory&) = delete;
+};
+
 }  // namespace vexlora

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <optional>
 #include <thread>
 
 #include "core/cancellation.h"
@@ -141,8 +142,13 @@ std::vector<float> RuntimeSession::run(std::vector<float>& input, int side, Canc
             Ort::Value::CreateTensor<float>(memory, input.data(), input.size(), shape, 4);
         const char* input_names[] = {input_name_.c_str()};
         const char* output_names[] = {SEGMENTATION_OUTPUT_NAME};
+        std::optional<FirstPassMemory> first_pass;
+        if (!has_run_) {
+            first_pass.emplace();
+        }
         std::vector<Ort::Value> outputs =
             session_.Run(run_options, input_names, &tensor, 1, output_names, 1);
+        has_run_ = true;
         const Ort::TensorTypeAndShapeInfo info = outputs.at(0).GetTensorTypeAndShapeInfo();
         if (info.GetElementType() != ONNX_TENSOR_ELEMENT_DATA_TYPE_FLOAT ||
             info.GetElementCount() != plane) {

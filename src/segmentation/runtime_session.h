@@ -47,6 +47,7 @@ class RuntimeSession {
     QString path_;  // first: checking it loads the runtime the members below need
     Ort::Session session_;
     std::string input_name_;
+    bool has_run_ = false;
 };
 
 }  // namespace vexlora

@@ -1,9 +1,11 @@
-// The runtime's large blocks: kept for the next pass of a cut-out, never across cut-outs.
+// The runtime's large blocks: kept for the next pass of a cut-out, never across cut-outs, and
+// never from a session's first pass.
 #include <onnxruntime_cxx_api.h>
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <optional>
 
 #include "segmentation/onnx_runtime.h"
 #include "segmentation/runtime_memory.h"
@@ -11,30 +13,47 @@
 namespace vexlora {
 namespace {
 
-constexpr size_t PASS_BLOCK = size_t(8) << 20;
+// Above the C library's largest mapping threshold, so a block made afresh is always fresh pages.
+constexpr size_t PASS_BLOCK = size_t(48) << 20;
+constexpr unsigned char MARK = 7;
 
-TEST(RuntimeMemory, APassReusesTheBlocksTheOneBeforeItFreedUntilTheCutOutEnds) {
-    ensure_onnx_runtime();
+// Frees a marked block inside a cut-out and asks for one of the same size again: whether it is
+// the same block with its contents.
+bool freed_block_comes_back(bool in_first_pass) {
     OrtAllocator* allocator = runtime_allocator();
-    if (!allocator) {
-        GTEST_SKIP() << "the runtime's own allocation serves on this platform";
-    }
     const KeptRuntimeBlocks cut_out;
-    void* first = allocator->Alloc(allocator, PASS_BLOCK);
-    std::memset(first, 7, PASS_BLOCK);
-    allocator->Free(allocator, first);
+    void* freed = nullptr;
+    {
+        std::optional<FirstPassMemory> first_pass;
+        if (in_first_pass) {
+            first_pass.emplace();
+        }
+        freed = allocator->Alloc(allocator, PASS_BLOCK);
+        std::memset(freed, MARK, PASS_BLOCK);
+        allocator->Free(allocator, freed);
+    }
     {
         const KeptRuntimeBlocks inner;  // a nested keeper returns nothing of the outer one's
     }
     void* other_size = allocator->Alloc(allocator, 2 * PASS_BLOCK);
-    EXPECT_NE(other_size, first);
+    EXPECT_NE(other_size, freed);
     void* again = allocator->Alloc(allocator, PASS_BLOCK);
-    EXPECT_EQ(again, first);
-    EXPECT_EQ(static_cast<const unsigned char*>(again)[PASS_BLOCK - 1], 7);  // not made afresh
+    const bool same = again == freed && static_cast<const unsigned char*>(again)[PASS_BLOCK - 1] ==
+                                            MARK;  // not made afresh
     allocator->Free(allocator, again);
     allocator->Free(allocator, other_size);
-    void* small = allocator->Alloc(allocator, 1000);  // small blocks are the C library's
-    allocator->Free(allocator, small);
+    return same;
+}
+
+TEST(RuntimeMemory, ALaterPassReusesTheBlocksThePassBeforeItFreedButNotTheFirstPasss) {
+    ensure_onnx_runtime();
+    if (!runtime_allocator()) {
+        GTEST_SKIP() << "the runtime's own allocation serves on this platform";
+    }
+    EXPECT_TRUE(freed_block_comes_back(false));
+    EXPECT_FALSE(freed_block_comes_back(true));
+    void* small = runtime_allocator()->Alloc(runtime_allocator(), 1000);  // the C library's
+    runtime_allocator()->Free(runtime_allocator(), small);
 }
 
 }  // namespace
