@@ -42,7 +42,7 @@ QStringList arguments_of(int argc, char* argv[]) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
-    vexlora::restart_with_huge_page_malloc(argv);
+    vexlora::restart_with_huge_page_malloc(argv, vexlora::MallocArenas::PER_THREAD);
     // Before any library loads: the segmentation component runs its network through ONNX.
     qputenv("U2NET_BACKEND", "onnx");
     // Help and version need no display, so they are answered before the application exists.

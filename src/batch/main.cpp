@@ -44,7 +44,7 @@ int run(const QStringList& arguments, const QString& argument_not_utf8) {
 }  // namespace vexlora::batch
 
 int main(int argc, char* argv[]) {
-    vexlora::restart_with_huge_page_malloc(argv);
+    vexlora::restart_with_huge_page_malloc(argv, vexlora::MallocArenas::ONE);
     QCoreApplication app(argc, argv);
     return vexlora::batch::run(QCoreApplication::arguments(),
                                vexlora::batch::argument_not_utf8(argc, argv));

@@ -11,6 +11,11 @@ namespace vexlora {
 namespace {
 
 constexpr const char* HUGE_PAGE_TUNABLE = "glibc.malloc.hugetlb";
+constexpr const char* ARENA_TUNABLE = "glibc.malloc.arena_max";
+
+bool has_setting(const std::string& tunables, const char* name) {
+    return tunables.find(std::string(name) + '=') != std::string::npos;
+}
 
 #if defined(__linux__) && defined(__GLIBC__)
 // With "always" every block gets them anyway; with "never" the setting does nothing.
@@ -24,19 +29,22 @@ bool huge_pages_on_request() {
 
 }  // namespace
 
-std::optional<std::string> tunables_with_huge_pages(const char* current) {
-    const std::string tunables = current ? current : "";
-    if (tunables.find(std::string(HUGE_PAGE_TUNABLE) + '=') != std::string::npos) {
+std::optional<std::string> tunables_with_huge_pages(const char* current, MallocArenas arenas) {
+    std::string tunables = current ? current : "";
+    if (has_setting(tunables, HUGE_PAGE_TUNABLE)) {
         return std::nullopt;
     }
-    const std::string setting = std::string(HUGE_PAGE_TUNABLE) + "=1";
-    return tunables.empty() ? setting : tunables + ':' + setting;
+    tunables += (tunables.empty() ? "" : ":") + std::string(HUGE_PAGE_TUNABLE) + "=1";
+    if (arenas == MallocArenas::ONE && !has_setting(tunables, ARENA_TUNABLE)) {
+        tunables += ':' + std::string(ARENA_TUNABLE) + "=1";
+    }
+    return tunables;
 }
 
-void restart_with_huge_page_malloc(char** argv) {
+void restart_with_huge_page_malloc(char** argv, MallocArenas arenas) {
 #if defined(__linux__) && defined(__GLIBC__)
     const std::optional<std::string> tunables =
-        tunables_with_huge_pages(std::getenv("GLIBC_TUNABLES"));
+        tunables_with_huge_pages(std::getenv("GLIBC_TUNABLES"), arenas);
     if (!tunables || !huge_pages_on_request()) {
         return;
     }
@@ -47,6 +55,7 @@ void restart_with_huge_page_malloc(char** argv) {
     // Still here (no /proc): this process goes on as it is; its children get the setting.
 #else
     (void)argv;
+    (void)arenas;
 #endif
 }
 

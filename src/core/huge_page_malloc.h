@@ -10,13 +10,20 @@
 
 namespace vexlora {
 
-// GLIBC_TUNABLES (`current`, null when unset) with the huge-page setting added, or nothing when
-// a setting of it is already there: the user's own choice stands, and a restarted process does
-// not restart again.
-std::optional<std::string> tunables_with_huge_pages(const char* current);
+// How many malloc arenas: one per thread (glibc's default), or one for all. On huge pages a
+// thread's own arena gives its heap back and takes it again 2 MB at a time, so the network loaded
+// on a thread took 1.0-1.4 s instead of 0.5 s; one arena avoids that but slowed the editor's
+// parallel tone steps by a quarter, so only the batch tool, which loads on a thread while it
+// reads the picture, takes it.
+enum class MallocArenas { PER_THREAD, ONE };
+
+// GLIBC_TUNABLES (`current`, null when unset) with the huge-page setting added (and, for ONE, a
+// single arena unless it names a number of arenas), or nothing when a huge-page setting is
+// already there: the user's own choice stands, and a restarted process does not restart again.
+std::optional<std::string> tunables_with_huge_pages(const char* current, MallocArenas arenas);
 
 // Where the kernel gives huge pages on request and the environment lacks the setting, runs this
 // program again with it (same process, same arguments); returns when it cannot or need not.
-void restart_with_huge_page_malloc(char** argv);
+void restart_with_huge_page_malloc(char** argv, MallocArenas arenas);
 
 }  // namespace vexlora
