@@ -61,6 +61,15 @@ class LargeBlocks {
         first_passes_ += change;
     }
 
+    std::size_t kept_bytes() {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        std::size_t bytes = 0;
+        for (const auto& block : kept_) {
+            bytes += block.second;
+        }
+        return bytes;
+    }
+
     void start_keeping() {
         const std::lock_guard<std::mutex> lock(mutex_);
         ++keepers_;
@@ -155,6 +164,10 @@ FirstPassMemory::FirstPassMemory() {
     large_blocks().first_pass(+1);
 }
 
+std::size_t kept_runtime_bytes() {
+    return large_blocks().kept_bytes();
+}
+
 FirstPassMemory::~FirstPassMemory() {
     large_blocks().first_pass(-1);
 }
@@ -167,6 +180,10 @@ KeptRuntimeBlocks::KeptRuntimeBlocks() = default;
 KeptRuntimeBlocks::~KeptRuntimeBlocks() = default;
 FirstPassMemory::FirstPassMemory() = default;
 FirstPassMemory::~FirstPassMemory() = default;
+
+std::size_t kept_runtime_bytes() {
+    return 0;
+}
 #endif
 
 }  // namespace vexlora

@@ -3,6 +3,8 @@
 // at 1.3-1.4 GB instead of 1.0) each pass allocates its buffers afresh; on small pages their
 // faults cost as much as the pass itself, so large blocks sit on memory advised for huge pages.
 
+#include <cstddef>
+
 struct OrtAllocator;
 
 namespace vexlora {
@@ -22,6 +24,9 @@ class KeptRuntimeBlocks {
     KeptRuntimeBlocks(const KeptRuntimeBlocks&) = delete;
     KeptRuntimeBlocks& operator=(const KeptRuntimeBlocks&) = delete;
 };
+
+// The bytes kept now (none outside a cut-out's passes).
+std::size_t kept_runtime_bytes();
 
 // Around a session's first pass, which plans its memory as it goes: it frees dozens of blocks
 // that no later pass asks for again, so none of them is kept.

@@ -13,47 +13,50 @@
 namespace vexlora {
 namespace {
 
-// Above the C library's largest mapping threshold, so a block made afresh is always fresh pages.
-constexpr size_t PASS_BLOCK = size_t(48) << 20;
-constexpr unsigned char MARK = 7;
-
-// Frees a marked block inside a cut-out and asks for one of the same size again: whether it is
-// the same block with its contents.
-bool freed_block_comes_back(bool in_first_pass) {
-    OrtAllocator* allocator = runtime_allocator();
-    const KeptRuntimeBlocks cut_out;
-    void* freed = nullptr;
-    {
-        std::optional<FirstPassMemory> first_pass;
-        if (in_first_pass) {
-            first_pass.emplace();
-        }
-        freed = allocator->Alloc(allocator, PASS_BLOCK);
-        std::memset(freed, MARK, PASS_BLOCK);
-        allocator->Free(allocator, freed);
-    }
-    {
-        const KeptRuntimeBlocks inner;  // a nested keeper returns nothing of the outer one's
-    }
-    void* other_size = allocator->Alloc(allocator, 2 * PASS_BLOCK);
-    EXPECT_NE(other_size, freed);
-    void* again = allocator->Alloc(allocator, PASS_BLOCK);
-    const bool same = again == freed && static_cast<const unsigned char*>(again)[PASS_BLOCK - 1] ==
-                                            MARK;  // not made afresh
-    allocator->Free(allocator, again);
-    allocator->Free(allocator, other_size);
-    return same;
-}
+constexpr size_t PASS_BLOCK = size_t(8) << 20;
 
 TEST(RuntimeMemory, ALaterPassReusesTheBlocksThePassBeforeItFreedButNotTheFirstPasss) {
     ensure_onnx_runtime();
-    if (!runtime_allocator()) {
+    OrtAllocator* allocator = runtime_allocator();
+    if (!allocator) {
         GTEST_SKIP() << "the runtime's own allocation serves on this platform";
     }
-    EXPECT_TRUE(freed_block_comes_back(false));
-    EXPECT_FALSE(freed_block_comes_back(true));
-    void* small = runtime_allocator()->Alloc(runtime_allocator(), 1000);  // the C library's
-    runtime_allocator()->Free(runtime_allocator(), small);
+    for (const bool first_pass : {false, true}) {
+        SCOPED_TRACE(first_pass ? "a session's first pass" : "a later pass");
+        {
+            const KeptRuntimeBlocks cut_out;
+            void* freed = nullptr;
+            {
+                std::optional<FirstPassMemory> first;
+                if (first_pass) {
+                    first.emplace();
+                }
+                freed = allocator->Alloc(allocator, PASS_BLOCK);
+                std::memset(freed, 7, PASS_BLOCK);
+                allocator->Free(allocator, freed);
+            }
+            {
+                const KeptRuntimeBlocks inner;  // a nested keeper returns nothing of the outer's
+            }
+            EXPECT_EQ(kept_runtime_bytes(), first_pass ? 0 : PASS_BLOCK);
+            void* other_size = allocator->Alloc(allocator, 2 * PASS_BLOCK);
+            EXPECT_NE(other_size, freed);
+            void* again = allocator->Alloc(allocator, PASS_BLOCK);
+            if (!first_pass) {
+                EXPECT_EQ(again, freed);
+                EXPECT_EQ(static_cast<const unsigned char*>(again)[PASS_BLOCK - 1], 7);
+            }
+            EXPECT_EQ(kept_runtime_bytes(), 0U);
+            allocator->Free(allocator, again);
+            allocator->Free(allocator, other_size);
+            EXPECT_EQ(kept_runtime_bytes(), 3 * PASS_BLOCK);
+        }
+        EXPECT_EQ(kept_runtime_bytes(), 0U);  // the cut-out's end returns them
+    }
+    void* small = allocator->Alloc(allocator, 1000);  // the C library's
+    EXPECT_NE(small, nullptr);
+    allocator->Free(allocator, small);
+    EXPECT_EQ(kept_runtime_bytes(), 0U);
 }
 
 }  // namespace
