@@ -24,6 +24,7 @@
 #include "app/background_preload.h"
 #include "core/cancellation.h"
 #include "core/file_write.h"
+#include "imaging/codecs/decode.h"
 #include "imaging/codecs/png.h"
 #include "segmentation/isnet_model.h"
 #include "segmentation/isnet_segmenter.h"
@@ -114,22 +115,28 @@ BareRuntime& bare() {
 }
 
 // Runs first, in a process where nothing is loaded yet: the window shows, the preload starts,
-// and the cut-out is asked for 5 s later.
+// the photo is opened from its file, as a user opens it, and the cut-out is asked for 5 s after
+// the window showed.
 void BM_FirstCutOutAfterPreload(benchmark::State& state) {
-    bench::bench_photo();
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("photo.png"));
+    write_file_atomically(file, encode_png(bench::bench_photo()));
     for (auto _ : state) {
         QWidget window;
         window.show();
+        QElapsedTimer since_shown;
+        since_shown.start();
         auto segmenter = real_segmenter();
         BackgroundPreload preload([segmenter] { segmenter->load(); },
                                   [segmenter](Cancellation& c) { segmenter->warm_up(c); });
         preload.start();
-        wait_ms(5000);
+        const QImage photo = decode_image_file(file);
+        wait_ms(std::max(0, 5000 - int(since_shown.elapsed())));
         state.counters["preload_done_at_5s"] = preload.is_running() ? 0 : 1;
-        const double first = seconds_of(
-            [&] { benchmark::DoNotOptimize(cut_out(*segmenter, bench::bench_photo())); });
-        const double warm = seconds_of(
-            [&] { benchmark::DoNotOptimize(cut_out(*segmenter, bench::bench_photo())); });
+        const double first =
+            seconds_of([&] { benchmark::DoNotOptimize(cut_out(*segmenter, photo)); });
+        const double warm =
+            seconds_of([&] { benchmark::DoNotOptimize(cut_out(*segmenter, photo)); });
         state.counters["first_s"] = first;
         state.counters["warm_s"] = warm;
         state.counters["first_to_warm"] = first / warm;
