@@ -11,10 +11,10 @@
 namespace vexlora {
 
 // How many malloc arenas: one per thread (glibc's default), or one for all. On huge pages a
-// thread's own arena gives its heap back and takes it again 2 MB at a time, so the network loaded
-// on a thread took 1.0-1.4 s instead of 0.5 s; one arena avoids that but slowed the editor's
-// parallel tone steps by a quarter, so only the batch tool, which loads on a thread while it
-// reads the picture, takes it.
+// thread's own arena keeps clearing fresh 2 MB pages (a quarter of a load's profile), so the
+// network loaded on a thread took 1.0-1.4 s instead of 0.5 s; one arena avoids that but slowed
+// the editor's parallel tone steps by a quarter, so only the batch tool, which loads on a thread
+// while it reads the picture, takes it.
 enum class MallocArenas { PER_THREAD, ONE };
 
 // GLIBC_TUNABLES (`current`, null when unset) with the huge-page setting added (and, for ONE, a
