@@ -15,6 +15,7 @@
 namespace vexlora {
 namespace {
 
+#ifdef __linux__
 constexpr std::size_t ALIGNMENT = 64;  // what the runtime's kernels expect
 constexpr std::size_t LARGE = 2 * HUGE_PAGE_BYTES;
 
@@ -97,7 +98,6 @@ class LargeBlocks {
     int first_passes_ = 0;
 };
 
-#ifdef __linux__
 LargeBlocks& large_blocks() {
     static LargeBlocks* blocks = new LargeBlocks;  // outlives the runtime's threads
     return *blocks;
