@@ -14,12 +14,12 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "core/prompts.h"
 #include "document/undo_history.h"
 #include "imaging/codecs/png.h"
 #include "tools/enhancement.h"
 #include "ui/shell/busy_runner.h"
 #include "ui/shell/main_window.h"
+#include "ui/shell/prompts.h"
 
 namespace vexlora::bench {
 namespace {

@@ -6,7 +6,7 @@
 #include <functional>
 #include <vector>
 
-#include "ui/shell/qt_prompts.h"
+#include "ui/shell/prompts.h"
 
 namespace vexlora::test {
 

@@ -5,8 +5,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "core/prompts.h"
 #include "review/review_schedule.h"
+#include "ui/shell/prompts.h"
 
 namespace vexlora {
 namespace {

@@ -14,7 +14,7 @@
 #include "imaging/codecs/decode.h"
 #include "ui/shell/main_window.h"
 #include "ui/shell/previews.h"
-#include "ui/shell/qt_prompts.h"
+#include "ui/shell/prompts.h"
 
 namespace vexlora {
 namespace {

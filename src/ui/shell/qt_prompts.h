@@ -1,7 +1,7 @@
 #pragma once
 // The real dialogs behind the prompt seam.
 
-#include "core/prompts.h"
+#include "ui/shell/prompts.h"
 
 namespace vexlora {
 

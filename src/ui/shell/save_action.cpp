@@ -4,7 +4,7 @@
 #include "document/numbered_save.h"
 #include "imaging/codecs/png.h"
 #include "ui/shell/main_window.h"
-#include "ui/shell/qt_prompts.h"
+#include "ui/shell/prompts.h"
 
 namespace vexlora {
 

@@ -7,7 +7,7 @@
 #include "document/save_as.h"
 #include "tools/export.h"
 #include "ui/shell/main_window.h"
-#include "ui/shell/qt_prompts.h"
+#include "ui/shell/prompts.h"
 
 namespace vexlora {
 namespace {

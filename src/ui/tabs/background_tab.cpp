@@ -6,9 +6,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "core/prompts.h"
 #include "tools/background.h"
 #include "ui/shell/assets.h"
+#include "ui/shell/prompts.h"
 #include "ui/shell/theme.h"
 #include "ui/tabs/tab_host.h"
 

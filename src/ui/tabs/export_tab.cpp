@@ -8,8 +8,8 @@
 #include <stdexcept>
 
 #include "core/file_write.h"
-#include "core/prompts.h"
 #include "tools/export.h"
+#include "ui/shell/prompts.h"
 #include "ui/tabs/tab_host.h"
 
 namespace vexlora {

@@ -6,8 +6,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "core/prompts.h"
 #include "tools/resize.h"
+#include "ui/shell/prompts.h"
 #include "ui/tabs/tab_host.h"
 
 namespace vexlora {

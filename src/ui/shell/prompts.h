@@ -1,8 +1,8 @@
 #pragma once
 // Every message box, file dialog, colour dialog and custom modal dialog goes through this seam:
 // the program uses the real Qt dialogs (ui/shell/qt_prompts.h), tests substitute a fake that
-// records and answers. Below every layer that shows a dialog, so none of them includes the
-// window's.
+// records and answers. Only the widget layer asks anything, so the seam lives there; the window,
+// the tabs and the rating dialog include this, not the window's header.
 
 #include <QColor>
 #include <QString>
