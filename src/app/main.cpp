@@ -43,7 +43,9 @@ QStringList arguments_of(int argc, char* argv[]) {
 
 int main(int argc, char* argv[]) {
     vexlora::restart_with_huge_page_malloc(argv, vexlora::MallocArenas::PER_THREAD);
-    // Before any library loads: the segmentation component runs its network through ONNX.
+    // The start-up order sets this first, before any library loads or initialises. Nothing in
+    // this program reads it (the network always runs through ONNX Runtime); it is kept for a
+    // segmentation component that does.
     qputenv("U2NET_BACKEND", "onnx");
     // Help and version need no display, so they are answered before the application exists.
     if (answered(vexlora::parse_editor_command_line(arguments_of(argc, argv)))) {
