@@ -44,6 +44,7 @@ void EditSession::reset_edits() {
     }
     document_.reset_edits();
     announce(false, true);
+    emit toneSettingsChanged();
 }
 
 bool EditSession::undo_last_change() {
@@ -71,10 +72,12 @@ void EditSession::set_tone_setting(double ToneSettings::*setting, double value) 
     ToneSettings tone = document_.tone();
     tone.*setting = value;
     document_.set_tone(tone);
+    emit toneSettingsChanged();
 }
 
 void EditSession::reset_tone() {
     document_.reset_tone();
+    emit toneSettingsChanged();
 }
 
 std::optional<QString> EditSession::apply(const QString& operation, const Computation& compute) {

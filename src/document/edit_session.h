@@ -1,6 +1,7 @@
 #pragma once
 // The document being edited and every change to it, without widgets. Each change runs here and
-// is announced by signals; the window refreshes its previews and buttons on those alone.
+// is announced by signals; the window refreshes its previews and buttons, and the tone tab its
+// sliders, on those alone.
 
 #include <QObject>
 #include <QString>
@@ -71,6 +72,8 @@ class EditSession : public QObject {
     void editedChanged();
     // Emitted when ImageDocument::button_states() differs from what was last announced.
     void buttonStatesChanged();
+    // The tone settings were set or put back (a reset); the sliders follow them.
+    void toneSettingsChanged();
 
   private:
     // When the undo snapshot is taken: a tool's once its outcome is known (success or failure,

@@ -15,11 +15,13 @@
 #include <iostream>
 
 #include "support/cancel_progress.h"
-#include "support/fake_prompts.h"
 #include "support/file_size_limit.h"
-#include "support/fixtures.h"
+#include "support/window_fixture.h"
 #include "ui/shell/busy_runner.h"
-#include "ui/shell/main_window.h"
+#include "ui/tabs/export_tab.h"
+#include "ui/tabs/iconify_tab.h"
+#include "ui/tabs/resize_tab.h"
+#include "ui/tabs/social_tab.h"
 
 #ifdef Q_OS_UNIX
 #include <unistd.h>
@@ -28,43 +30,28 @@
 namespace vexlora {
 namespace {
 
-class FileFlows : public ::testing::Test {
+class FileFlows : public ::testing::Test, protected test::WindowFixture {
   protected:
-    FileFlows() : prompts(std::make_shared<test::FakePrompts>()), window(services()) {}
-
-    WindowServices services() {
-        WindowServices s;
-        s.prompts = prompts;
-        return s;
-    }
-
     QString load(const QImage& image = test::solid(40, 30, QColor(20, 80, 200, 120))) {
         const QString path = test::write_image(dir, "photo.png", image);
-        EXPECT_TRUE(window.load_input_image(path));
+        EXPECT_TRUE(window->load_input_image(path));
         prompts->messages.clear();
         return path;
     }
 
-    void expect_last(const char* kind, const QString& title, const QString& text) {
-        ASSERT_NE(prompts->last(), nullptr);
-        EXPECT_EQ(prompts->last()->kind, kind);
-        EXPECT_EQ(prompts->last()->title, title);
-        EXPECT_EQ(prompts->last()->text, text);
-    }
-
     void resize_to(const QString& text) {
-        window.resize_input->setText(text);
-        window.resize_manual();
+        tab<ResizeTab>().resize_input->setText(text);
+        tab<ResizeTab>().resize_manual();
     }
 
     // Exports in `format` ("PNG", "JPEG", "BMP"), or makes a 32 × 32 icon when there is none.
     void write_output(const char* format) {
         if (format) {
-            window.format_combo->setCurrentText(format);
-            window.export_format();
+            tab<ExportTab>().format_combo->setCurrentText(format);
+            tab<ExportTab>().export_format();
         } else {
-            window.iconify_combo->setCurrentText("32x32");
-            window.generate_icon();
+            tab<IconifyTab>().iconify_combo->setCurrentText("32x32");
+            tab<IconifyTab>().generate_icon();
         }
     }
 
@@ -72,15 +59,11 @@ class FileFlows : public ::testing::Test {
         QFile file(path);
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(unreadable)");
     }
-
-    QTemporaryDir dir;
-    std::shared_ptr<test::FakePrompts> prompts;
-    AdvancedVexlora window;
 };
 
 TEST_F(FileFlows, InputProblemsWarnAndRecordNothing) {
     load();
-    const QImage before = window.document().edited_image();
+    const QImage before = window->document().edited_image();
     const std::vector<std::pair<QString, QString>> cases = {
         {"   ", "Please enter dimensions."},
         {"800 x 600 px", "Invalid format. Use WidthxHeight, e.g., 1920x1080."},
@@ -90,48 +73,48 @@ TEST_F(FileFlows, InputProblemsWarnAndRecordNothing) {
         resize_to(text);
         expect_last("warning", text.trimmed().isEmpty() ? "Missing" : "Invalid", message);
     }
-    window.apply_preset();
+    tab<SocialTab>().apply_preset();
     expect_last("warning", "Missing", "Please select a preset.");
-    window.generate_icon();
+    tab<IconifyTab>().generate_icon();
     expect_last("warning", "Missing", "Please select an icon size.");
-    EXPECT_EQ(window.document().edited_image(), before);
-    EXPECT_TRUE(window.document().history().empty());
-    EXPECT_FALSE(window.undo_button->isEnabled());
-    EXPECT_FALSE(window.document().is_dirty());
+    EXPECT_EQ(window->document().edited_image(), before);
+    EXPECT_TRUE(window->document().history().empty());
+    EXPECT_FALSE(window->undo_button->isEnabled());
+    EXPECT_FALSE(window->document().is_dirty());
 }
 
 TEST_F(FileFlows, ResizeAndPresetsAreEditsWithTheirOwnSnapshots) {
     load();
     resize_to(" 20 X 10 ");
-    EXPECT_EQ(window.document().edited_image().size(), QSize(20, 10));
-    EXPECT_EQ(window.resize_input->text(), " 20 X 10 ");
-    window.preset_combo->setCurrentText("Instagram Story (1080x1920)");
-    window.apply_preset();
-    EXPECT_EQ(window.document().edited_image().size(), QSize(1080, 1920));
-    EXPECT_EQ(test::pixel(window.document().edited_image(), 500, 900).alpha(), 120);
-    EXPECT_EQ(window.document().history().size(), 2u);
-    EXPECT_TRUE(window.save_button->isEnabled());
+    EXPECT_EQ(window->document().edited_image().size(), QSize(20, 10));
+    EXPECT_EQ(tab<ResizeTab>().resize_input->text(), " 20 X 10 ");
+    tab<SocialTab>().preset_combo->setCurrentText("Instagram Story (1080x1920)");
+    tab<SocialTab>().apply_preset();
+    EXPECT_EQ(window->document().edited_image().size(), QSize(1080, 1920));
+    EXPECT_EQ(test::pixel(window->document().edited_image(), 500, 900).alpha(), 120);
+    EXPECT_EQ(window->document().history().size(), 2u);
+    EXPECT_TRUE(window->save_button->isEnabled());
     EXPECT_TRUE(prompts->messages.empty());
 }
 
 // Return in the size field is a click on "Apply Resize", warnings included.
 TEST_F(FileFlows, ReturnInTheResizeFieldAppliesTheResize) {
     load();
-    window.resize_input->setText("12x8");
-    QTest::keyClick(window.resize_input, Qt::Key_Return);
-    EXPECT_EQ(window.document().edited_image().size(), QSize(12, 8));
-    EXPECT_EQ(window.document().history().size(), 1u);
+    tab<ResizeTab>().resize_input->setText("12x8");
+    QTest::keyClick(tab<ResizeTab>().resize_input, Qt::Key_Return);
+    EXPECT_EQ(window->document().edited_image().size(), QSize(12, 8));
+    EXPECT_EQ(window->document().history().size(), 1u);
     EXPECT_TRUE(prompts->messages.empty());
 
-    window.resize_input->setText("800x0");
-    QTest::keyClick(window.resize_input, Qt::Key_Enter);
+    tab<ResizeTab>().resize_input->setText("800x0");
+    QTest::keyClick(tab<ResizeTab>().resize_input, Qt::Key_Enter);
     expect_last("warning", "Invalid", "Width and height must be positive.");
-    EXPECT_EQ(window.document().history().size(), 1u);
+    EXPECT_EQ(window->document().history().size(), 1u);
 }
 
 TEST_F(FileFlows, TooLargeSizeFailsNamingTheLimit) {
     load();
-    const QImage before = window.document().edited_image();
+    const QImage before = window->document().edited_image();
     for (const char* text : {"100000x100000", "99999999999999999999999x10"}) {
         resize_to(text);
         ASSERT_NE(prompts->last(), nullptr);
@@ -139,7 +122,7 @@ TEST_F(FileFlows, TooLargeSizeFailsNamingTheLimit) {
         EXPECT_TRUE(prompts->last()->text.startsWith("Resize failed:\n"))
             << prompts->last()->text.toStdString();
         EXPECT_TRUE(prompts->last()->text.contains("1024 MB"));
-        EXPECT_EQ(window.document().edited_image(), before);
+        EXPECT_EQ(window->document().edited_image(), before);
     }
 }
 
@@ -147,15 +130,15 @@ TEST_F(FileFlows, SavingTwiceGivesNumberedCopiesAndCleansTheDocument) {
     const QString source = load();
     for (int n = 1; n <= 2; ++n) {
         resize_to(QStringLiteral("%1x7").arg(10 + n));
-        window.save_edited_image();
+        window->save_edited_image();
         const QString saved = dir.filePath(QStringLiteral("photo_edited_%1.png").arg(n));
         expect_last("information", "Saved", "Image saved as:\n" + QDir::toNativeSeparators(saved));
-        EXPECT_FALSE(window.document().is_dirty());
-        EXPECT_FALSE(window.save_button->isEnabled());
-        EXPECT_TRUE(window.undo_button->isEnabled());
+        EXPECT_FALSE(window->document().is_dirty());
+        EXPECT_FALSE(window->save_button->isEnabled());
+        EXPECT_TRUE(window->undo_button->isEnabled());
         const QImage written(saved);
         EXPECT_EQ(written.convertToFormat(QImage::Format_RGBA8888),
-                  window.document().edited_image());
+                  window->document().edited_image());
     }
     EXPECT_EQ(QImage(source).size(), QSize(40, 30));  // the source is untouched
 }
@@ -165,61 +148,61 @@ TEST_F(FileFlows, SaveToAnUnwritableFolderKeepsTheDocumentDirty) {
     ASSERT_TRUE(QDir(dir.path()).mkdir("plain_file"));
     const QString source =
         test::write_image(dir, "plain_file/photo.png", test::solid(8, 6, Qt::red));
-    ASSERT_TRUE(window.load_input_image(source));
+    ASSERT_TRUE(window->load_input_image(source));
     resize_to("5x5");
     ASSERT_TRUE(QDir(dir.filePath("plain_file")).removeRecursively());
     ASSERT_TRUE(QFile(dir.filePath("plain_file")).open(QIODevice::WriteOnly));
-    window.save_edited_image();
+    window->save_edited_image();
     ASSERT_NE(prompts->last(), nullptr);
     EXPECT_EQ(prompts->last()->kind, "critical");
     EXPECT_EQ(prompts->last()->title, "Error");
     EXPECT_TRUE(prompts->last()->text.startsWith("Could not save image:\n"));
     EXPECT_GT(prompts->last()->text.size(), QString("Could not save image:\n").size());
-    EXPECT_TRUE(window.document().is_dirty());
-    EXPECT_TRUE(window.save_button->isEnabled());
+    EXPECT_TRUE(window->document().is_dirty());
+    EXPECT_TRUE(window->save_button->isEnabled());
 }
 
 TEST_F(FileFlows, ExportAndIconLeaveTheDocumentAndButtonsAlone) {
     load();
     resize_to("16x12");
-    const ButtonStates states = window.document().button_states();
-    const QImage edited = window.document().edited_image();
-    const size_t history = window.document().history().size();
+    const ButtonStates states = window->document().button_states();
+    const QImage edited = window->document().edited_image();
+    const size_t history = window->document().history().size();
     for (const char* format : {"PNG", "JPEG", "BMP", "PNG"}) {
-        window.format_combo->setCurrentText(format);
-        window.export_format();
+        tab<ExportTab>().format_combo->setCurrentText(format);
+        tab<ExportTab>().export_format();
         const QString path = dir.filePath("photo_exported." + QString(format).toLower());
         expect_last("information", "Exported",
                     "Image exported as:\n" + QDir::toNativeSeparators(path));
         EXPECT_EQ(QImage(path).size(), QSize(16, 12));
     }
     EXPECT_EQ(QImage(dir.filePath("photo_exported.bmp")).pixelColor(3, 3).alpha(), 120);
-    window.iconify_combo->setCurrentText("256x256");
-    window.generate_icon();
+    tab<IconifyTab>().iconify_combo->setCurrentText("256x256");
+    tab<IconifyTab>().generate_icon();
     const QString icon = dir.filePath("photo_icon.ico");
     expect_last("information", "Icon Created", "Icon saved as:\n" + QDir::toNativeSeparators(icon));
     QFile file(icon);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.read(8).mid(6, 2), QByteArray(2, '\0'));
-    EXPECT_EQ(window.document().button_states(), states);
-    EXPECT_EQ(window.save_button->isEnabled(), states.save);
-    EXPECT_EQ(window.undo_button->isEnabled(), states.undo);
-    EXPECT_EQ(window.document().edited_image(), edited);
-    EXPECT_EQ(window.document().history().size(), history);
+    EXPECT_EQ(window->document().button_states(), states);
+    EXPECT_EQ(window->save_button->isEnabled(), states.save);
+    EXPECT_EQ(window->undo_button->isEnabled(), states.undo);
+    EXPECT_EQ(window->document().edited_image(), edited);
+    EXPECT_EQ(window->document().history().size(), history);
 }
 
 TEST_F(FileFlows, ExportAndIconFailuresShowTheToolsFailureText) {
     load();
     ASSERT_TRUE(QDir(dir.path()).mkdir("photo_exported.jpeg"));  // a folder where the file goes
-    window.format_combo->setCurrentText("JPEG");
-    window.export_format();
+    tab<ExportTab>().format_combo->setCurrentText("JPEG");
+    tab<ExportTab>().export_format();
     ASSERT_NE(prompts->last(), nullptr);
     EXPECT_EQ(prompts->last()->title, "Error");
     EXPECT_TRUE(prompts->last()->text.startsWith("Export failed:\n"));
 
     ASSERT_TRUE(QDir(dir.path()).mkdir("photo_icon.ico"));
-    window.iconify_combo->setCurrentText("16x16");
-    window.generate_icon();
+    tab<IconifyTab>().iconify_combo->setCurrentText("16x16");
+    tab<IconifyTab>().generate_icon();
     EXPECT_EQ(prompts->last()->title, "Error");
     EXPECT_TRUE(prompts->last()->text.startsWith("Iconify failed:\n"));
     EXPECT_TRUE(QFileInfo(dir.filePath("photo_icon.ico")).isDir());
@@ -230,10 +213,10 @@ TEST_F(FileFlows, ExportAndIconFailuresKeepTheEarlierFiles) {
     load(test::generated(40, 30, [](int x, int y) {
         return QColor((x * 37 + y * 11) % 256, (x * 5 + y * 71) % 256, (x * y) % 256);
     }));
-    window.format_combo->setCurrentText("JPEG");
-    window.export_format();
-    window.iconify_combo->setCurrentText("32x32");
-    window.generate_icon();
+    tab<ExportTab>().format_combo->setCurrentText("JPEG");
+    tab<ExportTab>().export_format();
+    tab<IconifyTab>().iconify_combo->setCurrentText("32x32");
+    tab<IconifyTab>().generate_icon();
     ASSERT_TRUE(prompts->messages.empty() || prompts->last()->title != "Error");
     const auto bytes_of = [this](const char* name) {
         QFile file(dir.filePath(name));
@@ -246,16 +229,16 @@ TEST_F(FileFlows, ExportAndIconFailuresKeepTheEarlierFiles) {
     ASSERT_GT(icon.size(), 64);
 
     resize_to("20x15");  // other pixels, so that a partly written file would differ
-    ASSERT_EQ(window.document().edited_image().size(), QSize(20, 15));
+    ASSERT_EQ(window->document().edited_image().size(), QSize(20, 15));
     prompts->messages.clear();
     {
         test::FileSizeLimit limit(64);
-        window.export_format();
+        tab<ExportTab>().export_format();
         ASSERT_NE(prompts->last(), nullptr);
         EXPECT_EQ(prompts->last()->title, "Error");
         EXPECT_TRUE(prompts->last()->text.startsWith("Export failed:\n"))
             << prompts->last()->text.toStdString();
-        window.generate_icon();
+        tab<IconifyTab>().generate_icon();
         EXPECT_EQ(prompts->last()->title, "Error");
         EXPECT_TRUE(prompts->last()->text.startsWith("Iconify failed:\n"))
             << prompts->last()->text.toStdString();
@@ -347,10 +330,10 @@ TEST_F(FileFlows, FailuresToWriteBesideTheSourceNameTheReasonAndTheFolder) {
         const QString source =
             test::write_image(dir, QFileInfo(folder).fileName() + "/" + situation.stem + ".png",
                               test::solid(8, 6, Qt::red));
-        ASSERT_TRUE(window.load_input_image(source)) << situation.what;
+        ASSERT_TRUE(window->load_input_image(source)) << situation.what;
         resize_to("5x5");
-        const QImage edited = window.document().edited_image();
-        const size_t history = window.document().history().size();
+        const QImage edited = window->document().edited_image();
+        const size_t history = window->document().history().size();
         situation.after_loading(folder);
         QFile probe(folder + "/probe");
         if (situation.only_where_it_stops_this_user && probe.open(QIODevice::WriteOnly)) {
@@ -369,13 +352,13 @@ TEST_F(FileFlows, FailuresToWriteBesideTheSourceNameTheReasonAndTheFolder) {
                       heading + ":\nCannot save " + name + " in the folder " +
                           QDir::toNativeSeparators(folder) + ": " + situation.reason)
                 << situation.what;
-            EXPECT_TRUE(window.document().is_dirty()) << situation.what;
-            EXPECT_TRUE(window.save_button->isEnabled()) << situation.what;
-            EXPECT_EQ(window.document().edited_image(), edited) << situation.what;
-            EXPECT_EQ(window.document().history().size(), history) << situation.what;
+            EXPECT_TRUE(window->document().is_dirty()) << situation.what;
+            EXPECT_TRUE(window->save_button->isEnabled()) << situation.what;
+            EXPECT_EQ(window->document().edited_image(), edited) << situation.what;
+            EXPECT_EQ(window->document().history().size(), history) << situation.what;
         };
         prompts->messages.clear();
-        window.save_edited_image();
+        window->save_edited_image();
         expect_failure("Could not save image", situation.stem + "_edited_1.png");
         write_output("JPEG");
         expect_failure("Export failed", situation.stem + "_exported.jpeg");
@@ -398,20 +381,21 @@ TEST_F(FileFlows, ClosingDuringASaveClosesOnceTheSaveAndItsBoxAreDone) {
     load(test::generated(1200, 1200, [](int x, int y) {
         return QColor((x * 37 + y * 91) % 256, (x * x + y) % 256, (x ^ y) % 256);
     }));
-    window.apply_edit("Painting", "Paint failed", [](const QImage& in) { return in.mirrored(); });
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    test::apply_edit(*window, "Painting", "Paint failed",
+                     [](const QImage& in) { return in.mirrored(); });
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     bool asked_while_saving = false;
-    QTimer::singleShot(0, &window, [this, &asked_while_saving] {
-        asked_while_saving = window.busy_runner().is_busy();
-        window.close();
+    QTimer::singleShot(0, window.get(), [this, &asked_while_saving] {
+        asked_while_saving = window->busy_runner().is_busy();
+        window->close();
     });
-    window.save_edited_image();
+    window->save_edited_image();
     EXPECT_TRUE(asked_while_saving);
     ASSERT_NE(prompts->last(), nullptr);
     EXPECT_EQ(prompts->last()->title, "Saved");
-    EXPECT_FALSE(window.document().is_dirty());
-    EXPECT_TRUE(QTest::qWaitFor([this] { return !window.isVisible(); }, 2000));
+    EXPECT_FALSE(window->document().is_dirty());
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !window->isVisible(); }, 2000));
 }
 
 using test::click_cancel_when_shown;
@@ -421,15 +405,15 @@ using test::click_cancel_when_shown;
 TEST_F(FileFlows, CancellingALongResizeLeavesTheDocumentAsItWas) {
     load();
     resize_to("20x10");
-    const QImage before = window.document().edited_image();
-    window.show();
+    const QImage before = window->document().edited_image();
+    window->show();
     click_cancel_when_shown();
     resize_to("1x100000000");
-    EXPECT_EQ(window.document().edited_image(), before);
-    EXPECT_EQ(window.document().history().size(), 1u);
-    EXPECT_TRUE(window.document().is_dirty());
+    EXPECT_EQ(window->document().edited_image(), before);
+    EXPECT_EQ(window->document().history().size(), 1u);
+    EXPECT_TRUE(window->document().is_dirty());
     EXPECT_TRUE(prompts->messages.empty());
-    EXPECT_FALSE(window.busy_runner().is_busy());
+    EXPECT_FALSE(window->busy_runner().is_busy());
 }
 
 }  // namespace

@@ -16,25 +16,18 @@
 #include "document/numbered_save.h"
 #include "imaging/codecs/decode.h"
 #include "imaging/working_image.h"
-#include "support/fake_prompts.h"
-#include "support/fixtures.h"
+#include "support/window_fixture.h"
 #include "tools/enhancement.h"
 #include "tools/export.h"
-#include "ui/shell/main_window.h"
+#include "ui/tabs/export_tab.h"
+#include "ui/tabs/filters_tab.h"
 
 namespace vexlora {
 namespace {
 
-class RedoAndSaveAs : public ::testing::Test {
+class RedoAndSaveAs : public ::testing::Test, protected test::WindowFixture {
   protected:
-    std::shared_ptr<test::FakePrompts> prompts = std::make_shared<test::FakePrompts>();
-    std::unique_ptr<AdvancedVexlora> window;
-    QTemporaryDir dir;
-
     void SetUp() override {
-        WindowServices services;
-        services.prompts = prompts;
-        window = std::make_unique<AdvancedVexlora>(services);
         window->show();
         window->activateWindow();  // window shortcuts reach only the active window
         ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
@@ -52,25 +45,12 @@ class RedoAndSaveAs : public ::testing::Test {
         return path;
     }
 
-    void edit_to(QColor colour) {
-        window->apply_edit("Painting", "Paint failed", [colour](const QImage& in) {
-            return test::solid(in.width(), in.height(), colour);
-        });
-    }
-
     void keys(Qt::Key key, Qt::KeyboardModifiers modifiers) {
         QTest::keyClick(window.get(), key, modifiers);
     }
     void save_as() { keys(Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier); }
 
     QColor edited_colour() const { return window->document().edited_image().pixelColor(5, 5); }
-
-    void expect_last(const char* kind, const QString& title, const QString& text) {
-        ASSERT_NE(prompts->last(), nullptr);
-        EXPECT_EQ(prompts->last()->kind, kind);
-        EXPECT_EQ(prompts->last()->title, title);
-        EXPECT_EQ(prompts->last()->text, text);
-    }
 
     static QByteArray bytes_of(const QString& path) {
         QFile file(path);
@@ -84,7 +64,7 @@ TEST_F(RedoAndSaveAs, CtrlYAndCtrlShiftZRedoStepByStepAndLeaveTheSlidersAlone) {
 
     load();
     edit_to(QColor(1, 2, 3));
-    window->slider_brightness->setValue(15);  // a slider step: one more snapshot
+    tab<FiltersTab>().slider_brightness->setValue(15);  // a slider step: one more snapshot
     const QColor slid = edited_colour();
     keys(Qt::Key_Z, Qt::ControlModifier);
     keys(Qt::Key_Z, Qt::ControlModifier);
@@ -97,7 +77,7 @@ TEST_F(RedoAndSaveAs, CtrlYAndCtrlShiftZRedoStepByStepAndLeaveTheSlidersAlone) {
     EXPECT_TRUE(window->undo_button->isEnabled());
     keys(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(edited_colour(), slid);
-    EXPECT_EQ(window->slider_brightness->value(), 15);
+    EXPECT_EQ(tab<FiltersTab>().slider_brightness->value(), 15);
     EXPECT_EQ(window->document().history().size(), 2u);
 
     keys(Qt::Key_Y, Qt::ControlModifier);  // nothing left to redo
@@ -242,7 +222,7 @@ TEST_F(RedoAndSaveAs, AFailedSaveOrExportOffersSaveAsToKeepTheEdit) {
     ASSERT_TRUE(QFile(dir.filePath("folder")).open(QIODevice::WriteOnly));
 
     // The export's box offers Save As; "OK" leaves it at that.
-    window->export_format();
+    tab<ExportTab>().export_format();
     ASSERT_NE(prompts->last(), nullptr);
     EXPECT_EQ(prompts->last()->title, "Error");
     EXPECT_TRUE(prompts->last()->text.startsWith("Export failed:\n"));

@@ -27,6 +27,7 @@
 #include "support/fixtures.h"
 #include "support/scoped_base_dir.h"
 #include "support/scoped_state.h"
+#include "support/window_fixture.h"
 #include "ui/shell/assets.h"
 #include "ui/shell/busy_runner.h"
 #include "ui/shell/click_feedback.h"
@@ -36,18 +37,8 @@
 namespace vexlora {
 namespace {
 
-class WindowTest : public ::testing::Test {
+class WindowTest : public ::testing::Test, protected test::WindowFixture {
   protected:
-    std::shared_ptr<test::FakePrompts> prompts = std::make_shared<test::FakePrompts>();
-    std::unique_ptr<AdvancedVexlora> window;
-    QTemporaryDir dir;
-
-    void SetUp() override {
-        WindowServices services;
-        services.prompts = prompts;
-        window = std::make_unique<AdvancedVexlora>(services);
-    }
-
     QString photo(const QString& name, QColor colour = QColor(40, 80, 120), QSize size = {30, 20}) {
         return test::write_image(dir, name, test::solid(size.width(), size.height(), colour));
     }
@@ -55,12 +46,6 @@ class WindowTest : public ::testing::Test {
     ButtonStates buttons() const {
         return {window->save_button->isEnabled(), window->undo_button->isEnabled(),
                 window->clear_button->isEnabled(), window->reset_button->isEnabled()};
-    }
-
-    void edit_to(QColor colour) {
-        window->apply_edit("Painting", "Paint failed", [colour](const QImage& in) {
-            return test::solid(in.width(), in.height(), colour);
-        });
     }
 
     // Calls the window's own handler, as a drop on it would.
@@ -219,9 +204,9 @@ TEST_F(WindowTest, DragEnterAcceptsOnlyUrls) {
 
 TEST_F(WindowTest, AFailedEditKeepsTheSnapshotAndShowsTheToolsText) {
     ASSERT_TRUE(window->load_input_image(photo("a.png")));
-    const bool ok = window->apply_edit("Painting", "Paint failed", [](const QImage&) -> QImage {
-        throw std::runtime_error("no paint");
-    });
+    const bool ok =
+        test::apply_edit(*window, "Painting", "Paint failed",
+                         [](const QImage&) -> QImage { throw std::runtime_error("no paint"); });
     EXPECT_FALSE(ok);
     ASSERT_NE(prompts->last(), nullptr);
     EXPECT_EQ(prompts->last()->text, "Paint failed:\nno paint");
@@ -355,7 +340,7 @@ TEST_F(WindowTest, ClicksDuringAComputationAreDiscardedNotDeferred) {
         queue_click(window->tabs->tabBar());
         queued = true;
     });
-    window->apply_edit("Painting", "Paint failed", [result, &queued](const QImage& in) {
+    test::apply_edit(*window, "Painting", "Paint failed", [result, &queued](const QImage& in) {
         wait_for(queued);
         QThread::msleep(200);  // time for the waiting window to take the queued input
         return test::solid(in.width(), in.height(), result);
@@ -378,7 +363,7 @@ TEST_F(WindowTest, ClicksOnTheWindowDuringAComputationDoNothing) {
         QTest::keyClick(window->tabs->tabBar(), Qt::Key_Right);
         clicked = true;
     });
-    window->apply_edit("Painting", "Paint failed", [result, &clicked](const QImage& in) {
+    test::apply_edit(*window, "Painting", "Paint failed", [result, &clicked](const QImage& in) {
         wait_for(clicked);
         return test::solid(in.width(), in.height(), result);
     });

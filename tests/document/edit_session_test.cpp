@@ -600,6 +600,28 @@ TEST(EditSession, ToneSettingsChangeAloneAndResetWithTheEdits) {
     EXPECT_EQ(h.session.document().tone(), ToneSettings{});
 }
 
+// The tone sliders follow this signal: every setting and reset announces it, and the edits that
+// leave the settings alone (undo, a tool, "Remove Image") do not.
+TEST(EditSession, ChangesOfTheToneSettingsAreAnnounced) {
+    Harness h;
+    h.load();
+    QSignalSpy tone(&h.session, &EditSession::toneSettingsChanged);
+    h.session.set_tone_setting(&ToneSettings::filter_brightness, 0.6);
+    EXPECT_EQ(tone.count(), 1);
+    h.paint(30);
+    h.session.undo_last_change();
+    EXPECT_EQ(tone.count(), 1);
+    h.session.reset_edits();
+    EXPECT_EQ(tone.count(), 2);
+    h.session.set_tone_setting(&ToneSettings::filter_sharpness, 0.2);
+    h.session.reset_tone();
+    EXPECT_EQ(tone.count(), 4);
+    h.session.set_tone_setting(&ToneSettings::filter_contrast, 0.4);
+    h.session.clear();
+    EXPECT_EQ(tone.count(), 5);
+    EXPECT_DOUBLE_EQ(h.session.document().tone().filter_contrast, 0.4);
+}
+
 TEST(EditSession, RemovingOrReplacingThePictureReleasesTheSliderBuffers) {
     Harness h;
     h.load();

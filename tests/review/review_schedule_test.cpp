@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "review/review_schedule.h"
-#include "review_fixture.h"
+#include "support/review_fixture.h"
 
 namespace vexlora {
 namespace {

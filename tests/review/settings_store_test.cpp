@@ -5,7 +5,7 @@
 
 #include "review/review_schedule.h"
 #include "review/settings_store.h"
-#include "review_fixture.h"
+#include "support/review_fixture.h"
 
 #include "support/scoped_state.h"
 

@@ -8,8 +8,7 @@
 #include "core/file_write.h"
 #include "ui/shell/busy_runner.h"
 #include "ui/shell/main_window.h"
-#include "ui/shell/qt_prompts.h"
-#include "ui/tabs/filters_tab.h"
+#include "ui/shell/prompts.h"
 
 namespace vexlora {
 namespace {
@@ -52,7 +51,6 @@ void AdvancedVexlora::reset_edits() {
         return;
     }
     session_.reset_edits();
-    reset_filters_to_default();
 }
 
 void AdvancedVexlora::clear_image() {
@@ -64,14 +62,6 @@ void AdvancedVexlora::clear_image() {
 
 void AdvancedVexlora::reset_filters_to_default() {
     session_.reset_tone();
-    filters_tab_->reset_to_default();
-}
-
-bool AdvancedVexlora::apply_edit(const QString& operation, const QString& failure_heading,
-                                 const EditComputation& compute) {
-    return apply_cancellable_edit(
-        operation, failure_heading,
-        [&compute](const QImage& edited, Cancellation&) { return compute(edited); });
 }
 
 bool AdvancedVexlora::apply_cancellable_edit(const QString& operation,

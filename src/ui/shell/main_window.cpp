@@ -21,11 +21,7 @@
 #include "ui/shell/preview_row.h"
 #include "ui/shell/qt_prompts.h"
 #include "ui/shell/theme.h"
-#include "ui/tabs/background_tab.h"
-#include "ui/tabs/enhancement_tab.h"
-#include "ui/tabs/export_tab.h"
-#include "ui/tabs/filters_tab.h"
-#include "ui/tabs/resize_tab.h"
+#include "ui/tabs/tab_list.h"
 
 namespace vexlora {
 namespace {
@@ -59,12 +55,7 @@ AdvancedVexlora::AdvancedVexlora(WindowServices services, QWidget* parent)
     : QMainWindow(parent),
       services_(std::move(services)),
       busy_runner_(std::make_unique<BusyRunner>(this)),
-      session_(*busy_runner_, std::make_unique<filters::ToneRenderer>()),
-      filters_tab_(std::make_unique<FiltersTab>(*this)),
-      enhancement_tab_(std::make_unique<EnhancementTab>(*this)),
-      background_tab_(std::make_unique<BackgroundTab>(*this)),
-      resize_tab_(std::make_unique<ResizeTab>(*this)),
-      export_tab_(std::make_unique<ExportTab>(*this)) {
+      session_(*busy_runner_, std::make_unique<filters::ToneRenderer>()) {
     connect(busy_runner_.get(), &BusyRunner::finished, this, [this] {
         if (close_when_idle_) {
             QTimer::singleShot(0, this, &AdvancedVexlora::close_once_idle);
@@ -151,14 +142,15 @@ QWidget* AdvancedVexlora::build_tools_panel() {
     tabs->setIconSize(QSize(BUTTON_ICON_SIZE, BUTTON_ICON_SIZE));
     layout->addWidget(tabs);
 
-    build_filters_tab();
-    build_enhancement_tab();
-    build_background_tab();
-    build_resize_tab();
-    build_social_tab();
-    build_format_tab();
-    build_iconify_tab();
+    build_tool_tabs();
     return panel;
+}
+
+void AdvancedVexlora::build_tool_tabs() {
+    for (const TabFactory make_tab : tab_factories()) {
+        tool_tabs_.push_back(make_tab(*this));
+        tool_tabs_.back()->build();
+    }
 }
 
 QWidget* AdvancedVexlora::build_preview_panel() {
@@ -256,10 +248,6 @@ void AdvancedVexlora::add_shortcuts() {
 
 void AdvancedVexlora::apply_neon_theme() {
     setStyleSheet(neon_theme_style_sheet());
-}
-
-void AdvancedVexlora::flash_button(QPushButton* button) {
-    vexlora::flash_button(button);
 }
 
 QPushButton* AdvancedVexlora::make_button(const QString& text, const char* asset,

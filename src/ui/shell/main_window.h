@@ -1,35 +1,30 @@
 #pragma once
 // The main window: it assembles the layout, gathers input and shows results. Each tool tab is its
-// own class under ui/tabs/, which sees the window only as its TabHost; the window keeps the tabs'
-// builder, handler and widget names as forwarders. The document and its changes live in the edit
-// session, whose signals alone refresh the previews and the buttons.
+// own class under ui/tabs/, which sees the window only as its TabHost; the window builds them in
+// the order of ui/tabs/tab_list.cpp and knows them only as ToolTabs. The document and its changes
+// live in the edit session, whose signals alone refresh the previews, the buttons and the sliders.
 
 #include <QMainWindow>
 #include <QPointer>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "document/edit_session.h"
 #include "ui/tabs/tab_host.h"
 
-class QComboBox;
 class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QSlider;
 class QTabWidget;
 class QVBoxLayout;
 
 namespace vexlora {
 
-class BackgroundTab;
 class BusyRunner;
-class EnhancementTab;
-class ExportTab;
-class FiltersTab;
 class PreviewRowLayout;
-class ResizeTab;
+class ToolTab;
 enum class ExportFormat;
 
 // What the window needs from outside; the program passes the real ones, tests their fakes.
@@ -52,6 +47,8 @@ class AdvancedVexlora : public QMainWindow, public TabHost {
     EditSession& edit_session() override { return session_; }
     std::shared_ptr<ForegroundSegmenter> segmenter() const override { return services_.segmenter; }
     BusyRunner& busy_runner() { return *busy_runner_; }
+    // The tool tabs in the strip's order; empty until built.
+    const std::vector<std::unique_ptr<ToolTab>>& tool_tabs() const { return tool_tabs_; }
 
     // Widgets other units reach (the tools' ones are the tabs'); empty until built.
     QTabWidget* tabs = nullptr;
@@ -63,20 +60,9 @@ class AdvancedVexlora : public QMainWindow, public TabHost {
     QPushButton* clear_button = nullptr;
     QPushButton* reset_button = nullptr;
     QPushButton* save_button = nullptr;
-    QSlider* slider_brightness = nullptr;
-    QSlider* slider_contrast = nullptr;
-    QSlider* slider_saturation = nullptr;
-    QSlider* slider_sharpness = nullptr;
-    QSlider* slider_temperature = nullptr;
-    QPushButton* blur_button = nullptr;
-    QLineEdit* resize_input = nullptr;
-    QComboBox* preset_combo = nullptr;
-    QComboBox* format_combo = nullptr;
-    QComboBox* iconify_combo = nullptr;
 
     // Shell
     void apply_neon_theme();
-    void flash_button(QPushButton* button);
     // The tab page helpers (TabHost).
     QPushButton* make_button(const QString& text, const char* asset,
                              const std::function<void()>& action) override;
@@ -99,10 +85,9 @@ class AdvancedVexlora : public QMainWindow, public TabHost {
     void update_buttons_state();
     void reset_edits();
     void clear_image();
+    // The tone settings back at their defaults; the sliders follow the session's signal.
     void reset_filters_to_default();
     // The edit operation and the failure guards (TabHost, which says what they do).
-    bool apply_edit(const QString& operation, const QString& failure_heading,
-                    const EditComputation& compute) override;
     bool apply_cancellable_edit(const QString& operation, const QString& failure_heading,
                                 const CancellableComputation& compute) override;
     bool run_reporting_failure(const QString& operation, const QString& failure_heading,
@@ -117,43 +102,6 @@ class AdvancedVexlora : public QMainWindow, public TabHost {
                                                 const QString& failure_heading,
                                                 const std::function<void()>& work) override;
 
-    // The tabs' builders and handlers, forwarded to the tabs (tab_handlers.cpp).
-    // "Image Filters"
-    void build_filters_tab();
-    void on_brightness_change(int value);
-    void on_contrast_change(int value);
-    void on_saturation_change(int value);
-    void on_sharpness_change(int value);
-    void on_temperature_change(int value);
-    void apply_filters_preview();
-
-    // "Image Enhancement"
-    void build_enhancement_tab();
-    void auto_enhance();
-    void denoise_image();
-    void auto_white_balance();
-    void smart_sharpen();
-
-    // "Background Editor"
-    void build_background_tab();
-    void remove_background();
-    void replace_background();
-    void change_background_color();
-    void blur_background_dialog();
-    void apply_blur_background(int radius);
-
-    // "Resize Image" and "Social Media Presets"
-    void build_resize_tab();
-    void build_social_tab();
-    void resize_manual();
-    void apply_preset();
-
-    // "Image Format Change" and "Iconify"
-    void build_format_tab();
-    void build_iconify_tab();
-    void export_format();
-    void generate_icon();
-
   protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
@@ -164,6 +112,8 @@ class AdvancedVexlora : public QMainWindow, public TabHost {
     void init_ui();
     QWidget* build_header();
     QWidget* build_tools_panel();
+    // Each tab of tab_list.cpp, made and built in turn into `tabs`.
+    void build_tool_tabs();
     QWidget* build_preview_panel();
     void add_shortcuts();
     void fit_to_screen();
@@ -181,11 +131,7 @@ class AdvancedVexlora : public QMainWindow, public TabHost {
     std::unique_ptr<BusyRunner> busy_runner_;
     bool close_when_idle_ = false;  // closing asked for during a run
     EditSession session_;           // runs its edits on busy_runner_, declared before it
-    std::unique_ptr<FiltersTab> filters_tab_;
-    std::unique_ptr<EnhancementTab> enhancement_tab_;
-    std::unique_ptr<BackgroundTab> background_tab_;
-    std::unique_ptr<ResizeTab> resize_tab_;
-    std::unique_ptr<ExportTab> export_tab_;
+    std::vector<std::unique_ptr<ToolTab>> tool_tabs_;
     PreviewRowLayout* preview_row_ = nullptr;
     bool shown_once_ = false;
 };

@@ -24,7 +24,7 @@ constexpr BlurStrength BLUR_STRENGTHS[] = {
 
 }  // namespace
 
-void BackgroundTab::build() {
+void BackgroundTab::build_background_tab() {
     QWidget* page = nullptr;
     QVBoxLayout* layout = host_.make_tab_page(page, QStringLiteral("Background Tools"), 8);
     auto* row = new QHBoxLayout;

@@ -2,17 +2,18 @@
 // The "Background Editor" tab: remove, replace, recolour or blur the background of the edited
 // image. Every action is one edit operation whose cut-out runs on the busy runner's worker.
 
+#include "ui/tabs/tool_tab.h"
+
 class QPushButton;
 
 namespace vexlora {
 
-class TabHost;
-
-class BackgroundTab {
+class BackgroundTab : public ToolTab {
   public:
-    explicit BackgroundTab(TabHost& host) : host_(host) {}
+    using ToolTab::ToolTab;
 
-    void build();
+    void build() override { build_background_tab(); }
+    void build_background_tab();
     void remove_background();
     void replace_background();
     void change_background_color();
@@ -21,9 +22,6 @@ class BackgroundTab {
 
     // Empty until built.
     QPushButton* blur_button = nullptr;
-
-  private:
-    TabHost& host_;
 };
 
 }  // namespace vexlora

@@ -9,17 +9,23 @@
 #include "ui/tabs/tab_host.h"
 
 namespace vexlora {
+namespace {
 
-void EnhancementTab::build() {
+// The page's heading and the tab's title.
+const char* const TITLE = "Image Enhancement";
+
+}  // namespace
+
+void EnhancementTab::build_enhancement_tab() {
     QWidget* page = nullptr;
-    QVBoxLayout* layout = host_.make_tab_page(page, QStringLiteral("Image Enhancement"), 8);
+    QVBoxLayout* layout = host_.make_tab_page(page, QString::fromLatin1(TITLE), 8);
     auto* row = new QHBoxLayout;
     row->addWidget(host_.make_tool_button(enhancement::AUTO_ENHANCE, [this] { auto_enhance(); }));
     row->addWidget(host_.make_tool_button(enhancement::DENOISE, [this] { denoise_image(); }));
     row->addWidget(
         host_.make_tool_button(enhancement::AUTO_WHITE_BALANCE, [this] { auto_white_balance(); }));
     row->addWidget(host_.make_tool_button(enhancement::SMART_SHARPEN, [this] { smart_sharpen(); }));
-    host_.finish_row_tab(page, layout, row, ICON_ENHANCE_MAIN, QStringLiteral("Image Enhancement"));
+    host_.finish_row_tab(page, layout, row, ICON_ENHANCE_MAIN, QString::fromLatin1(TITLE));
 }
 
 void EnhancementTab::auto_enhance() {

@@ -1,22 +1,20 @@
 #pragma once
 // The "Image Enhancement" tab: four one-click corrections, each a complete edit operation.
 
+#include "ui/tabs/tool_tab.h"
+
 namespace vexlora {
 
-class TabHost;
-
-class EnhancementTab {
+class EnhancementTab : public ToolTab {
   public:
-    explicit EnhancementTab(TabHost& host) : host_(host) {}
+    using ToolTab::ToolTab;
 
-    void build();
+    void build() override { build_enhancement_tab(); }
+    void build_enhancement_tab();
     void auto_enhance();
     void denoise_image();
     void auto_white_balance();
     void smart_sharpen();
-
-  private:
-    TabHost& host_;
 };
 
 }  // namespace vexlora

@@ -2,41 +2,25 @@
 
 #include <QComboBox>
 #include <QDir>
-#include <QHBoxLayout>
-#include <QPushButton>
-#include <QVBoxLayout>
-#include <stdexcept>
 
 #include "core/file_write.h"
 #include "tools/export.h"
 #include "ui/shell/prompts.h"
+#include "ui/tabs/choice_tab.h"
 #include "ui/tabs/tab_host.h"
 
 namespace vexlora {
+namespace {
+
+// The page's heading and the tab's title.
+const char* const TITLE = "Image Format Change";
+
+}  // namespace
 
 void ExportTab::build_format_tab() {
-    QWidget* page = nullptr;
-    QVBoxLayout* layout = host_.make_tab_page(page, QStringLiteral("Image Format Change"), 8);
-    auto* row = new QHBoxLayout;
-    format_combo = new QComboBox;
-    format_combo->addItems(export_format_items());
-    format_combo->setCurrentIndex(0);
-    row->addWidget(format_combo);
-    row->addWidget(host_.make_tool_button(EXPORT_IMAGE, [this] { export_format(); }));
-    host_.finish_row_tab(page, layout, row, EXPORT_IMAGE.asset,
-                         QStringLiteral("Image Format Change"));
-}
-
-void ExportTab::build_iconify_tab() {
-    QWidget* page = nullptr;
-    QVBoxLayout* layout = host_.make_tab_page(page, QStringLiteral("Iconify (Generate .ICO)"), 8);
-    auto* row = new QHBoxLayout;
-    iconify_combo = new QComboBox;
-    iconify_combo->addItems(icon_size_items());
-    iconify_combo->setCurrentIndex(0);
-    row->addWidget(iconify_combo);
-    row->addWidget(host_.make_tool_button(ICONIFY, [this] { generate_icon(); }));
-    host_.finish_row_tab(page, layout, row, ICONIFY.asset, QStringLiteral("Iconify"));
+    format_combo = build_choice_tab(
+        host_, QString::fromLatin1(TITLE), export_format_items(), EXPORT_IMAGE,
+        [this] { export_format(); }, QString::fromLatin1(TITLE));
 }
 
 void ExportTab::export_format() {
@@ -58,34 +42,6 @@ void ExportTab::export_format() {
     host_.prompts().information(
         host_.dialog_parent(), QStringLiteral("Exported"),
         QStringLiteral("Image exported as:\n%1").arg(QDir::toNativeSeparators(path)));
-}
-
-void ExportTab::generate_icon() {
-    if (!host_.ensure_image_loaded()) {
-        return;
-    }
-    const QString item = iconify_combo->currentText();
-    if (item == QLatin1String(SELECT_ICON_SIZE_ITEM)) {
-        host_.prompts().warning(host_.dialog_parent(), QStringLiteral("Missing"),
-                                QStringLiteral("Please select an icon size."));
-        return;
-    }
-    const QString source = host_.document().current_image_path();
-    const QString path = icon_path(source);
-    const QImage image = host_.document().edited_image();
-    const bool created = host_.run_reporting_failure(ICONIFY.busy(), ICONIFY.failure(), [&] {
-        const std::optional<int> size = icon_size_of_item(item);
-        if (!size) {
-            throw std::invalid_argument(
-                QStringLiteral("'%1' is not an icon size.").arg(item).toStdString());
-        }
-        write_file_atomically(path, icon_bytes(image, *size), source);
-    });
-    if (created) {
-        host_.prompts().information(
-            host_.dialog_parent(), QStringLiteral("Icon Created"),
-            QStringLiteral("Icon saved as:\n%1").arg(QDir::toNativeSeparators(path)));
-    }
 }
 
 }  // namespace vexlora

@@ -1,27 +1,23 @@
 #pragma once
-// The "Image Format Change" and "Iconify" tabs: files beside the source, document untouched.
+// The "Image Format Change" tab: the edited picture as a file beside the source, in the chosen
+// format; the document is untouched.
+
+#include "ui/tabs/tool_tab.h"
 
 class QComboBox;
 
 namespace vexlora {
 
-class TabHost;
-
-class ExportTab {
+class ExportTab : public ToolTab {
   public:
-    explicit ExportTab(TabHost& host) : host_(host) {}
+    using ToolTab::ToolTab;
 
+    void build() override { build_format_tab(); }
     void build_format_tab();
-    void build_iconify_tab();
     void export_format();
-    void generate_icon();
 
     // Empty until built.
     QComboBox* format_combo = nullptr;
-    QComboBox* iconify_combo = nullptr;
-
-  private:
-    TabHost& host_;
 };
 
 }  // namespace vexlora

@@ -35,7 +35,7 @@ QString slider_text(const ParameterDeclaration& parameter, int position) {
 
 }  // namespace
 
-void FiltersTab::build() {
+void FiltersTab::build_filters_tab() {
     QWidget* page = nullptr;
     QVBoxLayout* layout = host_.make_tab_page(page, QStringLiteral("Color & Tone Adjustments"), 6);
     add_slider_row(layout, filters::BRIGHTNESS, slider_brightness,
@@ -48,6 +48,9 @@ void FiltersTab::build() {
                    &FiltersTab::on_temperature_change);
     layout->addStretch();
     host_.add_tab(page, ICON_FILTERS, QStringLiteral("Image Filters"));
+    // Load, "Reset Edits" and every other change of the settings move the sliders from here.
+    QObject::connect(&host_.edit_session(), &EditSession::toneSettingsChanged, page,
+                     [this] { show_tone_settings(); });
 }
 
 void FiltersTab::add_slider_row(QVBoxLayout* layout, const ToolDeclaration& tool, QSlider*& field,
@@ -66,7 +69,7 @@ void FiltersTab::add_slider_row(QVBoxLayout* layout, const ToolDeclaration& tool
     row->addWidget(value_label);
     layout->addLayout(row);
     field = slider;
-    rows_.emplace_back(slider, &parameter);
+    rows_.push_back({slider, &parameter});
     const auto update_label = [value_label, &parameter](int value) {
         value_label->setText(slider_text(parameter, value));
     };
@@ -76,17 +79,18 @@ void FiltersTab::add_slider_row(QVBoxLayout* layout, const ToolDeclaration& tool
                      [this, handler](int value) { (this->*handler)(value); });
 }
 
-void FiltersTab::reset_to_default() {
-    restoring_defaults_ = true;
-    for (const auto& [slider, parameter] : rows_) {
-        slider->setValue(position_of(*parameter, parameter->default_value));
+void FiltersTab::show_tone_settings() {
+    const ToneSettings& tone = host_.document().tone();
+    following_settings_ = true;
+    for (const SliderRow& row : rows_) {
+        row.slider->setValue(position_of(*row.parameter, tone.*row.parameter->tone_setting));
     }
-    restoring_defaults_ = false;
+    following_settings_ = false;
 }
 
-// While defaults are restored the handlers stay silent.
+// While the sliders follow the settings the handlers stay silent.
 void FiltersTab::change_tone_setting(const ToolDeclaration& tool, int position) {
-    if (!restoring_defaults_) {
+    if (!following_settings_) {
         const ParameterDeclaration& parameter = setting_of(tool);
         host_.edit_session().set_tone_setting(parameter.tone_setting,
                                               value_at(parameter, position));

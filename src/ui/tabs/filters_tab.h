@@ -1,31 +1,31 @@
 #pragma once
 // The "Image Filters" tab: five tone sliders, a live recomputation from the original picture.
+// The sliders follow the document's tone settings through the edit session's signal.
 
-#include <utility>
 #include <vector>
+
+#include "ui/tabs/tool_tab.h"
 
 class QSlider;
 class QVBoxLayout;
 
 namespace vexlora {
 
-class TabHost;
 struct ToolDeclaration;
 struct ParameterDeclaration;
 
-class FiltersTab {
+class FiltersTab : public ToolTab {
   public:
-    explicit FiltersTab(TabHost& host) : host_(host) {}
+    using ToolTab::ToolTab;
 
-    void build();
+    void build() override { build_filters_tab(); }
+    void build_filters_tab();
     void on_brightness_change(int value);
     void on_contrast_change(int value);
     void on_saturation_change(int value);
     void on_sharpness_change(int value);
     void on_temperature_change(int value);
     void apply_filters_preview();
-    // The sliders back at their starts (their labels follow), without running the handlers.
-    void reset_to_default();
 
     // Empty until built.
     QSlider* slider_brightness = nullptr;
@@ -35,15 +35,21 @@ class FiltersTab {
     QSlider* slider_temperature = nullptr;
 
   private:
+    struct SliderRow {
+        QSlider* slider;
+        const ParameterDeclaration* parameter;
+    };
+
     // A row for the tool's one parameter: its label, its slider and the slider's value.
     void add_slider_row(QVBoxLayout* layout, const ToolDeclaration& tool, QSlider*& field,
                         void (FiltersTab::*handler)(int));
     void change_tone_setting(const ToolDeclaration& tool, int position);
+    // Every slider at the position of the document's setting (its label follows), without
+    // running the handlers.
+    void show_tone_settings();
 
-    TabHost& host_;
-    bool restoring_defaults_ = false;
-    // Each slider with the parameter it moves, for the reset.
-    std::vector<std::pair<QSlider*, const ParameterDeclaration*>> rows_;
+    bool following_settings_ = false;
+    std::vector<SliderRow> rows_;
 };
 
 }  // namespace vexlora

@@ -1,6 +1,5 @@
 #include "ui/tabs/resize_tab.h"
 
-#include <QComboBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
@@ -26,21 +25,6 @@ void ResizeTab::build_resize_tab() {
     host_.finish_row_tab(page, layout, row, RESIZE.asset, QStringLiteral("Resize Image"));
 }
 
-void ResizeTab::build_social_tab() {
-    QWidget* page = nullptr;
-    QVBoxLayout* layout =
-        host_.make_tab_page(page, QStringLiteral("Export Presets (Social Media)"), 8);
-    auto* row = new QHBoxLayout;
-    preset_combo = new QComboBox;
-    preset_combo->addItems(preset_items());
-    preset_combo->setEditable(false);
-    preset_combo->setCurrentIndex(0);
-    row->addWidget(preset_combo);
-    row->addWidget(host_.make_tool_button(PRESET_RESIZE, [this] { apply_preset(); }));
-    host_.finish_row_tab(page, layout, row, PRESET_RESIZE.asset,
-                         QStringLiteral("Social Media Presets"));
-}
-
 void ResizeTab::resize_manual() {
     if (!host_.ensure_image_loaded()) {
         return;
@@ -60,20 +44,6 @@ void ResizeTab::resize_manual() {
         return;
     }
     host_.apply_tool(RESIZE, {size});
-}
-
-void ResizeTab::apply_preset() {
-    if (!host_.ensure_image_loaded()) {
-        return;
-    }
-    const QString item = preset_combo->currentText();
-    const std::optional<QSize> size = preset_size(item);
-    if (item == QLatin1String(SELECT_PRESET_ITEM) || !size) {
-        host_.prompts().warning(host_.dialog_parent(), QStringLiteral("Missing"),
-                                QStringLiteral("Please select a preset."));
-        return;
-    }
-    host_.apply_tool(PRESET_RESIZE, {item});
 }
 
 }  // namespace vexlora

@@ -1,28 +1,22 @@
 #pragma once
-// The "Resize Image" and "Social Media Presets" tabs and their actions.
+// The "Resize Image" tab: the picture resized to a typed width and height.
 
-class QComboBox;
+#include "ui/tabs/tool_tab.h"
+
 class QLineEdit;
 
 namespace vexlora {
 
-class TabHost;
-
-class ResizeTab {
+class ResizeTab : public ToolTab {
   public:
-    explicit ResizeTab(TabHost& host) : host_(host) {}
+    using ToolTab::ToolTab;
 
+    void build() override { build_resize_tab(); }
     void build_resize_tab();
-    void build_social_tab();
     void resize_manual();
-    void apply_preset();
 
     // Empty until built.
     QLineEdit* resize_input = nullptr;
-    QComboBox* preset_combo = nullptr;
-
-  private:
-    TabHost& host_;
 };
 
 }  // namespace vexlora

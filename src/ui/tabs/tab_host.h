@@ -1,7 +1,7 @@
 #pragma once
-// What a tool tab needs from the window it sits in: the page helpers, the guard that a picture is
-// loaded, the edit operation and the failure guards, the prompts and the edit session. The
-// window implements it; a tab sees no more of the window than this.
+// What a tool tab (ui/tabs/tool_tab.h) needs from the window it sits in: the page helpers, the
+// guard that a picture is loaded, the edit operation and the failure guards, the prompts and the
+// edit session. The window implements it; a tab sees no more of the window than this.
 
 #include <QString>
 #include <functional>
@@ -22,7 +22,6 @@ class Prompts;
 
 class TabHost {
   public:
-    using EditComputation = EditSession::Computation;
     using CancellableComputation = EditSession::CancellableComputation;
 
     // The parent of the tab's prompts and dialogs.
@@ -54,11 +53,9 @@ class TabHost {
     // The edit operation after its input is gathered: the session's apply on the busy runner
     // (computation on a worker thread, snapshot, replace, dirty). `operation` names the work
     // in the progress dialog ("Removing background"), whose "Cancel" (or closing the window)
-    // stops it: a cancelled edit leaves no trace (no snapshot, not dirty, no box). On failure
-    // shows "{failure_heading}:\n{error}" ("Resize failed") and returns false.
-    virtual bool apply_edit(const QString& operation, const QString& failure_heading,
-                            const EditComputation& compute) = 0;
-    // As apply_edit, for a computation that also watches the cancellation itself.
+    // requests the cancellation the computation watches: a cancelled edit leaves no trace (no
+    // snapshot, not dirty, no box). On failure shows "{failure_heading}:\n{error}" ("Resize
+    // failed") and returns false.
     virtual bool apply_cancellable_edit(const QString& operation, const QString& failure_heading,
                                         const CancellableComputation& compute) = 0;
     // The failure guard alone: runs work on the busy runner; on failure shows

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "../imaging/test_helpers.h"
+#include "support/window_fixture.h"
 #include "tools/filters.h"
-#include "window_helpers.h"
+#include "ui/tabs/enhancement_tab.h"
+#include "ui/tabs/filters_tab.h"
 
 namespace vexlora {
 namespace {
@@ -10,22 +12,23 @@ namespace {
 using test::value_label_of;
 
 struct Row {
-    QSlider* AdvancedVexlora::*field;
+    QSlider* FiltersTab::*field;
     const char* start_label;
     int minimum, maximum, start;
 };
 
-const Row ROWS[] = {{&AdvancedVexlora::slider_brightness, "1.0", 0, 20, 10},
-                    {&AdvancedVexlora::slider_contrast, "1.0", 0, 20, 10},
-                    {&AdvancedVexlora::slider_saturation, "1.0", 0, 20, 10},
-                    {&AdvancedVexlora::slider_sharpness, "1.0", 0, 20, 10},
-                    {&AdvancedVexlora::slider_temperature, "0.0", -10, 10, 0}};
+const Row ROWS[] = {{&FiltersTab::slider_brightness, "1.0", 0, 20, 10},
+                    {&FiltersTab::slider_contrast, "1.0", 0, 20, 10},
+                    {&FiltersTab::slider_saturation, "1.0", 0, 20, 10},
+                    {&FiltersTab::slider_sharpness, "1.0", 0, 20, 10},
+                    {&FiltersTab::slider_temperature, "0.0", -10, 10, 0}};
 
 TEST(FiltersTab, IsFirstWithFiveRowsAndLabelsFromTheStart) {
     test::WindowFixture f;
+    FiltersTab& tab = f.tab<FiltersTab>();
     EXPECT_EQ(f.window->tabs->tabText(0), QStringLiteral("Image Filters"));
     for (const Row& row : ROWS) {
-        QSlider* slider = (*f.window).*row.field;
+        QSlider* slider = tab.*row.field;
         ASSERT_NE(slider, nullptr);
         EXPECT_EQ(slider->minimum(), row.minimum);
         EXPECT_EQ(slider->maximum(), row.maximum);
@@ -39,22 +42,23 @@ TEST(FiltersTab, IsFirstWithFiveRowsAndLabelsFromTheStart) {
 // of exactly those settings.
 TEST(FiltersTab, EachSliderWritesItsOwnSetting) {
     struct Case {
-        QSlider* AdvancedVexlora::*field;
+        QSlider* FiltersTab::*field;
         double ToneSettings::*setting;
         int position;
         double value;
     };
     const Case cases[] = {
-        {&AdvancedVexlora::slider_brightness, &ToneSettings::filter_brightness, 13, 1.3},
-        {&AdvancedVexlora::slider_contrast, &ToneSettings::filter_contrast, 4, 0.4},
-        {&AdvancedVexlora::slider_saturation, &ToneSettings::filter_saturation, 17, 1.7},
-        {&AdvancedVexlora::slider_sharpness, &ToneSettings::filter_sharpness, 2, 0.2},
-        {&AdvancedVexlora::slider_temperature, &ToneSettings::filter_temperature, -6, -0.6}};
+        {&FiltersTab::slider_brightness, &ToneSettings::filter_brightness, 13, 1.3},
+        {&FiltersTab::slider_contrast, &ToneSettings::filter_contrast, 4, 0.4},
+        {&FiltersTab::slider_saturation, &ToneSettings::filter_saturation, 17, 1.7},
+        {&FiltersTab::slider_sharpness, &ToneSettings::filter_sharpness, 2, 0.2},
+        {&FiltersTab::slider_temperature, &ToneSettings::filter_temperature, -6, -0.6}};
     const QImage picture = test::noisy_picture(24, 18);
     for (const Case& c : cases) {
         test::WindowFixture f;
+        FiltersTab& tab = f.tab<FiltersTab>();
         f.load(picture);
-        ((*f.window).*c.field)->setValue(c.position);
+        (tab.*c.field)->setValue(c.position);
         ToneSettings expected;
         expected.*c.setting = c.value;
         EXPECT_EQ(f.document().tone(), expected) << c.position;
@@ -68,8 +72,9 @@ TEST(FiltersTab, EachSliderWritesItsOwnSetting) {
 
 TEST(FiltersTab, WithoutAPictureAMoveWarnsAndRecordsNothing) {
     test::WindowFixture f;
-    f.window->slider_temperature->setValue(-3);
-    EXPECT_EQ(value_label_of(f.window->slider_temperature)->text(), QStringLiteral("-0.3"));
+    FiltersTab& tab = f.tab<FiltersTab>();
+    tab.slider_temperature->setValue(-3);
+    EXPECT_EQ(value_label_of(tab.slider_temperature)->text(), QStringLiteral("-0.3"));
     EXPECT_DOUBLE_EQ(f.document().tone().filter_temperature, -0.3);
     ASSERT_EQ(f.prompts->messages.size(), 1u);
     EXPECT_EQ(f.prompts->last()->title, QStringLiteral("No Image"));
@@ -77,17 +82,18 @@ TEST(FiltersTab, WithoutAPictureAMoveWarnsAndRecordsNothing) {
     EXPECT_TRUE(f.document().history().empty());
     // Loading afterwards starts from the defaults.
     f.load(test::solid(8, 8, Qt::gray));
-    EXPECT_EQ(f.window->slider_temperature->value(), 0);
+    EXPECT_EQ(tab.slider_temperature->value(), 0);
     EXPECT_EQ(f.document().tone(), ToneSettings{});
 }
 
 TEST(FiltersTab, ARunOfMovesSharesOneSnapshotAndRecomputesFromTheOriginal) {
     test::WindowFixture f;
+    FiltersTab& tab = f.tab<FiltersTab>();
     const QImage picture = test::noisy_picture(40, 30);
     f.load(picture);
-    f.window->slider_brightness->setValue(12);
-    f.window->slider_brightness->setValue(14);
-    f.window->slider_temperature->setValue(5);
+    tab.slider_brightness->setValue(12);
+    tab.slider_brightness->setValue(14);
+    tab.slider_temperature->setValue(5);
     EXPECT_EQ(f.document().history().size(), 1u);
     EXPECT_EQ(f.document().history().at(0), f.document().original_image());
     EXPECT_TRUE(f.document().is_dirty());
@@ -97,28 +103,29 @@ TEST(FiltersTab, ARunOfMovesSharesOneSnapshotAndRecomputesFromTheOriginal) {
     EXPECT_TRUE(test::all_opaque(f.document().edited_image()));
 
     // Another tool's edit ends the run: the next move records the tool's result.
-    f.window->denoise_image();
+    f.tab<EnhancementTab>().denoise_image();
     const QImage denoised = f.document().edited_image();
-    f.window->slider_contrast->setValue(5);
+    tab.slider_contrast->setValue(5);
     ASSERT_EQ(f.document().history().size(), 3u);
     EXPECT_EQ(f.document().history().at(2), denoised);
 
     // Undo restores the tool's result and leaves the sliders where they are.
     f.window->undo_last_change();
     EXPECT_EQ(f.document().edited_image(), denoised);
-    EXPECT_EQ(f.window->slider_contrast->value(), 5);
+    EXPECT_EQ(tab.slider_contrast->value(), 5);
     EXPECT_DOUBLE_EQ(f.document().tone().filter_contrast, 0.5);
     EXPECT_TRUE(f.prompts->messages.empty());
 }
 
 TEST(FiltersTab, ResetEditsRestoresLabelsWithoutComputing) {
     test::WindowFixture f;
+    FiltersTab& tab = f.tab<FiltersTab>();
     f.load(test::noisy_picture(20, 20));
-    f.window->slider_saturation->setValue(0);
-    f.window->slider_temperature->setValue(10);
+    tab.slider_saturation->setValue(0);
+    tab.slider_temperature->setValue(10);
     f.window->reset_edits();
-    EXPECT_EQ(value_label_of(f.window->slider_saturation)->text(), QStringLiteral("1.0"));
-    EXPECT_EQ(value_label_of(f.window->slider_temperature)->text(), QStringLiteral("0.0"));
+    EXPECT_EQ(value_label_of(tab.slider_saturation)->text(), QStringLiteral("1.0"));
+    EXPECT_EQ(value_label_of(tab.slider_temperature)->text(), QStringLiteral("0.0"));
     // The handlers stayed silent: the edited image is still the original itself.
     EXPECT_EQ(f.document().edited_image().cacheKey(), f.document().original_image().cacheKey());
     EXPECT_TRUE(f.document().history().empty());
@@ -126,14 +133,45 @@ TEST(FiltersTab, ResetEditsRestoresLabelsWithoutComputing) {
     EXPECT_FALSE(f.window->undo_button->isEnabled());
 }
 
+// The sliders follow the session's tone settings, whoever changes them, and only "Remove Image"
+// among the bottom actions leaves them where they are.
+TEST(FiltersTab, SlidersFollowTheSessionsSettingsWithoutComputing) {
+    test::WindowFixture f;
+    FiltersTab& tab = f.tab<FiltersTab>();
+    f.load(test::noisy_picture(12, 10));
+    EditSession& session = f.window->edit_session();
+    session.set_tone_setting(&ToneSettings::filter_contrast, 0.3);
+    session.set_tone_setting(&ToneSettings::filter_temperature, -0.8);
+    EXPECT_EQ(tab.slider_contrast->value(), 3);
+    EXPECT_EQ(value_label_of(tab.slider_contrast)->text(), QStringLiteral("0.3"));
+    EXPECT_EQ(tab.slider_temperature->value(), -8);
+    EXPECT_EQ(value_label_of(tab.slider_temperature)->text(), QStringLiteral("-0.8"));
+    EXPECT_EQ(tab.slider_brightness->value(), 10);
+    // Followed, not moved by the user: no recomputation, no snapshot.
+    EXPECT_EQ(f.document().edited_image().cacheKey(), f.document().original_image().cacheKey());
+    EXPECT_TRUE(f.document().history().empty());
+
+    f.window->clear_image();
+    EXPECT_EQ(tab.slider_contrast->value(), 3);
+    EXPECT_DOUBLE_EQ(f.document().tone().filter_contrast, 0.3);
+
+    session.reset_tone();
+    EXPECT_EQ(tab.slider_contrast->value(), 10);
+    EXPECT_EQ(tab.slider_temperature->value(), 0);
+    EXPECT_EQ(value_label_of(tab.slider_temperature)->text(), QStringLiteral("0.0"));
+    EXPECT_TRUE(f.prompts->messages.empty());  // no handler ran, so no "No Image" either
+}
+
 TEST(FiltersTab, AMoveMakesACutOutOpaqueAndUndoReturnsIt) {
     test::WindowFixture f;
+    FiltersTab& tab = f.tab<FiltersTab>();
     f.load(test::solid(10, 10, QColor(40, 50, 60, 255)));
     const QImage cut_out = test::solid(10, 10, QColor(40, 50, 60, 0));
     // As a background removal would leave it.
-    ASSERT_TRUE(f.window->apply_edit(QStringLiteral("Removing background"), QStringLiteral("x"),
-                                     [&cut_out](const QImage&) { return cut_out; }));
-    f.window->slider_sharpness->setValue(11);
+    ASSERT_TRUE(test::apply_edit(*f.window, QStringLiteral("Removing background"),
+                                 QStringLiteral("x"),
+                                 [&cut_out](const QImage&) { return cut_out; }));
+    tab.slider_sharpness->setValue(11);
     EXPECT_EQ(test::pixel(f.document().edited_image(), 3, 3), QColor(40, 50, 60, 255));
     f.window->undo_last_change();
     EXPECT_EQ(f.document().edited_image(), cut_out);

@@ -5,8 +5,8 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "review_fixture.h"
 #include "support/fake_prompts.h"
+#include "support/review_fixture.h"
 #include "ui/review/rating_dialog.h"
 #include "ui/shell/main_window.h"
 

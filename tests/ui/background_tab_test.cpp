@@ -1,5 +1,5 @@
-// The "Background Editor" actions through the window, with a fake segmentation component whose
-// alpha is known: the left half of the picture is the subject, the right half the background.
+// The "Background Editor" tab's actions through the window, with a fake segmentation component
+// whose alpha is known: the left half of the picture is the subject, the right half the background.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -20,11 +20,10 @@
 #include "segmentation/isnet_segmenter.h"
 #include "segmentation/kept_mask.h"
 #include "support/cancel_progress.h"
-#include "support/fake_prompts.h"
-#include "support/fixtures.h"
 #include "support/scoped_state.h"
+#include "support/window_fixture.h"
 #include "ui/shell/busy_runner.h"
-#include "ui/shell/main_window.h"
+#include "ui/tabs/background_tab.h"
 
 namespace vexlora {
 namespace {
@@ -79,12 +78,9 @@ QColor photo_pixel(int x, int y) {
     return QColor(20 + 25 * x, 40 + 30 * y, 200 - 20 * x, 255);
 }
 
-class BackgroundTools : public ::testing::Test {
+class BackgroundTools : public ::testing::Test, protected test::WindowFixture {
   protected:
-    std::shared_ptr<test::FakePrompts> prompts = std::make_shared<test::FakePrompts>();
     std::shared_ptr<FakeSegmenter> segmenter = std::make_shared<FakeSegmenter>();
-    QTemporaryDir dir;
-    std::unique_ptr<AdvancedVexlora> window;
     int close_prompts = 0;
 
     void SetUp() override { open_window(segmenter); }
@@ -92,14 +88,14 @@ class BackgroundTools : public ::testing::Test {
     void open_window(std::shared_ptr<ForegroundSegmenter> component,
                      const QImage& picture = test::generated(W, H, photo_pixel)) {
         WindowServices services;
-        services.prompts = prompts;
         services.segmenter = std::move(component);
         services.close_prompt = [this](QWidget*) { ++close_prompts; };
-        window = std::make_unique<AdvancedVexlora>(services);
+        open(std::move(services));
         const QString path = test::write_image(dir, QStringLiteral("photo.png"), picture);
         ASSERT_TRUE(window->load_input_image(path));
     }
 
+    BackgroundTab& background_tab() { return tab<BackgroundTab>(); }
     const QImage& edited() { return window->document().edited_image(); }
 
     void expect_nothing_recorded() {
@@ -145,17 +141,17 @@ TEST_F(BackgroundTools, TabHoldsItsFourButtons) {
     }
     EXPECT_EQ(texts, (QStringList{"Remove Background", "Replace Background Image",
                                   "Change Background with Color", "Blur Background"}));
-    EXPECT_EQ(window->blur_button->text(), QStringLiteral("Blur Background"));
+    EXPECT_EQ(background_tab().blur_button->text(), QStringLiteral("Blur Background"));
 }
 
 TEST_F(BackgroundTools, RemoveBackgroundGivesTheCutOutAndRunsAgainOnIt) {
-    window->remove_background();
+    background_tab().remove_background();
     expect_subject_over([](int x, int y) {
         QColor c = photo_pixel(x, y);
         c.setAlpha(0);
         return c;
     });
-    window->remove_background();
+    background_tab().remove_background();
     EXPECT_EQ(segmenter->calls, 2);
     EXPECT_EQ(window->document().history().size(), 2u);
 }
@@ -164,7 +160,7 @@ TEST_F(BackgroundTools, ReplaceBackgroundStretchesThePictureBehindTheSubject) {
     const QColor green(0, 160, 60);
     prompts->file_answers.push_back(
         test::write_image(dir, QStringLiteral("back.png"), test::solid(3, 5, green)));
-    window->replace_background();
+    background_tab().replace_background();
     ASSERT_EQ(prompts->file_captions.size(), 1u);
     EXPECT_EQ(prompts->file_captions.at(0), QStringLiteral("Select Background Image"));
     expect_subject_over([&](int, int) { return green; });
@@ -172,35 +168,35 @@ TEST_F(BackgroundTools, ReplaceBackgroundStretchesThePictureBehindTheSubject) {
 
 TEST_F(BackgroundTools, ChangeBackgroundColorPutsTheSubjectOnTheColour) {
     prompts->color_answers.push_back(QColor(10, 20, 30));
-    window->change_background_color();
+    background_tab().change_background_color();
     expect_subject_over([](int, int) { return QColor(10, 20, 30, 255); });
 }
 
 TEST_F(BackgroundTools, CancelledDialogsRecordNothing) {
     prompts->file_answers.push_back(QString());
-    window->replace_background();
+    background_tab().replace_background();
     prompts->color_answers.push_back(std::nullopt);
-    window->change_background_color();
-    window->blur_background_dialog();  // FakePrompts closes a dialog without a handler
+    background_tab().change_background_color();
+    background_tab().blur_background_dialog();  // FakePrompts closes a dialog without a handler
     expect_nothing_recorded();
-    EXPECT_TRUE(window->blur_button->isEnabled());
-    EXPECT_TRUE(window->blur_button->styleSheet().isEmpty());
+    EXPECT_TRUE(background_tab().blur_button->isEnabled());
+    EXPECT_TRUE(background_tab().blur_button->styleSheet().isEmpty());
 }
 
 // Clicks the dialog button `label`; checks what the dialog and the blur button look like meanwhile.
-std::function<int(QDialog&)> click_strength(AdvancedVexlora& window, const QString& label,
+std::function<int(QDialog&)> click_strength(QPushButton* blur_button, const QString& label,
                                             bool& checked) {
-    return [&window, label, &checked](QDialog& dialog) {
+    return [blur_button, label, &checked](QDialog& dialog) {
         EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Blur Background"));
         EXPECT_TRUE(dialog.isModal());
         EXPECT_EQ(dialog.findChild<QLabel*>()->text(),
                   QStringLiteral("Choose blur strength for the background:"));
         // Past the click feedback: the busy style must stay.
-        const auto* flash = window.blur_button->findChild<QTimer*>("vexlora_flash_timer");
+        const auto* flash = blur_button->findChild<QTimer*>("vexlora_flash_timer");
         EXPECT_TRUE(QTest::qWaitFor([flash] { return !flash || !flash->isActive(); }, 5000));
         QCoreApplication::processEvents();
-        EXPECT_FALSE(window.blur_button->isEnabled());
-        EXPECT_EQ(window.blur_button->styleSheet(),
+        EXPECT_FALSE(blur_button->isEnabled());
+        EXPECT_EQ(blur_button->styleSheet(),
                   QStringLiteral("background-color: #0040AA; color: #DDDDDD; border-radius: 4px; "
                                  "padding: 8px 14px;"));
         for (QPushButton* button : dialog.findChildren<QPushButton*>()) {
@@ -215,25 +211,27 @@ std::function<int(QDialog&)> click_strength(AdvancedVexlora& window, const QStri
 
 TEST_F(BackgroundTools, NoBlurStillRunsAndKeepsAnOpaquePictureUnchanged) {
     bool checked = false;
-    prompts->dialog_handler = click_strength(*window, QStringLiteral("No Blur (0)"), checked);
-    window->blur_button->click();
+    prompts->dialog_handler =
+        click_strength(background_tab().blur_button, QStringLiteral("No Blur (0)"), checked);
+    background_tab().blur_button->click();
     ASSERT_TRUE(checked);
     expect_subject_over(photo_pixel);
-    EXPECT_TRUE(window->blur_button->isEnabled());
-    EXPECT_TRUE(window->blur_button->styleSheet().isEmpty());
+    EXPECT_TRUE(background_tab().blur_button->isEnabled());
+    EXPECT_TRUE(background_tab().blur_button->styleSheet().isEmpty());
 }
 
 TEST_F(BackgroundTools, BlurBlursOnlyBehindTheSubject) {
     bool checked = false;
-    prompts->dialog_handler = click_strength(*window, QStringLiteral("Medium Blur (2)"), checked);
-    window->blur_button->click();
+    prompts->dialog_handler =
+        click_strength(background_tab().blur_button, QStringLiteral("Medium Blur (2)"), checked);
+    background_tab().blur_button->click();
     ASSERT_TRUE(checked);
     ASSERT_TRUE(prompts->messages.empty());
     EXPECT_EQ(segmenter->calls, 1);
     EXPECT_EQ(test::pixel(edited(), 1, 1), photo_pixel(1, 1));
     EXPECT_NE(test::pixel(edited(), W - 1, 0), photo_pixel(W - 1, 0));
-    EXPECT_TRUE(window->blur_button->isEnabled());
-    EXPECT_TRUE(window->blur_button->styleSheet().isEmpty());
+    EXPECT_TRUE(background_tab().blur_button->isEnabled());
+    EXPECT_TRUE(background_tab().blur_button->styleSheet().isEmpty());
 }
 
 // Each button of the dialog blurs the background with its own radius: a striped picture wide
@@ -256,9 +254,9 @@ TEST_F(BackgroundTools, EachBlurStrengthBlursTheBackgroundWithItsRadius) {
           Strength{"Strong Blur (3)", 35}}) {
         open_window(segmenter, stripes);
         bool checked = false;
-        prompts->dialog_handler =
-            click_strength(*window, QString::fromLatin1(strength.label), checked);
-        window->blur_button->click();
+        prompts->dialog_handler = click_strength(background_tab().blur_button,
+                                                 QString::fromLatin1(strength.label), checked);
+        background_tab().blur_button->click();
         ASSERT_TRUE(checked);
         ASSERT_TRUE(prompts->messages.empty()) << prompts->last()->text.toStdString();
         const QImage expected = gaussian_blur(stripes, strength.radius).copy(background);
@@ -285,7 +283,7 @@ TEST_F(BackgroundTools, BadComponentResultsAreRefusedAndTheEditKept) {
         prompts->messages.clear();
         segmenter->result = c.result;
         const QImage before = edited();
-        window->remove_background();
+        background_tab().remove_background();
         ASSERT_NE(prompts->last(), nullptr);
         EXPECT_EQ(prompts->last()->kind, QStringLiteral("critical"));
         EXPECT_EQ(prompts->last()->title, QStringLiteral("Error"));
@@ -301,7 +299,7 @@ TEST_F(BackgroundTools, BadComponentResultsAreRefusedAndTheEditKept) {
 TEST_F(BackgroundTools, ABackgroundFileThatIsNotAPictureIsRefused) {
     prompts->file_answers.push_back(test::write_bytes(dir, QStringLiteral("back.png"), "junk"));
     const QImage before = edited();
-    window->replace_background();
+    background_tab().replace_background();
     ASSERT_NE(prompts->last(), nullptr);
     EXPECT_TRUE(prompts->last()->text.startsWith(QStringLiteral("Replace background failed:\n")));
     EXPECT_EQ(edited(), before);
@@ -312,7 +310,7 @@ TEST_F(BackgroundTools, ABadBackgroundFileIsReportedByNameBeforeAnyCutOut) {
                                 test::write_bytes(dir, QStringLiteral("junk.jpg"), "junk")}) {
         prompts->messages.clear();
         prompts->file_answers.push_back(path);
-        window->replace_background();
+        background_tab().replace_background();
         ASSERT_NE(prompts->last(), nullptr);
         const QString text = prompts->last()->text;
         EXPECT_TRUE(text.startsWith(QStringLiteral("Replace background failed:\n")));
@@ -324,18 +322,20 @@ TEST_F(BackgroundTools, ABadBackgroundFileIsReportedByNameBeforeAnyCutOut) {
 TEST_F(BackgroundTools, AnotherBackgroundOnTheSamePictureReusesTheKeptMask) {
     open_window(std::make_shared<KeptMaskSegmenter>(segmenter));
     prompts->color_answers.push_back(QColor(10, 20, 30));
-    window->change_background_color();
+    background_tab().change_background_color();
     window->undo_last_change();
     bool checked = false;
-    prompts->dialog_handler = click_strength(*window, QStringLiteral("Low Blur (1)"), checked);
-    window->blur_button->click();
+    prompts->dialog_handler =
+        click_strength(background_tab().blur_button, QStringLiteral("Low Blur (1)"), checked);
+    background_tab().blur_button->click();
     ASSERT_TRUE(checked);
     window->undo_last_change();
-    window->remove_background();
+    background_tab().remove_background();
     ASSERT_TRUE(prompts->messages.empty()) << prompts->last()->text.toStdString();
     EXPECT_EQ(segmenter->calls, 1);
     EXPECT_EQ(test::pixel(edited(), W - 1, 0).alpha(), 0);
-    window->remove_background();  // a new picture (the cut-out itself): the network runs again
+    background_tab()
+        .remove_background();  // a new picture (the cut-out itself): the network runs again
     EXPECT_EQ(segmenter->calls, 2);
 }
 
@@ -346,13 +346,13 @@ TEST_F(BackgroundTools, CancelLeavesTheDocumentExactlyAsItWas) {
     window->show();
     const QImage before = edited();
     click_cancel_when_shown();
-    window->remove_background();
+    background_tab().remove_background();
     EXPECT_EQ(segmenter->calls, 1);
     EXPECT_EQ(edited(), before);
     expect_nothing_recorded_but_the_call();
     // The window works as before afterwards.
     segmenter->result = FakeResult::LeftHalfSubject;
-    window->remove_background();
+    background_tab().remove_background();
     EXPECT_EQ(window->document().history().size(), 1u);
 }
 
@@ -360,7 +360,7 @@ TEST_F(BackgroundTools, ClosingTheWindowDuringACutOutCancelsItAndCloses) {
     segmenter->result = FakeResult::WaitsForCancel;
     window->show();
     QTimer::singleShot(400, window.get(), [this] { window->close(); });
-    window->remove_background();
+    background_tab().remove_background();
     expect_nothing_recorded_but_the_call();
     EXPECT_TRUE(QTest::qWaitFor([this] { return close_prompts == 1; }, 2000));
     EXPECT_FALSE(window->isVisible());
@@ -370,7 +370,7 @@ TEST_F(BackgroundTools, MissingModelNamesThePathAndTheSetUpCommand) {
     const test::ScopedEnvironment no_override(SEGMENTATION_MODEL_ENV, std::nullopt);
     open_window(std::make_shared<IsNetSegmenter>(dir.path()));
     prompts->color_answers.push_back(QColor(Qt::white));
-    window->change_background_color();
+    background_tab().change_background_color();
     ASSERT_NE(prompts->last(), nullptr);
     const QString text = prompts->last()->text;
     EXPECT_TRUE(text.startsWith(QStringLiteral("Change background color failed:\n")));

@@ -7,8 +7,12 @@
 #include <QDir>
 #include <QLineEdit>
 
+#include "support/window_fixture.h"
 #include "tools/tool_list.h"
-#include "window_helpers.h"
+#include "ui/tabs/background_tab.h"
+#include "ui/tabs/iconify_tab.h"
+#include "ui/tabs/resize_tab.h"
+#include "ui/tabs/social_tab.h"
 
 namespace vexlora {
 namespace {
@@ -59,8 +63,9 @@ std::vector<Case> cases() {
         }
     }
     // The window's own actions beside the tools.
-    all.push_back(
-        {"blur strength", [](test::WindowFixture& f) { f.window->apply_blur_background(15); }});
+    all.push_back({"blur strength", [](test::WindowFixture& f) {
+                       f.tab<BackgroundTab>().apply_blur_background(15);
+                   }});
     // Their buttons are disabled without a picture; the shortcuts and handlers still guard.
     all.push_back({"save", [](test::WindowFixture& f) { f.window->save_edited_image(); }});
     all.push_back({"reset", [](test::WindowFixture& f) { f.window->reset_edits(); }});
@@ -77,9 +82,9 @@ TEST(NoImageGuard, EveryActionWarnsAndDoesNothingElse) {
         };
         f.prompts->color_answers.push_back(QColor(Qt::white));  // stays unasked
         // Every other input is there, so only the missing picture can refuse.
-        f.window->resize_input->setText(QStringLiteral("20x10"));
-        f.window->preset_combo->setCurrentIndex(1);
-        f.window->iconify_combo->setCurrentIndex(1);
+        f.tab<ResizeTab>().resize_input->setText(QStringLiteral("20x10"));
+        f.tab<SocialTab>().preset_combo->setCurrentIndex(1);
+        f.tab<IconifyTab>().iconify_combo->setCurrentIndex(1);
         c.action(f);
         ASSERT_EQ(f.prompts->messages.size(), 1u);
         EXPECT_EQ(f.prompts->last()->kind, QStringLiteral("warning"));
@@ -91,7 +96,7 @@ TEST(NoImageGuard, EveryActionWarnsAndDoesNothingElse) {
         EXPECT_FALSE(f.document().is_dirty());
         EXPECT_TRUE(f.document().edited_image().isNull());
         EXPECT_EQ(f.document().button_states(), (ButtonStates{false, false, false, false}));
-        EXPECT_TRUE(f.window->blur_button->isEnabled());
+        EXPECT_TRUE(f.tab<BackgroundTab>().blur_button->isEnabled());
         EXPECT_TRUE(QDir(f.dir.path()).isEmpty());
     }
 }

@@ -1,8 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "../imaging/test_helpers.h"
+#include "support/window_fixture.h"
 #include "tools/enhancement.h"
-#include "window_helpers.h"
+#include "ui/tabs/enhancement_tab.h"
 
 namespace vexlora {
 namespace {
@@ -38,8 +39,8 @@ TEST(EnhancementTab, SmartSharpenTwiceSharpensTwice) {
     test::WindowFixture f;
     const QImage picture = test::noisy_picture(30, 20);
     f.load(picture);
-    f.window->smart_sharpen();
-    f.window->smart_sharpen();
+    f.tab<EnhancementTab>().smart_sharpen();
+    f.tab<EnhancementTab>().smart_sharpen();
     EXPECT_EQ(f.document().history().size(), 2u);
     const QImage twice = enhancement::smart_sharpen(enhancement::smart_sharpen(picture));
     EXPECT_EQ(test::max_rgb_difference(f.document().edited_image(), twice), 0);
