@@ -198,8 +198,8 @@ QImage read_first_frame(QImageReader& reader, const QByteArray& data) {
         throw_read_failure(reader, quiet, size, format,
                            unsupported_samples(data, format, announced));
     }
-    return to_working_image(
-        converted_to_srgb(std::move(image), has_embedded_profile(data, format)));
+    const bool profiled = has_fitting_profile(image, data, format);
+    return to_working_image(converted_to_srgb(std::move(image), profiled));
 }
 
 // Checked before opening: opening a FIFO blocks until a writer comes, and a device such as
