@@ -3,6 +3,7 @@
 #include <zlib.h>
 #include <QBuffer>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QImageWriter>
 #include <QTemporaryDir>
@@ -416,6 +417,33 @@ TEST(Decode, TiffSamplesItTakesStillOpen) {
     } catch (const std::runtime_error& error) {
         EXPECT_NE(std::string(error.what()).find("truncated or damaged"), std::string::npos)
             << error.what();
+    }
+}
+
+// The fuzzers' seeds are sound pictures of every format read: each opens. The test pictures
+// open or are refused with a message.
+TEST(Decode, FuzzSeedsOpenAndTestPicturesOpenOrSayWhy) {
+    const struct {
+        QString folder;
+        bool all_open;
+    } folders[] = {
+        {QStringLiteral(VEXLORA_FUZZ_SEEDS_DIR "/fuzz_decode"), true},
+        {QStringLiteral(VEXLORA_TEST_DATA_DIR), false},
+    };
+    for (const auto& f : folders) {
+        QDirIterator files(f.folder, QDir::Files);
+        ASSERT_TRUE(files.hasNext()) << f.folder.toStdString();
+        while (files.hasNext()) {
+            const QString path = files.next();
+            try {
+                const QImage image = decode_image_file(path);
+                EXPECT_EQ(image.format(), WORKING_FORMAT) << path.toStdString();
+                EXPECT_FALSE(image.isNull()) << path.toStdString();
+            } catch (const std::exception& error) {
+                EXPECT_FALSE(f.all_open) << path.toStdString() << ": " << error.what();
+                EXPECT_STRNE(error.what(), "") << path.toStdString();
+            }
+        }
     }
 }
 
