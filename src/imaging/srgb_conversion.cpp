@@ -4,6 +4,7 @@
 #include <cstring>
 #include <utility>
 
+#include "imaging/colour_model.h"
 #include "imaging/working_image.h"
 
 namespace vexlora {
@@ -36,17 +37,23 @@ bool png_has_iccp(const QByteArray& data) {
 
 }  // namespace
 
-bool has_embedded_profile(const QByteArray& encoded, const QByteArray& format) {
+bool has_fitting_profile(const QImage& decoded, const QByteArray& encoded,
+                         const QByteArray& format) {
     // Every other reader Qt has (JPEG, TIFF, WebP) makes a colour space only from an ICC profile.
-    return format != "png" || png_has_iccp(encoded);
+    if (!decoded.colorSpace().isValid() || (format == "png" && !png_has_iccp(encoded))) {
+        return false;
+    }
+    const ColourModel profile = icc_colour_model(decoded.colorSpace().iccProfile());
+    return profile != ColourModel::Other &&
+           profile == stored_colour_model(encoded, format, decoded.format());
 }
 
-QImage converted_to_srgb(QImage decoded, bool embedded_profile) {
+QImage converted_to_srgb(QImage decoded, bool fitting_profile) {
     const QColorSpace srgb(QColorSpace::SRgb);
     if (!decoded.colorSpace().isValid()) {
         return decoded;  // no colour information: sRGB by convention, nothing to tag
     }
-    if (!embedded_profile || decoded.colorSpace() == srgb) {
+    if (!fitting_profile || decoded.colorSpace() == srgb) {
         decoded.setColorSpace(srgb);
         return decoded;
     }

@@ -3,17 +3,22 @@
 #include <zlib.h>
 #include <QBuffer>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QImageWriter>
 #include <QTemporaryDir>
 #include <QtEndian>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <thread>
+#include <vector>
 
 #include "imaging/codecs/decode.h"
 #include "imaging/working_image.h"
 #include "support/fixtures.h"
+#include "tiff_bytes.h"
 
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
@@ -298,6 +303,148 @@ TEST(Decode, AllocationLimitArithmeticDoesNotOverflow) {
     EXPECT_FALSE(fits_allocation_limit(16385, 16384));
     EXPECT_FALSE(fits_allocation_limit(2147483647LL, 2147483647LL));
     EXPECT_FALSE(fits_allocation_limit(0, 10));
+}
+
+// Samples as a TIFF strip holds them, in the file's byte order.
+template <typename Sample>
+QByteArray samples(const std::vector<Sample>& values, bool big_endian = false) {
+    QByteArray bytes;
+    for (const Sample value : values) {
+        char raw[sizeof(Sample)];
+        std::memcpy(raw, &value, sizeof(Sample));
+        if (big_endian != (Q_BYTE_ORDER == Q_BIG_ENDIAN)) {
+            std::reverse(raw, raw + sizeof(Sample));
+        }
+        bytes.append(raw, sizeof(Sample));
+    }
+    return bytes;
+}
+
+test::TiffLayout tiff_layout(int samples_per_pixel, int bits, int sample_format,
+                             bool big_endian = false) {
+    test::TiffLayout layout;
+    layout.samples = samples_per_pixel;
+    layout.photometric = samples_per_pixel == 1 ? 1 : 2;
+    layout.bits = bits;
+    layout.sample_format = sample_format;
+    layout.big_endian = big_endian;
+    return layout;
+}
+
+constexpr int UNSIGNED = 1, SIGNED = 2, FLOAT = 3;
+
+// A sound TIFF whose samples the TIFF reader does not take is not "truncated or damaged": the
+// message names what it holds.
+TEST(Decode, TiffSamplesItDoesNotTakeAreNamed) {
+    const char* const float32 =
+        "The TIFF uses 32-bit floating-point samples, which this editor does not open.";
+    const char* const integer32 =
+        "The TIFF uses 32-bit integer samples, which this editor does not open.";
+    const std::vector<float> ramp{0.0f, 0.25f, 0.5f, 1.0f};
+    const struct {
+        const char* what;
+        test::TiffLayout layout;
+        QByteArray pixels;
+        const char* message;
+    } cases[] = {
+        {"grey, 32-bit float", tiff_layout(1, 32, FLOAT), samples(ramp), float32},
+        {"grey, 32-bit float, big-endian", tiff_layout(1, 32, FLOAT, true), samples(ramp, true),
+         float32},
+        {"grey, 16-bit float", tiff_layout(1, 16, FLOAT),
+         samples<quint16>({0x0000, 0x3400, 0x3800, 0x3C00}),
+         "The TIFF uses 16-bit floating-point samples, which this editor does not open."},
+        {"grey, 64-bit float", tiff_layout(1, 64, FLOAT), samples<double>({0, 0.25, 0.5, 1}),
+         "The TIFF uses 64-bit floating-point samples, which this editor does not open."},
+        {"grey, 32-bit unsigned", tiff_layout(1, 32, UNSIGNED),
+         samples<quint32>({0, 1u << 30, 1u << 31, 0xFFFFFFFFu}), integer32},
+        {"grey, 32-bit signed", tiff_layout(1, 32, SIGNED),
+         samples<qint32>({-1, 0, 1 << 30, 0x7FFFFFFF}), integer32},
+        {"grey, 32-bit unsigned, big-endian", tiff_layout(1, 32, UNSIGNED, true),
+         samples<quint32>({0, 1, 2, 3}, true), integer32},
+        {"RGB, 32-bit unsigned", tiff_layout(3, 32, UNSIGNED),
+         samples<quint32>(std::vector<quint32>(12, 1u << 31)), integer32},
+    };
+    for (const auto& c : cases) {
+        try {
+            const QImage image = decode_image_bytes(test::tiff_file(c.layout, c.pixels));
+            ADD_FAILURE() << c.what << " opened as a " << image.width() << " × " << image.height()
+                          << " picture";
+        } catch (const std::runtime_error& error) {
+            EXPECT_STREQ(error.what(), c.message) << c.what;
+        }
+    }
+}
+
+// The layouts the reader does take still open, and a damaged one of them is still called
+// damaged rather than unsupported.
+TEST(Decode, TiffSamplesItTakesStillOpen) {
+    const QImage photo =
+        test::generated(16, 8, [](int x, int y) { return QColor(x * 16, y * 30, 90); });
+    QByteArray written;
+    QBuffer buffer(&written);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(QImageWriter(&buffer, "tiff").write(photo));
+    const QImage opened = decode_image_bytes(written);
+    EXPECT_EQ(opened.size(), photo.size());
+    EXPECT_EQ(test::pixel(opened, 5, 3), test::pixel(photo, 5, 3));
+
+    const struct {
+        const char* what;
+        test::TiffLayout layout;
+        QByteArray pixels;
+    } greys[] = {
+        {"8-bit", tiff_layout(1, 8, UNSIGNED), QByteArray("\x00\x40\x80\xff", 4)},
+        {"8-bit, big-endian", tiff_layout(1, 8, UNSIGNED, true), QByteArray("\x00\x40\x80\xff", 4)},
+        {"16-bit", tiff_layout(1, 16, UNSIGNED), samples<quint16>({0, 0x4040, 0x8080, 0xFFFF})},
+        {"16-bit, big-endian", tiff_layout(1, 16, UNSIGNED, true),
+         samples<quint16>({0, 0x4040, 0x8080, 0xFFFF}, true)},
+    };
+    for (const auto& c : greys) {
+        const QImage image = decode_image_bytes(test::tiff_file(c.layout, c.pixels));
+        ASSERT_EQ(image.size(), QSize(2, 2)) << c.what;
+        EXPECT_EQ(test::pixel(image, 0, 0), QColor(0, 0, 0)) << c.what;
+        EXPECT_EQ(test::pixel(image, 1, 0), QColor(64, 64, 64)) << c.what;
+        EXPECT_EQ(test::pixel(image, 0, 1), QColor(128, 128, 128)) << c.what;
+        EXPECT_EQ(test::pixel(image, 1, 1), QColor(255, 255, 255)) << c.what;
+    }
+
+    const QByteArray rgb_float =
+        test::tiff_file(tiff_layout(3, 32, FLOAT), samples(std::vector<float>(12, 0.5f)));
+    EXPECT_EQ(decode_image_bytes(rgb_float).size(), QSize(2, 2));
+    try {
+        decode_image_bytes(rgb_float.left(rgb_float.size() - 24));
+        ADD_FAILURE() << "a cut RGB float TIFF opened";
+    } catch (const std::runtime_error& error) {
+        EXPECT_NE(std::string(error.what()).find("truncated or damaged"), std::string::npos)
+            << error.what();
+    }
+}
+
+// The fuzzers' seeds are sound pictures of every format read: each opens. The test pictures
+// open or are refused with a message.
+TEST(Decode, FuzzSeedsOpenAndTestPicturesOpenOrSayWhy) {
+    const struct {
+        QString folder;
+        bool all_open;
+    } folders[] = {
+        {QStringLiteral(VEXLORA_FUZZ_SEEDS_DIR "/fuzz_decode"), true},
+        {QStringLiteral(VEXLORA_TEST_DATA_DIR), false},
+    };
+    for (const auto& f : folders) {
+        QDirIterator files(f.folder, QDir::Files);
+        ASSERT_TRUE(files.hasNext()) << f.folder.toStdString();
+        while (files.hasNext()) {
+            const QString path = files.next();
+            try {
+                const QImage image = decode_image_file(path);
+                EXPECT_EQ(image.format(), WORKING_FORMAT) << path.toStdString();
+                EXPECT_FALSE(image.isNull()) << path.toStdString();
+            } catch (const std::exception& error) {
+                EXPECT_FALSE(f.all_open) << path.toStdString() << ": " << error.what();
+                EXPECT_STRNE(error.what(), "") << path.toStdString();
+            }
+        }
+    }
 }
 
 }  // namespace

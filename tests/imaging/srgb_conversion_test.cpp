@@ -18,6 +18,8 @@
 #include "imaging/codecs/jpeg.h"
 #include "imaging/codecs/png.h"
 #include "imaging/working_image.h"
+#include "test_helpers.h"
+#include "tiff_bytes.h"
 
 namespace vexlora {
 namespace {
@@ -212,6 +214,8 @@ std::vector<ProfiledCase> profiled_cases() {
         cases.push_back({&space, "png", QImage::Format_ARGB32});
         cases.push_back({&space, "png", QImage::Format_RGBA64});  // a 16-bit PNG
         cases.push_back({&space, "jpeg", QImage::Format_RGB32});
+        cases.push_back({&space, "tiff", QImage::Format_RGB32});
+        cases.push_back({&space, "webp", QImage::Format_RGB32});
     }
     return cases;
 }
@@ -306,6 +310,164 @@ TEST(ProfiledPicture, IsWrittenAsSrgb) {
     const QColorSpace written = QImage::fromData(encode_jpeg(loaded)).colorSpace();
     EXPECT_TRUE(!written.isValid() || written == QColorSpace(QColorSpace::SRgb));
     EXPECT_FALSE(encode_png(loaded).contains("iCCP"));
+}
+
+// A grey ICC profile: a gamma curve under the D50 white. `space` names another data colour
+// space in its header for a profile whose tags do not fit it.
+QByteArray grey_profile(double gamma, const char* space = "GRAY") {
+    const auto s15 = [](double v) { return u32_bytes(quint32(std::lround(v * 65536))); };
+    const QByteArray white = QByteArray("XYZ \0\0\0\0", 8) + s15(0.9642) + s15(1.0) + s15(0.8249);
+    QByteArray curve = QByteArray("curv\0\0\0\0", 8) + u32_bytes(1);
+    curve.append(char(std::lround(gamma * 256) >> 8)).append(char(std::lround(gamma * 256)));
+    curve.append(QByteArray(2, '\0'));
+    const QByteArray description =
+        QByteArray("desc\0\0\0\0", 8) + u32_bytes(5) + QByteArray("grey\0\0\0\0", 8);
+    const std::pair<const char*, QByteArray> tags[] = {
+        {"desc", description}, {"wtpt", white}, {"kTRC", curve}};
+
+    QByteArray header = u32_bytes(0) + u32_bytes(0) + u32_bytes(0x02100000);
+    header.append("mntr").append(space, 4).append("XYZ ");
+    header.append(QByteArray(12, '\0')).append("acsp").append(QByteArray(24, '\0'));
+    header.append(u32_bytes(0)).append(s15(0.9642)).append(s15(1.0)).append(s15(0.8249));
+    header = header.leftJustified(128, '\0');
+    QByteArray table = u32_bytes(std::size(tags));
+    QByteArray data;
+    for (const auto& [signature, bytes] : tags) {
+        const quint32 offset = quint32(128 + 4 + 12 * std::size(tags) + data.size());
+        table.append(signature).append(u32_bytes(offset)).append(u32_bytes(bytes.size()));
+        data.append(bytes);
+    }
+    QByteArray profile = header + table + data;
+    const QByteArray size = u32_bytes(quint32(profile.size()));
+    profile.replace(0, 4, size);
+    return profile;
+}
+
+// The JPEG with a profile in an APP2 segment after its start: Qt's writer embeds none in a grey
+// JPEG.
+QByteArray with_jpeg_profile(const QByteArray& jpeg, const QByteArray& profile) {
+    const QByteArray payload = QByteArray("ICC_PROFILE\0\x01\x01", 14) + profile;
+    QByteArray segment("\xFF\xE2", 2);
+    segment.append(char((payload.size() + 2) >> 8)).append(char((payload.size() + 2) & 0xFF));
+    return jpeg.left(2) + segment + payload + jpeg.mid(2);
+}
+
+QImage with_space(QImage image, const QColorSpace& space) {
+    image.setColorSpace(space);
+    return image;
+}
+
+QImage grey_ramp(QImage::Format format) {
+    QImage image(32, 8, format);
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const int level = x * 8 + y;
+            image.setPixelColor(x, y, QColor(level, level, level));
+        }
+    }
+    return image;
+}
+
+// An 8-bit grey with alpha TIFF holding the grey ramp: Qt's writer makes RGBA of it.
+QByteArray grey_alpha_tiff(const QByteArray& profile) {
+    test::TiffLayout layout;
+    layout.width = 32;
+    layout.height = 8;
+    layout.samples = 2;
+    layout.extra_samples = 2;
+    layout.icc_profile = profile;
+    QByteArray pixels;
+    for (int y = 0; y < layout.height; ++y) {
+        for (int x = 0; x < layout.width; ++x) {
+            pixels.append(char(x * 8 + y)).append('\xff');
+        }
+    }
+    return test::tiff_file(layout, pixels);
+}
+
+// A CMYK TIFF whose every pixel is a 25% grey of black ink alone.
+QByteArray cmyk_tiff(const QByteArray& profile) {
+    test::TiffLayout layout;
+    layout.samples = 4;
+    layout.photometric = 5;
+    layout.icc_profile = profile;
+    QByteArray pixels;
+    for (int i = 0; i < layout.width * layout.height; ++i) {
+        pixels.append(QByteArray("\0\0\0\x40", 4));
+    }
+    return test::tiff_file(layout, pixels);
+}
+
+// A profile made for another colour model than the pixels' (grey on RGB, RGB on grey, CMYK on
+// RGB, RGB on CMYK) is ignored: the pixels are kept as the file holds them, as a PNG's are
+// (libpng drops such a profile), and declare nothing but sRGB. Applied, a linear grey profile makes
+// an RGB picture some 60 levels lighter.
+TEST(MismatchedProfile, IsIgnoredAndThePixelsKept) {
+    const QColorSpace linear_grey = QColorSpace::fromIccProfile(grey_profile(1.0));
+    ASSERT_TRUE(linear_grey.isValid());
+    const QColorSpace prophoto(QColorSpace::ProPhotoRgb);
+    const QImage colours = random_picture(QImage::Format_RGB32, 17);
+    const QImage greys = grey_ramp(QImage::Format_Grayscale8);
+    const struct {
+        const char* what;
+        QByteArray bytes;
+    } cases[] = {
+        {"grey profile on an RGB JPEG", encoded(with_space(colours, linear_grey), "jpeg")},
+        {"grey profile on an RGB WebP", encoded(with_space(colours, linear_grey), "webp")},
+        {"grey profile on an RGB TIFF", encoded(with_space(colours, linear_grey), "tiff")},
+        {"grey profile on an RGB PNG", encoded(with_space(colours, linear_grey), "png")},
+        {"RGB profile on a grey TIFF", encoded(with_space(greys, prophoto), "tiff")},
+        {"RGB profile on a grey JPEG",
+         with_jpeg_profile(encoded(greys, "jpeg"), prophoto.iccProfile())},
+        {"RGB profile on a grey PNG", encoded(with_space(greys, prophoto), "png")},
+        {"RGB profile on a CMYK TIFF", cmyk_tiff(prophoto.iccProfile())},
+        {"CMYK profile on an RGB JPEG",
+         with_jpeg_profile(encoded(colours, "jpeg"), grey_profile(1.0, "CMYK"))},
+    };
+    for (const auto& c : cases) {
+        const QImage file_numbers = QImage::fromData(c.bytes).convertToFormat(WORKING_FORMAT);
+        ASSERT_FALSE(file_numbers.isNull()) << c.what;
+        const QImage loaded = decode_image_bytes(c.bytes);
+        ASSERT_EQ(loaded.size(), file_numbers.size()) << c.what;
+        EXPECT_EQ(test::max_rgb_difference(loaded, file_numbers), 0) << c.what;
+        EXPECT_TRUE(!loaded.colorSpace().isValid() ||
+                    loaded.colorSpace() == QColorSpace(QColorSpace::SRgb))
+            << c.what;
+    }
+}
+
+// A grey picture with a grey profile is still converted, whether the reader hands it over as
+// grey or, with alpha, as RGB: a linear grey of level v shows as sRGB's encoding of v / 255.
+TEST(MatchingGreyProfile, IsConverted) {
+    const QByteArray linear_grey = grey_profile(1.0);
+    const QImage greys = grey_ramp(QImage::Format_Grayscale8);
+    const QImage profiled = with_space(greys, QColorSpace::fromIccProfile(linear_grey));
+    const struct {
+        const char* what;
+        QByteArray bytes;
+    } cases[] = {
+        {"grey TIFF", encoded(profiled, "tiff")},
+        {"grey PNG", encoded(profiled, "png")},
+        {"grey JPEG", with_jpeg_profile(encoded(greys, "jpeg"), linear_grey)},
+        {"grey with alpha TIFF", grey_alpha_tiff(linear_grey)},
+    };
+    for (const auto& c : cases) {
+        const QImage file_numbers = QImage::fromData(c.bytes).convertToFormat(WORKING_FORMAT);
+        const QImage loaded = decode_image_bytes(c.bytes);
+        ASSERT_EQ(loaded.size(), greys.size()) << c.what;
+        int worst = 0;
+        for (int y = 0; y < loaded.height(); ++y) {
+            for (int x = 0; x < loaded.width(); ++x) {
+                const int stored = test::channel(file_numbers, x, y, 0);
+                const int expected = int(std::lround(linear_to_srgb(stored / 255.0) * 255));
+                for (int k = 0; k < 3; ++k) {
+                    worst = std::max(worst, std::abs(test::channel(loaded, x, y, k) - expected));
+                }
+            }
+        }
+        EXPECT_LE(worst, 1) << c.what;
+        EXPECT_EQ(loaded.colorSpace(), QColorSpace(QColorSpace::SRgb)) << c.what;
+    }
 }
 
 }  // namespace

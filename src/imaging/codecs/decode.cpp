@@ -12,6 +12,7 @@
 #include "imaging/icon_entries.h"
 #include "imaging/quiet_decoding.h"
 #include "imaging/srgb_conversion.h"
+#include "imaging/tiff_header.h"
 #include "imaging/truncation.h"
 #include "imaging/working_image.h"
 
@@ -98,8 +99,34 @@ QImage read_decoded(QImageReader& reader, const QSize& size) {
     }
 }
 
+// Qt's TIFF reader takes floating-point samples only in RGB pictures, and integer samples of at
+// most 16 bits: a file with others is sound, and calling it damaged would be wrong. A pixel
+// format the reader announces in floating point is one it reads, so a failure then is damage.
+std::optional<QString> unsupported_samples(const QByteArray& data, const QByteArray& format,
+                                           QImage::Format announced) {
+    if (format != "tiff" ||
+        QImage::toPixelFormat(announced).typeInterpretation() == QPixelFormat::FloatingPoint) {
+        return std::nullopt;
+    }
+    const std::optional<TiffPixelLayout> layout = tiff_pixel_layout(data);
+    if (!layout) {
+        return std::nullopt;
+    }
+    const bool floating = layout->sample_format == TIFF_SAMPLE_FLOAT;
+    const bool wide_integer = (layout->sample_format == TIFF_SAMPLE_UNSIGNED ||
+                               layout->sample_format == TIFF_SAMPLE_SIGNED) &&
+                              layout->bits_per_sample > 16;
+    if (!floating && !wide_integer) {
+        return std::nullopt;
+    }
+    return QStringLiteral("The TIFF uses %1-bit %2 samples, which this editor does not open.")
+        .arg(layout->bits_per_sample)
+        .arg(floating ? QStringLiteral("floating-point") : QStringLiteral("integer"));
+}
+
 [[noreturn]] void throw_read_failure(const QImageReader& reader, const QuietDecoding& quiet,
-                                     const QSize& size, const QByteArray& format) {
+                                     const QSize& size, const QByteArray& format,
+                                     const std::optional<QString>& unsupported) {
     if (quiet.allocation_refused()) {
         const QString picture =
             size.isValid()
@@ -110,6 +137,9 @@ QImage read_decoded(QImageReader& reader, const QSize& size) {
                                     .arg(picture)
                                     .arg(ALLOCATION_LIMIT_MB)
                                     .toStdString());
+    }
+    if (unsupported) {
+        throw std::runtime_error(unsupported->toStdString());
     }
     switch (reader.error()) {
         case QImageReader::DeviceError:
@@ -152,7 +182,8 @@ QImage read_first_frame(QImageReader& reader, const QByteArray& data) {
     if (size.isValid()) {
         check_allocation_limit(size.width(), size.height());
     }
-    check_decoded_size(size, reader.imageFormat());
+    const QImage::Format announced = reader.imageFormat();
+    check_decoded_size(size, announced);
     if (format == "gif") {
         check_gif_screen(data);
     }
@@ -164,10 +195,11 @@ QImage read_first_frame(QImageReader& reader, const QByteArray& data) {
     }
     QImage image = read_decoded(reader, size);
     if (image.isNull()) {
-        throw_read_failure(reader, quiet, size, format);
+        throw_read_failure(reader, quiet, size, format,
+                           unsupported_samples(data, format, announced));
     }
-    return to_working_image(
-        converted_to_srgb(std::move(image), has_embedded_profile(data, format)));
+    const bool profiled = has_fitting_profile(image, data, format);
+    return to_working_image(converted_to_srgb(std::move(image), profiled));
 }
 
 // Checked before opening: opening a FIFO blocks until a writer comes, and a device such as
