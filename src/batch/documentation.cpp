@@ -68,6 +68,11 @@ std::vector<DocumentedEntry> exit_statuses() {
         {QStringLiteral("2"),
          QStringLiteral("the command line was refused; nothing was read or written")},
         {QStringLiteral("130"), QStringLiteral("interrupted by Ctrl+C")},
+        {QStringLiteral("143"),
+         QStringLiteral("stopped by SIGTERM (as timeout sends); a write in progress is abandoned")},
+        {QStringLiteral("129"),
+         QStringLiteral("stopped by SIGHUP (the terminal closed); a write in progress is "
+                        "abandoned")},
     };
 }
 

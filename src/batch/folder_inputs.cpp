@@ -1,8 +1,12 @@
 #include "batch/folder_inputs.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <cerrno>
+#include <filesystem>
+#include <system_error>
 
 #include "batch/native_names.h"
 #include "batch/output_target.h"
@@ -12,6 +16,12 @@
 
 namespace vexlora::batch {
 namespace {
+
+namespace fs = std::filesystem;
+
+fs::path native_path(const QString& path) {
+    return fs::path(path.toStdU16String());
+}
 
 QString shown(const QString& path) {
     return QDir::toNativeSeparators(path);
@@ -23,8 +33,32 @@ QString output_for(const QString& input, const QDir& out_dir, const QString& ext
 
 }  // namespace
 
-bool looks_like_picture(const QString& path) {
-    return is_picture_file(path);
+FolderEntry examine_folder_entry(const QString& path) {
+    const fs::path entry = native_path(path);
+    std::error_code error;
+    const bool is_link = fs::is_symlink(fs::symlink_status(entry, error));
+    const fs::file_status status = fs::status(entry, error);  // through links
+    if (error || status.type() == fs::file_type::not_found) {
+        if (is_link && (error.value() == ENOENT || status.type() == fs::file_type::not_found)) {
+            return {EntryKind::Unreadable, QStringLiteral("the link points to nothing")};
+        }
+        if (error.value() == ELOOP) {
+            return {EntryKind::Unreadable, QStringLiteral("too many levels of symbolic links")};
+        }
+        return {EntryKind::Unreadable, QString::fromStdString(error.message())};
+    }
+    if (fs::is_directory(status)) {
+        return {EntryKind::SubFolder, {}};
+    }
+    if (!fs::is_regular_file(status)) {
+        return {EntryKind::NotPicture, {}};  // never opened: a FIFO would block, a device not end
+    }
+    // Whether it can be read is the open's answer, not the permission bits'.
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return {EntryKind::Unreadable, file.errorString()};
+    }
+    return {is_picture_content(file) ? EntryKind::Picture : EntryKind::NotPicture, {}};
 }
 
 BatchPlan plan_outputs(const QStringList& inputs, const QString& out_dir,
@@ -36,17 +70,30 @@ BatchPlan plan_outputs(const QStringList& inputs, const QString& out_dir,
             plan.items.push_back(BatchItem{input, output_for(input, dir, extension)});
             continue;
         }
-        // Devices and FIFOs inside the folder are not listed (no QDir::System): they never block.
+        // Special files and links to nothing are listed too (QDir::System), so that none is
+        // passed over without a word; hidden ones are not (the writer's temporary files are).
         const QDir folder(input);
-        for (const QString& name : folder.entryList(QDir::Files, QDir::Name)) {
+        for (const QString& name : folder.entryList(QDir::Files | QDir::System, QDir::Name)) {
             const QString path = folder.filePath(name);
-            if (looks_like_picture(path)) {
-                plan.items.push_back(BatchItem{path, output_for(path, dir, extension)});
-            } else {
-                plan.notes << QStringLiteral("%1: skipped, not a picture").arg(shown(path));
+            const FolderEntry entry = examine_folder_entry(path);
+            switch (entry.kind) {
+                case EntryKind::Picture:
+                    plan.items.push_back(BatchItem{path, output_for(path, dir, extension)});
+                    break;
+                case EntryKind::NotPicture:
+                    plan.notes << QStringLiteral("%1: skipped, not a picture").arg(shown(path));
+                    break;
+                case EntryKind::Unreadable:
+                    plan.failures.push_back(
+                        {path, QStringLiteral("Could not open image:\n") + entry.reason});
+                    break;
+                case EntryKind::SubFolder:
+                    break;
             }
         }
-        plan.names_not_utf8 << files_named_not_utf8(input);
+        for (const QString& name : files_named_not_utf8(input)) {
+            plan.failures.push_back({name, name_not_utf8_failure()});
+        }
     }
     return plan;
 }

@@ -13,14 +13,30 @@ struct BatchItem {
     QString output;  // DIR/<input stem>.<ext>
 };
 
-struct BatchPlan {
-    std::vector<BatchItem> items;
-    QStringList notes;           // one per file skipped in a folder because it is not a picture
-    QStringList names_not_utf8;  // files in a folder that cannot be opened by their names
+// A file in a folder that the run cannot look into: a failure, counted as one.
+struct EntryFailure {
+    QString input;    // the folder joined with the file's name (escaped when not UTF-8)
+    QString message;  // "Could not open image:\n{reason}"
 };
 
-// True when the file's content is a picture format the editor reads.
-bool looks_like_picture(const QString& path);
+struct BatchPlan {
+    std::vector<BatchItem> items;
+    QStringList notes;  // one per file skipped in a folder because it is not a picture
+    // Files in a folder that cannot be opened (a link to nothing, a loop of links, no permission)
+    // or cannot be opened by their names, in the order found.
+    std::vector<EntryFailure> failures;
+};
+
+// What a folder's entry is to the run. Hidden entries are never asked about; sub-folders (also
+// through links) are left out.
+enum class EntryKind { Picture, NotPicture, SubFolder, Unreadable };
+struct FolderEntry {
+    EntryKind kind;
+    QString reason;  // why it cannot be opened, for Unreadable
+};
+// Never opens a FIFO, device or socket (it could block or never end): those are not pictures. A
+// regular file is opened to be looked into, so a refused open is told as the system tells it.
+FolderEntry examine_folder_entry(const QString& path);
 
 // Expands the inputs in order; a folder gives its pictures in name order, hidden files left out.
 BatchPlan plan_outputs(const QStringList& inputs, const QString& out_dir, const QString& extension);

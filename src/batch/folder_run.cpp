@@ -1,12 +1,12 @@
 // --out-dir DIR --step STEP... INPUT...: every picture in turn, one in memory at a time; a
-// failure is reported and the run goes on; Ctrl+C ends it after the picture in progress.
+// failure is reported and the run goes on; Ctrl+C ends it after the picture in progress, SIGTERM
+// and SIGHUP too, but a write in progress is abandoned.
 #include <QDir>
 #include <QFileInfo>
 #include <exception>
 
 #include "batch/folder_inputs.h"
 #include "batch/interrupt.h"
-#include "batch/native_names.h"
 #include "batch/pipeline.h"
 #include "batch/progress.h"
 #include "batch/runs.h"
@@ -103,8 +103,8 @@ int run_folder(const Request& request) {
         err << note << '\n';
     }
     Tally tally;
-    for (const QString& name : plan.names_not_utf8) {
-        err << failure_line(name, name_not_utf8_failure()) << '\n';
+    for (const EntryFailure& failure : plan.failures) {
+        err << failure_line(failure.input, failure.message) << '\n';
         ++tally.failed;
     }
     err.flush();
@@ -129,7 +129,7 @@ int run_folder(const Request& request) {
     err << summary_line(tally) << '\n';
     err.flush();
     if (tally.not_done > 0) {
-        return EXIT_INTERRUPTED;
+        return interrupted_exit_status();
     }
     return tally.failed > 0 ? EXIT_SOME_FAILED : EXIT_ALL_WRITTEN;
 }

@@ -65,17 +65,22 @@ const char* const DESCRIPTION =
     "other extension is refused with the list of formats, and an \\fIOUTPUT\\fR without an "
     "extension, or \\fB\\-\\fR, is a PNG. Ctrl+C stops the run as in the second form: a cut-out "
     "in progress is stopped and the picture is abandoned before its next step; nothing is then "
-    "written and the exit status is 130.\n"
+    "written and the exit status is 130. An \\fIINPUT\\fR that cannot be opened is named.\n"
     ".PP\n"
     "The second form does the same for every \\fIINPUT\\fR. An \\fIINPUT\\fR may be a folder: it "
     "stands for the pictures directly inside it (not its sub\\-folders), in name order; hidden "
-    "files are left out, other files that are not pictures are skipped with a note, and a file "
-    "whose name is not valid UTF\\-8 is reported as failed (it cannot be opened by that name; "
-    "rename it). Each result is written to \\fIDIR\\fR/\\fIstem\\fR.\\fIext\\fR, the input's name "
+    "files (the tool's own temporary files among them) are left out without a word, other files "
+    "that are not pictures and special files (FIFOs, sockets, devices, never opened) are skipped "
+    "with a note, a file that cannot be opened (no permission, a link to nothing, a loop of "
+    "links) is reported as failed with the reason, and so is a file whose name is not valid "
+    "UTF\\-8 (it cannot be opened by that name; rename it). Each result is written to "
+    "\\fIDIR\\fR/\\fIstem\\fR.\\fIext\\fR, the input's name "
     "without its last extension and the format's extension (%1); \\fIDIR\\fR is created if "
     "missing, and a \\fIDIR\\fR in which no file can be created is refused before the first "
     "picture. An existing "
-    "output file is replaced only with \\fB\\-\\-overwrite\\fR. Before any picture is read the "
+    "output file is replaced only with \\fB\\-\\-overwrite\\fR, also one another run wrote there "
+    "while the picture was processed (the picture then fails: \\fIDIR\\fR/\\fINAME\\fR already "
+    "exists). Before any picture is read the "
     "command line is checked: unknown options or steps, step values out of range, a missing "
     "\\fB\\-\\-out\\-dir\\fR or \\fB\\-\\-step\\fR, two inputs that would write the same output, "
     "an "
@@ -91,7 +96,9 @@ const char* const DESCRIPTION =
     ".PP\n"
     "Every file is written beside its name and renamed over it: a failure or an interrupt "
     "never leaves a partial file and never damages the file that was there. Ctrl+C stops after "
-    "the picture in progress is written or abandoned and prints the summary.\n";
+    "the picture in progress is written or abandoned and prints the summary. SIGTERM and SIGHUP "
+    "stop both forms the same way and also abandon a write in progress (its temporary file is "
+    "removed); the exit status is then 143 or 129.\n";
 
 }  // namespace
 

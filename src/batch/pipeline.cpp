@@ -1,5 +1,6 @@
 #include "batch/pipeline.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <exception>
 #include <utility>
@@ -16,7 +17,7 @@ QImage load_picture(const QString& path) {
         return is_standard_stream(path) ? decode_image_bytes(read_standard_input())
                                         : decode_image_file(path);
     } catch (const std::exception& error) {
-        throw std::runtime_error(
+        throw PictureNotRead(
             QStringLiteral("Could not open image:\n%1").arg(error.what()).toStdString());
     }
 }
@@ -72,34 +73,45 @@ QByteArray encode_result(const Pipeline& pipeline, const QImage& image) {
     return output_formats().at(pipeline.format).encode(image, pipeline.options);
 }
 
-void write_result(const QString& path, const QByteArray& bytes, const QString& input) {
+void write_result(const QString& path, const QByteArray& bytes, const QString& input,
+                  Existing existing) {
+    bool taken = false;
     try {
         if (is_standard_stream(path)) {
             write_standard_output(bytes);
+        } else if (existing == Existing::Refuse) {
+            taken = !write_new_file(path, bytes);
         } else {
             write_file_atomically(path, bytes, input);
         }
+    } catch (const WriteAbandoned&) {
+        throw Abandoned();
     } catch (const std::exception& error) {
         const QString target = is_standard_stream(path) ? QStringLiteral("standard output") : path;
         throw std::runtime_error(
             QStringLiteral("Could not write %1:\n%2").arg(target, error.what()).toStdString());
     }
+    if (taken) {
+        throw std::runtime_error(
+            QStringLiteral("%1 already exists; it is replaced only with --overwrite")
+                .arg(QDir::toNativeSeparators(path))
+                .toStdString());
+    }
 }
 
 void process_picture(const Pipeline& pipeline, const QString& input, const QString& output,
                      Existing existing, const PictureHooks& hooks) {
-    const bool to_file = !is_standard_stream(output);
-    if (to_file) {
+    if (!is_standard_stream(output)) {
         check_output_target(output, existing);
     }
     QImage picture = load_picture(input);
     hooks.picture_loaded();
     const QImage result = apply_steps(pipeline.steps, std::move(picture), hooks);
-    const QByteArray bytes = encode_result(pipeline, result);
-    if (to_file) {
-        check_output_target(output, existing);
+    if (writes_abandoned()) {
+        throw Abandoned();  // nothing will be written: the encoding would be wasted
     }
-    write_result(output, bytes, input);
+    const QByteArray bytes = encode_result(pipeline, result);
+    write_result(output, bytes, input, existing);
 }
 
 }  // namespace vexlora::batch

@@ -18,6 +18,11 @@ struct Abandoned : std::runtime_error {
     Abandoned() : std::runtime_error("abandoned") {}
 };
 
+// The input could not be opened or decoded: "Could not open image:\n{reason}".
+struct PictureNotRead : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
 struct PictureHooks {
     // Told each step's computation time in milliseconds.
     std::function<void(const PlannedStep& step, double ms)> step_timed;
@@ -29,16 +34,20 @@ struct PictureHooks {
     std::function<void(const QString& text)> note;
 };
 
-// Each throws std::runtime_error with the editor's text for the failure. A path "-" is standard
-// input or output.
+// Each throws std::runtime_error with the editor's text for the failure (load_picture:
+// PictureNotRead). A path "-" is standard input or output.
 QImage load_picture(const QString& path);
 QImage apply_steps(const std::vector<PlannedStep>& steps, QImage image, const PictureHooks& hooks);
 QByteArray encode_result(const Pipeline& pipeline, const QImage& image);
-// Never over `input` itself, whatever name reaches it (file_write.h).
-void write_result(const QString& path, const QByteArray& bytes, const QString& input);
+// Never over `input` itself, whatever name reaches it (file_write.h). With Existing::Refuse the
+// name is taken only if it is still free as the finished file is renamed onto it: another run
+// writing into the same folder may have taken it meanwhile ("DIR/NAME already exists"). Throws
+// Abandoned when writes are abandoned (the program is ending).
+void write_result(const QString& path, const QByteArray& bytes, const QString& input,
+                  Existing existing);
 
 // All four in order. The output target is checked before the picture is read, so a refused
-// output costs no work, and again just before the write.
+// output costs no work; the write itself refuses a name taken meanwhile.
 void process_picture(const Pipeline& pipeline, const QString& input, const QString& output,
                      Existing existing, const PictureHooks& hooks);
 

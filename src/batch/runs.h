@@ -10,7 +10,7 @@ namespace vexlora::batch {
 inline constexpr int EXIT_ALL_WRITTEN = 0;
 inline constexpr int EXIT_SOME_FAILED = 1;
 inline constexpr int EXIT_USAGE = 2;
-inline constexpr int EXIT_INTERRUPTED = 130;  // as shells report a process ended by SIGINT
+// Interrupted: 128 + the signal's number (interrupt.h).
 
 QTextStream& error_stream();
 

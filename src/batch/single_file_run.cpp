@@ -1,5 +1,6 @@
 // INPUT OUTPUT [STEP...]: one picture; OUTPUT is replaced, but never when it is the input itself
-// or a special file. Ctrl+C abandons the picture before its next step: nothing is written.
+// or a special file. Ctrl+C, SIGTERM or SIGHUP abandons the picture before its next step (SIGTERM
+// and SIGHUP its write too): nothing is written.
 #include <QDir>
 #include <QFileInfo>
 #include <exception>
@@ -68,7 +69,14 @@ int run_single_file(const Request& request) {
         process_picture(request.pipeline, request.input, request.output, Existing::Replace, hooks);
     } catch (const Abandoned&) {
         err << "vexlora-batch: interrupted; nothing was written\n";
-        return EXIT_INTERRUPTED;
+        return interrupted_exit_status();
+    } catch (const PictureNotRead& error) {
+        // Named as the folder form names it: the message alone could be about OUTPUT too.
+        if (!is_standard_stream(request.input)) {
+            err << QDir::toNativeSeparators(request.input) << ": ";
+        }
+        err << error.what() << '\n';
+        return EXIT_SOME_FAILED;
     } catch (const std::exception& error) {
         err << error.what() << '\n';
         return EXIT_SOME_FAILED;

@@ -27,6 +27,8 @@ namespace {
 namespace fs = std::filesystem;
 
 std::atomic<bool> abandoned{false};
+static_assert(std::atomic<bool>::is_always_lock_free,
+              "abandon_writes is called from signal handlers");
 
 constexpr qsizetype WRITE_BLOCK_BYTES = qsizetype{1} << 20;
 constexpr int MAX_NAME_ATTEMPTS = 100;
@@ -265,6 +267,12 @@ void write_file_atomically(const QString& path, const QByteArray& bytes, const Q
     PendingFile pending(path);
     pending.write(bytes);
     pending.publish_replacing(path, kept_file);
+}
+
+bool write_new_file(const QString& path, const QByteArray& bytes) {
+    PendingFile pending(path);
+    pending.write(bytes);
+    return pending.publish_new(path);
 }
 
 std::string file_error_message(const QString& path, const QFileDevice& file, int error_number) {

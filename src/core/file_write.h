@@ -19,7 +19,7 @@ struct WriteAbandoned : std::runtime_error {
 };
 
 // From now on every write stops at its next step (its temporary file removed) and none starts:
-// the program is ending. Safe from any thread.
+// the program is ending. Safe from any thread and from a signal handler.
 void abandon_writes();
 // Lets writes start again (for tests).
 void resume_writes();
@@ -65,6 +65,11 @@ void check_replaceable(const QString& path, const QString& kept_file);
 // the file and the system's reason; the entry at `path` is then as it was.
 void write_file_atomically(const QString& path, const QByteArray& bytes,
                            const QString& kept_file = QString());
+
+// The same, published only if no entry of that name exists (not even a dangling link) once the
+// bytes are written, the check and the rename being one step: false, and the entry left as it is,
+// when one does.
+bool write_new_file(const QString& path, const QByteArray& bytes);
 
 // "{path}: {reason}", the path in native form. The reason is the file's own error text, or the
 // system's description of `error_number` where Qt has none ("Unknown error").

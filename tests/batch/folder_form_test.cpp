@@ -12,6 +12,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
+#include <cstring>
 #include <functional>
 
 #include "../imaging/test_helpers.h"
@@ -20,6 +21,7 @@
 #include "support/fixtures.h"
 
 #ifdef Q_OS_UNIX
+#include <grp.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -276,48 +278,157 @@ TEST_F(FolderForm, SpecialFilesAreNeverReplaced) {
     EXPECT_EQ(entries(path("out")), QStringList({"a.png"}));
 }
 
+// Entries of a folder that cannot be looked into are failures naming the reason (links to
+// nothing are what a drive that is not mounted leaves); special files are not pictures and are
+// never opened (a FIFO would block the run); hidden files, the writer's temporary files among
+// them, are passed over without a word.
+TEST_F(FolderForm, EntriesThatCannotBeOpenedAreFailuresSpecialFilesAreSkipped) {
+    QDir(dir.path()).mkpath("photos");
+    picture("photos/a.png");
+    picture("photos/.hidden.png", 2);
+    test::write_bytes(dir, "photos/.vexlora-save-Ab12Cd", "half a picture");
+    const auto symbolic = [](const QString& target, const QString& name) {
+        return ::symlink(QFile::encodeName(target).constData(),
+                         QFile::encodeName(name).constData()) == 0;
+    };
+    const auto fifo = [](const QString& name) {
+        return ::mkfifo(QFile::encodeName(name).constData(), 0600) == 0;
+    };
+    struct Case {
+        const char* name;
+        std::function<bool(const QString& path)> make;
+        QString told;
+    };
+    const Case cases[] = {
+        {"b.png", [&](const QString& p) { return symbolic(path("unmounted/b.png"), p); },
+         "Could not open image: the link points to nothing"},
+        {"c.png", [&](const QString& p) { return symbolic(p, p); },
+         "Could not open image: too many levels of symbolic links"},
+        {"d.jpg", [&](const QString& p) { return symbolic(path("photos/e.png"), p); },
+         "Could not open image: too many levels of symbolic links"},
+        {"e.png", [&](const QString& p) { return symbolic(path("photos/d.jpg"), p); },
+         "Could not open image: too many levels of symbolic links"},
+        {"f.png", fifo, "skipped, not a picture"},
+        {"g.png", [&](const QString& p) { return symbolic(path("photos/f.png"), p); },
+         "skipped, not a picture"},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(c.make(path(QStringLiteral("photos/") + c.name))) << c.name;
+    }
+    const BatchRun run = run_batch({"-o", path("out"), "-s", "denoise", path("photos")});
+    EXPECT_EQ(run.exit_code, 1) << run.errors.toStdString();
+    for (const Case& c : cases) {
+        const QString line =
+            QDir::toNativeSeparators(path(QStringLiteral("photos/") + c.name)) + ": " + c.told;
+        EXPECT_EQ(lines_matching(run.errors,
+                                 QRegularExpression("^" + QRegularExpression::escape(line) + "$"))
+                      .size(),
+                  1)
+            << line.toStdString() << " in " << run.errors.toStdString();
+    }
+    EXPECT_TRUE(run.errors.endsWith("\n1 succeeded, 4 failed\n")) << run.errors.toStdString();
+    EXPECT_FALSE(run.errors.contains("hidden")) << run.errors.toStdString();
+    EXPECT_FALSE(run.errors.contains(".vexlora-save")) << run.errors.toStdString();
+    EXPECT_EQ(entries(path("out")), QStringList({"a.png"}));
+}
+
+// A picture the user may not read is a failure that says why, not a file passed over. Root
+// reads every file, so the tool is then run as nobody, the folders opened to that user.
+TEST_F(FolderForm, APictureThatCannotBeReadIsAFailureNamingTheReason) {
+    QDir(dir.path()).mkpath("photos");
+    QDir(dir.path()).mkpath("out");
+    picture("photos/a.png");
+    const QString locked = picture("photos/locked.png", 2);
+    ASSERT_EQ(::chmod(QFile::encodeName(locked).constData(), 0), 0);
+    constexpr int CANNOT_BECOME_NOBODY = 77;
+    QProcess process;
+    if (::geteuid() == 0) {
+        for (const QString& folder : {dir.path(), path("photos")}) {
+            ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0755), 0);
+        }
+        ASSERT_EQ(::chmod(QFile::encodeName(path("out")).constData(), 0777), 0);
+        process.setChildProcessModifier([] {
+            constexpr uid_t NOBODY = 65534;
+            if (::setgroups(0, nullptr) != 0 || ::setgid(NOBODY) != 0 || ::setuid(NOBODY) != 0) {
+                ::_exit(CANNOT_BECOME_NOBODY);
+            }
+        });
+    }
+    process.start(test::batch_program(), {"-o", path("out"), "-s", "denoise", path("photos")});
+    ASSERT_TRUE(process.waitForFinished(60000));
+    const QString errors = QString::fromUtf8(process.readAllStandardError());
+    if (process.exitCode() == CANNOT_BECOME_NOBODY && errors.isEmpty()) {
+        GTEST_SKIP() << "root that cannot run a program as nobody";
+    }
+    EXPECT_EQ(process.exitCode(), 1) << errors.toStdString();
+    EXPECT_TRUE(errors.contains(QDir::toNativeSeparators(locked) +
+                                ": Could not open image: Permission denied\n"))
+        << errors.toStdString();
+    EXPECT_FALSE(errors.contains("skipped")) << errors.toStdString();
+    EXPECT_TRUE(errors.endsWith("\n1 succeeded, 1 failed\n")) << errors.toStdString();
+    EXPECT_EQ(entries(path("out")), QStringList({"a.png"}));
+}
+
+// Ctrl+C finishes the picture in progress; SIGTERM (timeout(1)) and SIGHUP (the terminal
+// closed) abandon its write too. Each ends the run with 128 + the signal's number and leaves no
+// partial or temporary file.
 TEST_F(FolderForm, InterruptStopsAfterThePictureInProgressAndLeavesNoPartialFile) {
     QDir(dir.path()).mkpath("photos");
     for (int i = 0; i < 8; ++i) {
         picture(QStringLiteral("photos/p%1.png").arg(i), i);
     }
-    QProcess process;
-    process.setReadChannel(QProcess::StandardError);  // so a line wakes the wait below at once
-    process.start(QStringLiteral(VEXLORA_BIN_DIR "/vexlora-batch"),
-                  {"--time", "-o", path("out"), "-s", "resize=2400x1600", "-s", "resize=9600x6400",
-                   path("photos")});
-    // Signalled just after p0's first step is reported, while its last (a long one: 61
-    // megapixels) runs: p0 is the picture in progress, finished and written, and nothing after
-    // it. (A signal before a step begins abandons the picture; the short wait keeps this one
-    // inside the step.)
-    QString errors;
-    QElapsedTimer waited;
-    waited.start();
-    while (!errors.contains("p0.png resize=2400x1600") && process.state() != QProcess::NotRunning &&
-           waited.elapsed() < 120000) {
-        process.waitForReadyRead(100);
+    struct Case {
+        int signal_number;
+        int exit_code;
+        bool in_progress_written;
+    };
+    const Case cases[] = {{SIGINT, 130, true}, {SIGTERM, 143, false}, {SIGHUP, 129, false}};
+    for (const Case& c : cases) {
+        const std::string what = strsignal(c.signal_number);
+        QDir(path("out")).removeRecursively();
+        QProcess process;
+        process.setReadChannel(QProcess::StandardError);  // so a line wakes the wait below at once
+        process.start(QStringLiteral(VEXLORA_BIN_DIR "/vexlora-batch"),
+                      {"--time", "-o", path("out"), "-s", "resize=2400x1600", "-s",
+                       "resize=9600x6400", path("photos")});
+        // Signalled just after p0's first step is reported, while its last (a long one: 61
+        // megapixels) runs: p0 is the picture in progress, and nothing after it is started. (A
+        // signal before a step begins abandons the picture; the short wait keeps this one inside
+        // the step.)
+        QString errors;
+        QElapsedTimer waited;
+        waited.start();
+        while (!errors.contains("p0.png resize=2400x1600") &&
+               process.state() != QProcess::NotRunning && waited.elapsed() < 120000) {
+            process.waitForReadyRead(100);
+            errors += QString::fromUtf8(process.readAllStandardError());
+        }
+        ASSERT_EQ(process.state(), QProcess::Running) << errors.toStdString();
+        ASSERT_TRUE(errors.contains("p0.png resize=2400x1600")) << errors.toStdString();
+        ASSERT_FALSE(errors.contains("p0.png resize=9600x6400")) << "p0 was done before the signal";
+        QThread::msleep(30);
+        ASSERT_GT(process.processId(), 0);
+        ASSERT_EQ(::kill(static_cast<pid_t>(process.processId()), c.signal_number), 0);
+        ASSERT_TRUE(process.waitForFinished(120000));
         errors += QString::fromUtf8(process.readAllStandardError());
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << what;
+        EXPECT_EQ(process.exitCode(), c.exit_code) << what << ": " << errors.toStdString();
+        const QRegularExpressionMatch summary =
+            QRegularExpression(
+                "\n([0-9]+) succeeded, 0 failed, ([0-9]+) not done \\(interrupted\\)\n$")
+                .match(errors);
+        ASSERT_TRUE(summary.hasMatch()) << what << ": " << errors.toStdString();
+        EXPECT_EQ(summary.captured(1).toInt(), c.in_progress_written ? 1 : 0) << what;
+        EXPECT_EQ(summary.captured(2).toInt(), c.in_progress_written ? 7 : 8) << what;
+        EXPECT_TRUE(errors.contains("p0.png resize=9600x6400")) << what;
+        EXPECT_FALSE(errors.contains("p1.png")) << what << ": " << errors.toStdString();
+        if (c.in_progress_written) {
+            EXPECT_EQ(entries(path("out")), QStringList({"p0.png"}));
+            EXPECT_EQ(decode_image_file(path("out/p0.png")).size(), QSize(9600, 6400));
+        } else {
+            EXPECT_EQ(entries(path("out")), QStringList()) << what;
+        }
     }
-    ASSERT_EQ(process.state(), QProcess::Running) << errors.toStdString();
-    ASSERT_TRUE(errors.contains("p0.png resize=2400x1600")) << errors.toStdString();
-    ASSERT_FALSE(errors.contains("p0.png resize=9600x6400")) << "p0 was done before the signal";
-    QThread::msleep(30);
-    ASSERT_GT(process.processId(), 0);
-    ASSERT_EQ(::kill(static_cast<pid_t>(process.processId()), SIGINT), 0);
-    ASSERT_TRUE(process.waitForFinished(120000));
-    errors += QString::fromUtf8(process.readAllStandardError());
-    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(process.exitCode(), 130) << errors.toStdString();
-    const QRegularExpressionMatch summary =
-        QRegularExpression("\n([0-9]+) succeeded, 0 failed, ([0-9]+) not done \\(interrupted\\)\n$")
-            .match(errors);
-    ASSERT_TRUE(summary.hasMatch()) << errors.toStdString();
-    EXPECT_EQ(summary.captured(1).toInt(), 1) << errors.toStdString();
-    EXPECT_EQ(summary.captured(2).toInt(), 7) << errors.toStdString();
-    EXPECT_TRUE(errors.contains("p0.png resize=9600x6400")) << errors.toStdString();
-    EXPECT_FALSE(errors.contains("p1.png")) << errors.toStdString();
-    EXPECT_EQ(entries(path("out")), QStringList({"p0.png"}));
-    EXPECT_EQ(decode_image_file(path("out/p0.png")).size(), QSize(9600, 6400));
 }
 #endif
 

@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
 #include <QImage>
+#include <QTemporaryDir>
 #include <stdexcept>
 
 #include "batch/pipeline.h"
 #include "core/cancellation.h"
+#include "imaging/codecs/decode.h"
+#include "support/fixtures.h"
 
 namespace vexlora::batch {
 namespace {
@@ -31,6 +36,77 @@ TEST(Pipeline, AStoppedStepAbandonsThePictureAFailedOneFailsIt) {
         FAIL() << "a failure taken for an interrupt";
     } catch (const std::runtime_error& error) {
         EXPECT_STREQ(error.what(), "Background removal failed:\nno model");
+    }
+}
+
+// Another run writing into the same folder can take an output's name after it was found free:
+// while the picture's steps run, or while the finished file is being written. Without --overwrite
+// that run's file is never replaced (the name is checked by the rename itself); with it, the last
+// writer wins.
+TEST(Pipeline, ANameTakenMeanwhileIsReplacedOnlyWithOverwrite) {
+    QTemporaryDir dir;
+    const QString input = test::write_image(dir, "in.png", test::solid(4, 3, Qt::red));
+    ASSERT_TRUE(QDir(dir.path()).mkdir("out"));
+    const QString output = dir.filePath("out/in.png");
+    const QByteArray theirs = "the other run's picture";
+    const auto take_name = [&] {
+        QFile file(output);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(theirs);
+    };
+    const auto same = [](const QImage& image) { return image; };
+    Pipeline pipeline;
+    pipeline.steps = {step_that(same)};
+    const QByteArray ours = encode_result(pipeline, decode_image_file(input));
+
+    enum class Taken { DuringTheSteps, AtTheWrite };
+    struct Case {
+        const char* what;
+        Taken taken;
+        Existing existing;
+        bool replaced;
+    };
+    const Case cases[] = {
+        {"taken during the steps, kept", Taken::DuringTheSteps, Existing::Refuse, false},
+        {"taken during the steps, replaced", Taken::DuringTheSteps, Existing::Replace, true},
+        {"taken before the rename, kept", Taken::AtTheWrite, Existing::Refuse, false},
+        {"taken before the rename, replaced", Taken::AtTheWrite, Existing::Replace, true},
+    };
+    for (const Case& c : cases) {
+        QFile::remove(output);
+        std::string error;
+        try {
+            if (c.taken == Taken::DuringTheSteps) {
+                Pipeline taking = pipeline;
+                taking.steps = {step_that([&](const QImage& image) {
+                    take_name();
+                    return image;
+                })};
+                process_picture(taking, input, output, c.existing, PictureHooks{});
+            } else {
+                // The free-name check passed; the name is taken before the writer publishes.
+                take_name();
+                write_result(output, ours, input, c.existing);
+            }
+        } catch (const std::runtime_error& e) {
+            error = e.what();
+        }
+        QFile written(output);
+        ASSERT_TRUE(written.open(QIODevice::ReadOnly)) << c.what;
+        if (c.replaced) {
+            EXPECT_EQ(error, "") << c.what;
+            EXPECT_EQ(written.readAll(), ours) << c.what;
+        } else {
+            EXPECT_EQ(error, QDir::toNativeSeparators(output).toStdString() +
+                                 " already exists; it is replaced only with --overwrite")
+                << c.what;
+            EXPECT_EQ(written.readAll(), theirs) << c.what;
+        }
+        EXPECT_EQ(
+            QDir(dir.filePath("out"))
+                .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+            QStringList({"in.png"}))
+            << c.what;
     }
 }
 

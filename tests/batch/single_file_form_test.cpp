@@ -9,6 +9,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -162,6 +163,21 @@ TEST_F(SingleFileForm, AnOutputFolderThatCannotBeWrittenIsRefusedBeforeAnyWork) 
     EXPECT_FALSE(many.errors.contains("succeeded")) << many.errors.toStdString();
 }
 
+// The message names the input, which could otherwise be taken for OUTPUT.
+TEST_F(SingleFileForm, AnInputThatCannotBeOpenedIsNamed) {
+    const QString missing = path("missing.png");
+    const QString dangling = path("dangling.png");
+    ASSERT_TRUE(QFile::link(path("unmounted/photo.png"), dangling));
+    for (const QString& input : {missing, dangling}) {
+        const BatchRun run = run_batch({input, path("out.png"), "denoise"});
+        EXPECT_EQ(run.exit_code, 1) << input.toStdString();
+        EXPECT_TRUE(run.errors.contains(QDir::toNativeSeparators(input) +
+                                        ": Could not open image:\nNo such file or directory"))
+            << run.errors.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(path("out.png")));
+    }
+}
+
 // Runs the tool through the shell, which can pass names Qt's process arguments cannot hold.
 BatchRun run_batch_in_shell(const QString& folder, const QString& script) {
     QProcess process;
@@ -200,14 +216,15 @@ TEST_F(SingleFileForm, NamesThatAreNotUtf8AreReportedNeverSkipped) {
     EXPECT_FALSE(QFileInfo::exists(path("out2")));
 }
 
-// Starts the tool with --time, and sends SIGINT once standard error shows `started`.
+// Starts the tool with --time, and sends the signal once standard error shows `started`.
 struct Interrupted {
     int exit_code = -1;
     QProcess::ExitStatus status = QProcess::CrashExit;
     QString errors;
 };
 
-Interrupted interrupt_when(const QStringList& arguments, const QString& started, int delay_ms) {
+Interrupted interrupt_when(const QStringList& arguments, const QString& started, int delay_ms,
+                           int signal_number) {
     Interrupted result;
     QProcess process;
     process.setReadChannel(QProcess::StandardError);  // so a line wakes the wait below at once
@@ -219,7 +236,7 @@ Interrupted interrupt_when(const QStringList& arguments, const QString& started,
     QThread::msleep(static_cast<unsigned long>(delay_ms));
     EXPECT_EQ(process.state(), QProcess::Running) << result.errors.toStdString();
     if (process.state() == QProcess::Running) {
-        EXPECT_EQ(::kill(static_cast<pid_t>(process.processId()), SIGINT), 0);
+        EXPECT_EQ(::kill(static_cast<pid_t>(process.processId()), signal_number), 0);
     }
     EXPECT_TRUE(process.waitForFinished(120000));
     result.errors += QString::fromUtf8(process.readAllStandardError());
@@ -228,6 +245,14 @@ Interrupted interrupt_when(const QStringList& arguments, const QString& started,
     return result;
 }
 
+// Ctrl+C, timeout(1)'s SIGTERM and a closed terminal's SIGHUP: the tool ends itself, with the
+// status a shell gives a process that signal ended (128 + its number).
+struct StoppingSignal {
+    int number;
+    int exit_code;
+};
+const StoppingSignal STOPPING_SIGNALS[] = {{SIGINT, 130}, {SIGTERM, 143}, {SIGHUP, 129}};
+
 TEST_F(SingleFileForm, InterruptAbandonsThePictureAndWritesNothing) {
     // Signalled as the first step ends, while the long steps after it run (on 24 megapixels,
     // each some 30 ms on eight cores, seconds on a slow machine): the rest is never started.
@@ -235,11 +260,14 @@ TEST_F(SingleFileForm, InterruptAbandonsThePictureAndWritesNothing) {
     for (int i = 0; i < 16; ++i) {
         arguments << "smart-sharpen";
     }
-    const Interrupted run = interrupt_when(arguments, "resize=6000x4000 ", 0);
-    EXPECT_EQ(run.status, QProcess::NormalExit) << run.errors.toStdString();
-    EXPECT_EQ(run.exit_code, 130) << run.errors.toStdString();
-    EXPECT_TRUE(run.errors.contains("interrupted; nothing was written"));
-    EXPECT_EQ(entries(dir.path()), QStringList({"in.png"}));
+    for (const StoppingSignal& signal : STOPPING_SIGNALS) {
+        const Interrupted run = interrupt_when(arguments, "resize=6000x4000 ", 0, signal.number);
+        EXPECT_EQ(run.status, QProcess::NormalExit) << strsignal(signal.number);
+        EXPECT_EQ(run.exit_code, signal.exit_code) << run.errors.toStdString();
+        EXPECT_TRUE(run.errors.contains("interrupted; nothing was written"))
+            << run.errors.toStdString();
+        EXPECT_EQ(entries(dir.path()), QStringList({"in.png"})) << strsignal(signal.number);
+    }
 }
 
 TEST_F(SingleFileForm, InterruptStopsACutOutInProgress) {
@@ -250,11 +278,13 @@ TEST_F(SingleFileForm, InterruptStopsACutOutInProgress) {
     }
     // The cut-out is the last step: only its cancellation keeps the result from being written.
     // It starts as the denoise line is printed and takes seconds (the network's load and pass).
-    const Interrupted run =
-        interrupt_when({in, path("out.png"), "denoise", "remove-background"}, "denoise ", 300);
-    EXPECT_EQ(run.status, QProcess::NormalExit) << run.errors.toStdString();
-    EXPECT_EQ(run.exit_code, 130) << run.errors.toStdString();
-    EXPECT_EQ(entries(dir.path()), QStringList({"in.png"}));
+    for (const StoppingSignal& signal : STOPPING_SIGNALS) {
+        const Interrupted run = interrupt_when(
+            {in, path("out.png"), "denoise", "remove-background"}, "denoise ", 300, signal.number);
+        EXPECT_EQ(run.status, QProcess::NormalExit) << strsignal(signal.number);
+        EXPECT_EQ(run.exit_code, signal.exit_code) << run.errors.toStdString();
+        EXPECT_EQ(entries(dir.path()), QStringList({"in.png"})) << strsignal(signal.number);
+    }
 }
 #endif
 

@@ -261,19 +261,11 @@ QImage decode_image_bytes(const QByteArray& bytes) {
     return read_first_frame(reader, bytes);
 }
 
-bool is_picture_file(const QString& path) {
-    const QFileInfo info(path);
-    if (!info.isFile()) {
-        return false;
-    }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        return false;
-    }
+bool is_picture_content(QIODevice& device) {
     const QuietDecoding quiet;
-    QImageReader reader(&file);
+    QImageReader reader(&device);
     try {
-        detect_format(reader, file.peek(SNIFFED_BYTES));
+        detect_format(reader, device.peek(SNIFFED_BYTES));
         return true;
     } catch (const std::runtime_error&) {
         return false;

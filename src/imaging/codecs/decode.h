@@ -3,6 +3,7 @@
 // drawings (SVG, SVGZ) are refused before any reader sees them.
 
 #include <QByteArray>
+#include <QIODevice>
 #include <QImage>
 #include <QString>
 
@@ -15,8 +16,8 @@ namespace vexlora {
 QImage decode_image_file(const QString& path);
 QImage decode_image_bytes(const QByteArray& bytes);
 
-// True when the file's content is a raster picture format decode_image_file reads (the content
-// only is looked at, not decoded).
-bool is_picture_file(const QString& path);
+// True when the content of `device` (open for reading, at its start) is a raster picture format
+// decode_image_file reads; only its first bytes are looked at, not decoded.
+bool is_picture_content(QIODevice& device);
 
 }  // namespace vexlora
