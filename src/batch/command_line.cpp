@@ -6,14 +6,20 @@
 #include <algorithm>
 
 #include "batch/documentation.h"
+#include "batch/options.h"
 
 namespace vexlora::batch {
 namespace {
 
 // Options that only the folder form has; any of them selects it.
 bool is_folder_option(const QString& argument) {
-    static const QStringList options{"--out-dir", "-o", "--step", "-s", "--overwrite"};
-    return options.contains(argument);
+    const OptionDeclaration* option = find_option(argument);
+    return option != nullptr && option->folder_only;
+}
+
+bool is_option(const QString& argument, OptionId id) {
+    const OptionDeclaration* option = find_option(argument);
+    return option != nullptr && option->id == id;
 }
 
 PlannedStep plan_step(const QString& text) {
@@ -70,20 +76,42 @@ void set_icon_size(Pipeline& pipeline, const QString& value) {
     }
 }
 
+// Carries out `option`, given its value when it takes one.
+void apply_option(const OptionDeclaration& option, const QString& value, Request& request) {
+    switch (option.id) {
+        case OptionId::Format:
+            set_format(request.pipeline, value);
+            request.format_given = true;
+            break;
+        case OptionId::IconSize:
+            set_icon_size(request.pipeline, value);
+            break;
+        case OptionId::Time:
+            request.time = true;
+            break;
+        case OptionId::OutDir:
+            request.out_dir = value;
+            break;
+        case OptionId::Step:
+            request.pipeline.steps.push_back(plan_step(value));
+            break;
+        case OptionId::Overwrite:
+            request.overwrite = true;
+            break;
+        case OptionId::Version:
+        case OptionId::Help:
+            break;  // read before either form is parsed
+    }
+}
+
 // The options both forms share; true when `arguments[i]` was one (i then past its value).
 bool take_shared_option(const QStringList& arguments, int& i, Request& request) {
-    const QString& argument = arguments.at(i);
-    const bool has_next = i + 1 < arguments.size();
-    if (argument == "--time") {
-        request.time = true;
-    } else if (argument == "--format" && has_next) {
-        set_format(request.pipeline, arguments.at(++i));
-        request.format_given = true;
-    } else if (argument == "--icon-size" && has_next) {
-        set_icon_size(request.pipeline, arguments.at(++i));
-    } else {
+    const OptionDeclaration* option = find_option(arguments.at(i));
+    if (option == nullptr || option->folder_only ||
+        (option->takes_value() && i + 1 >= arguments.size())) {
         return false;
     }
+    apply_option(*option, option->takes_value() ? arguments.at(++i) : QString(), request);
     return true;
 }
 
@@ -135,19 +163,12 @@ Request parse_folder(const QStringList& arguments) {
             request.inputs << argument;
         } else if (argument == "--") {
             options_ended = true;
-        } else if (argument == "--overwrite") {
-            request.overwrite = true;
-        } else if (take_shared_option(arguments, i, request)) {
-        } else if (i + 1 >= arguments.size() &&
-                   (is_folder_option(argument) || argument == "--format" ||
-                    argument == "--icon-size")) {
-            throw UsageError(QStringLiteral("%1 needs a value").arg(argument).toStdString());
-        } else if (argument == "--out-dir" || argument == "-o") {
-            request.out_dir = arguments.at(++i);
-        } else if (argument == "--step" || argument == "-s") {
-            request.pipeline.steps.push_back(plan_step(arguments.at(++i)));
-        } else {
+        } else if (const OptionDeclaration* option = find_option(argument); option == nullptr) {
             throw UsageError(QStringLiteral("unknown option '%1'").arg(argument).toStdString());
+        } else if (option->takes_value() && i + 1 >= arguments.size()) {
+            throw UsageError(QStringLiteral("%1 needs a value").arg(argument).toStdString());
+        } else {
+            apply_option(*option, option->takes_value() ? arguments.at(++i) : QString(), request);
         }
     }
     if (request.out_dir.isEmpty()) {
@@ -168,10 +189,14 @@ Request parse_folder(const QStringList& arguments) {
 Request parse_command_line(const QStringList& arguments) {
     const QStringList options = arguments.mid(1);
     Request request;
-    if (options.contains("--help") || options.contains("-h")) {
+    const auto given = [&options](OptionId id) {
+        return std::any_of(options.begin(), options.end(),
+                           [id](const QString& argument) { return is_option(argument, id); });
+    };
+    if (given(OptionId::Help)) {
         return request;
     }
-    if (options.contains("--version")) {
+    if (given(OptionId::Version)) {
         request.form = Request::Form::Version;
         return request;
     }
@@ -225,27 +250,19 @@ QString help_text() {
     QTextStream out(&text);
     out << usage_text() << "\n\n"
         << "Applies the Vexlora editor's own computations to pictures, for scripts and batch "
-           "work.\n\n"
-        << "The first form loads INPUT as the editor loads a picture, runs the steps in order and\n"
-           "writes OUTPUT (replacing it, never the input itself). An INPUT of - is read from\n"
-           "standard input, an OUTPUT of - is written to standard output. Without --format,\n"
-           "OUTPUT's extension gives the format (.png, .jpg or .jpeg, .bmp, .ico with\n"
-           "--icon-size); an OUTPUT without an extension, or -, is a PNG. Ctrl+C stops it: a\n"
-           "cut-out in progress is stopped and the picture is abandoned before its next step,\n"
-           "with nothing written.\n\n"
-        << "The second form does the same for every INPUT. An INPUT may be a folder: it stands\n"
-           "for the pictures directly inside it (not its sub-folders), in name order; hidden\n"
-           "files are left out, other files in it are skipped with a note, and a file that\n"
-           "cannot be opened or whose name is not valid UTF-8 is reported as failed. Each\n"
-           "result is written to DIR/<input stem>.<ext> (DIR is created if missing and must be\n"
-           "writable); an existing file there, even one another run has just written, is\n"
-           "replaced only with --overwrite. A picture that fails is reported as\n"
-           "'INPUT: message' and the run goes on; a summary line ends the run. Ctrl+C stops\n"
-           "after the picture in progress.\n\n"
-        << "Every file is written beside its name and then renamed over it, so a failure or an\n"
-           "interrupt never leaves a partial file. SIGTERM and SIGHUP stop both forms as Ctrl+C\n"
-           "does, and also abandon a write in progress.\n\n"
-        << "Options:\n";
+           "work.\n\n";
+    for (const DescriptionParagraph& paragraph : description()) {
+        QStringList sentences;
+        for (const DescriptionSentence& sentence : paragraph) {
+            if (!sentence.man_page_only) {
+                sentences << plain_text(sentence.text);
+            }
+        }
+        if (!sentences.isEmpty()) {
+            out << wrapped(QString(), sentences.join(' '), 0, 88) << '\n';
+        }
+    }
+    out << "Options:\n";
     for (const DocumentedOption& option : documented_options()) {
         const QString flags =
             option.value.isEmpty() ? option.flags : option.flags + ' ' + option.value;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "batch/registry.h"
+#include "imaging/codecs/file_formats.h"
 
 namespace vexlora::batch {
 
@@ -20,7 +21,7 @@ struct PlannedStep {
 // What is done to every picture: the steps in order, then the output format.
 struct Pipeline {
     std::vector<PlannedStep> steps;
-    QString format = QStringLiteral("png");
+    QString format = file_format(DEFAULT_FORMAT).lower_name();
     OutputOptions options;
 };
 

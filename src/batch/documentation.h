@@ -20,6 +20,15 @@ struct DocumentedStep {
     QString text;
 };
 
+// One sentence of the description. Its text marks a placeholder as <INPUT> (the man page sets
+// it in italics; plain text shows an upper-case one bare) and an option or literal as `--format`
+// (bold in the man page).
+struct DescriptionSentence {
+    QString text;
+    bool man_page_only = false;  // a detail --help leaves to the man page
+};
+using DescriptionParagraph = std::vector<DescriptionSentence>;
+
 struct DocumentedEntry {
     QString name;  // an exit status, an environment variable
     QString text;
@@ -28,6 +37,17 @@ struct DocumentedEntry {
 // The two forms' synopses, without the leading "usage: ".
 QStringList usage_forms();
 std::vector<DocumentedOption> documented_options();
+// What the program does, in paragraphs: --help shows the sentences that are not man_page_only.
+std::vector<DescriptionParagraph> description();
+// How a document sets a marked text's parts.
+struct MarkupStyle {
+    QString (*text)(const QString& text);
+    QString (*placeholder)(const QString& name);  // the name inside <...>
+    QString (*literal)(const QString& literal);   // the text inside `...`
+};
+QString rendered(const QString& marked, const MarkupStyle& style);
+// A marked text as plain text: "<INPUT>" -> "INPUT", "<stem>" stays, "`-`" -> "-".
+QString plain_text(const QString& marked);
 // Every registered step, by name.
 std::vector<DocumentedStep> documented_steps();
 // The registered output formats, by name.

@@ -1,24 +1,32 @@
-// The output formats: the same bytes as the editor's "Save Edited Image" (png, the default),
-// "Export Image" (png, jpeg, bmp) and "Generate Icon (.ico)" (ico with --icon-size).
+// The output formats: the editor's picture formats (imaging/codecs/file_formats.h), the same
+// bytes as "Save Edited Image" (png, the default) and "Export Image", and "Generate Icon (.ico)"
+// (ico with --icon-size).
 #include <QStringList>
-#include <utility>
 
 #include "batch/documentation.h"
 #include "batch/registry.h"
+#include "imaging/codecs/file_formats.h"
 #include "tools/export.h"
 
 namespace vexlora::batch {
 namespace {
 
-OutputFormat export_format_for(ExportFormat format, QStringList other_names = {}) {
+OutputFormat output_format_of(const FileFormat& format) {
     return OutputFormat{
-        export_format_name(format).toLower(), std::move(other_names),
-        [format](const QImage& image, const OutputOptions&) { return export_bytes(image, format); },
+        format.lower_name(), format.other_names(),
+        [&format](const QImage& image, const OutputOptions&) { return format.encode(image); },
         [](const OutputOptions& options) {
             if (options.icon_size != 0) {
                 throw UsageError("--icon-size is only for --format ico");
             }
         }};
+}
+
+bool register_file_formats() {
+    for (const FileFormat& format : file_formats()) {
+        Registration{output_format_of(format)};
+    }
+    return true;
 }
 
 void check_icon_options(const OutputOptions& options) {
@@ -39,9 +47,7 @@ QByteArray icon_output(const QImage& image, const OutputOptions& options) {
     return icon_bytes(image, options.icon_size);
 }
 
-const Registration png_format(export_format_for(ExportFormat::Png));
-const Registration jpeg_format(export_format_for(ExportFormat::Jpeg, {QStringLiteral("jpg")}));
-const Registration bmp_format(export_format_for(ExportFormat::Bmp));
+const bool file_formats_registered = register_file_formats();
 const Registration ico_format(OutputFormat{
     QStringLiteral("ico"), {}, icon_output, check_icon_options});
 

@@ -8,12 +8,17 @@
 namespace vexlora::batch {
 namespace {
 
+// Escaped text within a line: a dot or quote there is no request, so it needs no guard.
+QString roff_inline(const QString& text) {
+    return roff_escaped(' ' + text).mid(1);
+}
+
 QString bold(const QString& text) {
-    return QStringLiteral("\\fB") + roff_escaped(text) + QStringLiteral("\\fR");
+    return QStringLiteral("\\fB") + roff_inline(text) + QStringLiteral("\\fR");
 }
 
 QString italic(const QString& text) {
-    return QStringLiteral("\\fI") + roff_escaped(text) + QStringLiteral("\\fR");
+    return QStringLiteral("\\fI") + roff_inline(text) + QStringLiteral("\\fR");
 }
 
 // A synopsis word: the program and options in bold, placeholders (upper case) in italics,
@@ -54,51 +59,25 @@ QString option_tag(const DocumentedOption& option) {
     return tag;
 }
 
-const char* const DESCRIPTION =
-    "The first form loads \\fIINPUT\\fR as the editor loads a picture, runs the steps in order "
-    "and writes \\fIOUTPUT\\fR, replacing it. \\fIOUTPUT\\fR is refused when it is the input "
-    "itself (also through a link), an existing file that is not a regular file, or in a folder "
-    "that cannot be written. An \\fIINPUT\\fR of \\fB\\-\\fR is read from standard input and "
-    "an \\fIOUTPUT\\fR of \\fB\\-\\fR is written to standard output (\\fB./\\-\\fR names a "
-    "file called \\-). Without \\fB\\-\\-format\\fR the format is the one \\fIOUTPUT\\fR's "
-    "extension names: .png, .jpg or .jpeg, .bmp, or .ico (with \\fB\\-\\-icon\\-size\\fR); any "
-    "other extension is refused with the list of formats, and an \\fIOUTPUT\\fR without an "
-    "extension, or \\fB\\-\\fR, is a PNG. Ctrl+C stops the run as in the second form: a cut-out "
-    "in progress is stopped and the picture is abandoned before its next step; nothing is then "
-    "written and the exit status is 130. An \\fIINPUT\\fR that cannot be opened is named.\n"
-    ".PP\n"
-    "The second form does the same for every \\fIINPUT\\fR. An \\fIINPUT\\fR may be a folder: it "
-    "stands for the pictures directly inside it (not its sub\\-folders), in name order; hidden "
-    "files (the tool's own temporary files among them) are left out without a word, other files "
-    "that are not pictures and special files (FIFOs, sockets, devices, never opened) are skipped "
-    "with a note, a file that cannot be opened (no permission, a link to nothing, a loop of "
-    "links) is reported as failed with the reason, and so is a file whose name is not valid "
-    "UTF\\-8 (it cannot be opened by that name; rename it). Each result is written to "
-    "\\fIDIR\\fR/\\fIstem\\fR.\\fIext\\fR, the input's name "
-    "without its last extension and the format's extension (%1); \\fIDIR\\fR is created if "
-    "missing, and a \\fIDIR\\fR in which no file can be created is refused before the first "
-    "picture. An existing "
-    "output file is replaced only with \\fB\\-\\-overwrite\\fR, also one another run wrote there "
-    "while the picture was processed (the picture then fails: \\fIDIR\\fR/\\fINAME\\fR already "
-    "exists). Before any picture is read the "
-    "command line is checked: unknown options or steps, step values out of range, a missing "
-    "\\fB\\-\\-out\\-dir\\fR or \\fB\\-\\-step\\fR, two inputs that would write the same output, "
-    "an "
-    "output that is one of the inputs, and an argument that is not valid UTF\\-8 are refused. A "
-    "picture that fails is reported as "
-    "\\fIINPUT\\fR: \\fImessage\\fR and the run goes on; one summary line ends the run. Pictures "
-    "are processed one at a time; when a step cuts out the subject, the segmentation network is "
-    "loaded once, beside the reading of the first picture. "
-    "On a terminal one progress line is updated in place.\n"
-    ".PP\n"
-    "Pictures with an embedded colour profile are converted to sRGB as they are loaded, as the "
-    "editor does; the output is sRGB.\n"
-    ".PP\n"
-    "Every file is written beside its name and renamed over it: a failure or an interrupt "
-    "never leaves a partial file and never damages the file that was there. Ctrl+C stops after "
-    "the picture in progress is written or abandoned and prints the summary. SIGTERM and SIGHUP "
-    "stop both forms the same way and also abandon a write in progress (its temporary file is "
-    "removed); the exit status is then 143 or 129.\n";
+// A description sentence's markup in roff: placeholders in italics, options and literals in bold.
+QString roff_text(const QString& marked) {
+    static const MarkupStyle ROFF{roff_inline, italic, bold};
+    return rendered(marked, ROFF);
+}
+
+QString description_roff() {
+    QStringList paragraphs;
+    for (const DescriptionParagraph& paragraph : description()) {
+        QStringList sentences;
+        for (const DescriptionSentence& sentence : paragraph) {
+            sentences << roff_text(sentence.text);
+        }
+        const QString line = sentences.join(' ');
+        const bool guard = line.startsWith('.') || line.startsWith('\'');  // not a request
+        paragraphs << (guard ? QStringLiteral("\\&") : QString()) + line + '\n';
+    }
+    return paragraphs.join(QStringLiteral(".PP\n"));
+}
 
 }  // namespace
 
@@ -124,9 +103,7 @@ QString man_page() {
     for (int i = 0; i < forms.size(); ++i) {
         out << (i > 0 ? ".br\n" : "") << styled_synopsis(forms.at(i)) << '\n';
     }
-    out << ".SH DESCRIPTION\n"
-        << QString::fromLatin1(DESCRIPTION)
-               .arg(roff_escaped(format_names().join(QStringLiteral(", "))));
+    out << ".SH DESCRIPTION\n" << description_roff();
     out << ".SH OPTIONS\n";
     for (const DocumentedOption& option : documented_options()) {
         out << ".TP\n" << option_tag(option) << '\n' << roff_escaped(option.text) << '\n';

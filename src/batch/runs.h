@@ -4,13 +4,9 @@
 #include <QTextStream>
 
 #include "batch/command_line.h"
+#include "batch/exit_statuses.h"
 
 namespace vexlora::batch {
-
-inline constexpr int EXIT_ALL_WRITTEN = 0;
-inline constexpr int EXIT_SOME_FAILED = 1;
-inline constexpr int EXIT_USAGE = 2;
-// Interrupted: 128 + the signal's number (interrupt.h).
 
 QTextStream& error_stream();
 

@@ -1,104 +1,28 @@
 #include "batch/tool_steps.h"
 
-#include <QRegularExpression>
 #include <algorithm>
-#include <cmath>
 
 #include "batch/interrupt.h"
 #include "batch/steps_background.h"
-#include "tools/resize.h"
+#include "tools/parameter_values.h"
 
 namespace vexlora::batch {
 namespace {
 
-UsageError refusal(const ToolDeclaration& tool, const QString& message) {
-    return UsageError(
-        QStringLiteral("%1: %2").arg(QString::fromLatin1(tool.id), message).toStdString());
-}
-
-double read_real(const ToolDeclaration& tool, const ParameterDeclaration& parameter,
-                 const QString& value) {
-    bool ok = false;
-    const double number = value.trimmed().toDouble(&ok);
-    if (!ok) {
-        throw refusal(tool, QStringLiteral("'%1' is not a number").arg(value));
-    }
-    if (parameter.has_closed_range()) {
-        if (!(number >= parameter.minimum && number <= parameter.maximum)) {
-            throw refusal(tool, QStringLiteral("'%1' is not from %2 to %3")
-                                    .arg(value, QString::number(parameter.minimum),
-                                         QString::number(parameter.maximum)));
-        }
-    } else if (!std::isfinite(number)) {
-        throw refusal(tool, QStringLiteral("'%1' is not a finite number").arg(value));
-    }
-    return number;
-}
-
-int read_pixels(const ToolDeclaration& tool, const ParameterDeclaration& parameter,
-                const QString& value) {
-    bool ok = false;
-    const int pixels = value.trimmed().toInt(&ok);
-    if (!ok || pixels < parameter.minimum) {
-        throw refusal(tool, QStringLiteral("'%1' is not a whole number of pixels (%2 or more)")
-                                .arg(value, QString::number(parameter.minimum)));
-    }
-    return pixels;
-}
-
-QColor read_colour(const ToolDeclaration& tool, const ParameterDeclaration& parameter,
-                   const QString& value) {
-    static const QRegularExpression pattern(QStringLiteral("^#[0-9A-Fa-f]{6}$"));
-    if (!pattern.match(value.trimmed()).hasMatch()) {
-        throw refusal(tool, QStringLiteral("'%1' is not a colour %2")
-                                .arg(value, QString::fromLatin1(parameter.syntax)));
-    }
-    return QColor(value.trimmed());
-}
-
-QString read_file_name(const ToolDeclaration& tool, const QString& value) {
-    if (value.isEmpty()) {
-        throw UsageError(
-            QStringLiteral("%1 needs a file name").arg(QString::fromLatin1(tool.id)).toStdString());
-    }
-    return value;
-}
-
-Dimensions read_size(const ToolDeclaration& tool, const QString& value) {
-    try {
-        return parse_dimensions(value.trimmed());
-    } catch (const DimensionsError& error) {
-        throw refusal(tool, QString::fromUtf8(error.what()));
-    }
-}
-
-QString read_choice(const ToolDeclaration& tool, const ParameterDeclaration& parameter,
-                    const QString& value) {
-    const QStringList choices = parameter.choices();
-    if (!choices.contains(value)) {
-        throw refusal(tool, QStringLiteral("'%1' is not one of: %2")
-                                .arg(value, choices.join(QStringLiteral(", "))));
-    }
-    return value;
-}
-
+// The value read by its parameter's kind; a refusal names the step.
 ParameterValue read_value(const ToolDeclaration& tool, const ParameterDeclaration& parameter,
                           const QString& value) {
-    switch (parameter.kind) {
-        case ParameterKind::Real:
-            return read_real(tool, parameter, value);
-        case ParameterKind::Pixels:
-            return read_pixels(tool, parameter, value);
-        case ParameterKind::Colour:
-            return read_colour(tool, parameter, value);
-        case ParameterKind::PictureFile:
-            return read_file_name(tool, value);
-        case ParameterKind::Size:
-            return read_size(tool, value);
-        case ParameterKind::Choice:
-            break;
+    try {
+        return read_parameter_value(parameter, value);
+    } catch (const MissingParameterValue& missing) {
+        throw UsageError(QStringLiteral("%1 %2")
+                             .arg(QString::fromLatin1(tool.id), QString::fromUtf8(missing.what()))
+                             .toStdString());
+    } catch (const ParameterValueError& error) {
+        throw UsageError(QStringLiteral("%1: %2")
+                             .arg(QString::fromLatin1(tool.id), QString::fromUtf8(error.what()))
+                             .toStdString());
     }
-    return read_choice(tool, parameter, value);
 }
 
 QString count_word(std::size_t count) {

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QStringList>
 #include <exception>
 #include <filesystem>
 #include <system_error>
@@ -30,6 +31,15 @@ QString save_as_proposal(const QString& source_path) {
         // Numbers too large to count on: the dialog still opens, with an unnumbered name.
         return QDir(folder).filePath(stem + QStringLiteral("_edited.png"));
     }
+}
+
+QString save_as_extension_list() {
+    QStringList extensions;
+    for (const QString& extension : file_format_extensions()) {
+        extensions << QStringLiteral(".") + extension;
+    }
+    const QString last = extensions.takeLast();
+    return extensions.join(QStringLiteral(", ")) + QStringLiteral(" or ") + last;
 }
 
 bool is_source_file(const QString& target, const QString& source_path) {

@@ -3,6 +3,8 @@
 
 #include <QString>
 
+#include "imaging/codecs/file_formats.h"
+
 namespace vexlora {
 
 // The source's folder, or the user's pictures folder when that folder is gone.
@@ -11,6 +13,10 @@ QString save_as_folder(const QString& source_path);
 // That folder joined with the name the next numbered save of the source's stem takes there
 // (<stem>_edited_<n>.png), or <stem>_edited.png where the numbers in use leave none to count on.
 QString save_as_proposal(const QString& source_path);
+
+// The extensions a chosen name may end in (imaging/codecs/file_formats.h), for the refusal: ".png,
+// .jpg, .jpeg or .bmp".
+QString save_as_extension_list();
 
 // Whether writing `target` would write over the source picture: the same path, or the same file
 // reached through a symbolic or hard link.

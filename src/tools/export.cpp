@@ -2,13 +2,11 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <algorithm>
 #include <stdexcept>
 
 #include "core/file_names.h"
-#include "imaging/codecs/bmp.h"
 #include "imaging/codecs/ico.h"
-#include "imaging/codecs/jpeg.h"
-#include "imaging/codecs/png.h"
 #include "imaging/resample.h"
 
 namespace vexlora {
@@ -37,82 +35,29 @@ constexpr ToolDeclaration ICONIFY{
 const char* const SELECT_ICON_SIZE_ITEM = "Select Icon Size";
 
 QStringList export_format_items() {
-    return {"PNG", "JPEG", "BMP"};
+    QStringList items;
+    for (const FileFormat& format : file_formats()) {
+        items << format.display_name();
+    }
+    return items;
 }
 
 std::optional<ExportFormat> export_format_named(const QString& name) {
-    const QString lower = name.toLower();
-    if (lower == "png") {
-        return ExportFormat::Png;
-    }
-    if (lower == "jpeg") {
-        return ExportFormat::Jpeg;
-    }
-    if (lower == "bmp") {
-        return ExportFormat::Bmp;
-    }
-    return std::nullopt;
-}
-
-QString export_format_name(ExportFormat format) {
-    switch (format) {
-        case ExportFormat::Png:
-            return QStringLiteral("PNG");
-        case ExportFormat::Jpeg:
-            return QStringLiteral("JPEG");
-        case ExportFormat::Bmp:
-            break;
-    }
-    return QStringLiteral("BMP");
-}
-
-namespace {
-
-struct FileExtension {
-    const char* extension;
-    ExportFormat format;
-};
-
-constexpr FileExtension FILE_EXTENSIONS[] = {{"png", ExportFormat::Png},
-                                             {"jpg", ExportFormat::Jpeg},
-                                             {"jpeg", ExportFormat::Jpeg},
-                                             {"bmp", ExportFormat::Bmp}};
-
-}  // namespace
-
-std::optional<ExportFormat> export_format_of_file(const QString& path) {
-    const QString suffix = QFileInfo(path).suffix();
-    for (const FileExtension& known : FILE_EXTENSIONS) {
-        if (suffix.compare(QLatin1String(known.extension), Qt::CaseInsensitive) == 0) {
-            return known.format;
+    for (const FileFormat& format : file_formats()) {
+        if (format.lower_name() == name.toLower()) {
+            return format.format;
         }
     }
     return std::nullopt;
 }
 
-QStringList export_file_extensions() {
-    QStringList extensions;
-    for (const FileExtension& known : FILE_EXTENSIONS) {
-        extensions << QString::fromLatin1(known.extension);
-    }
-    return extensions;
-}
-
 QString export_path(const QString& source_path, ExportFormat format) {
-    return beside_source(source_path, source_stem(source_path) + "_exported." +
-                                          export_format_name(format).toLower());
+    return beside_source(
+        source_path, source_stem(source_path) + "_exported." + file_format(format).lower_name());
 }
 
 QByteArray export_bytes(const QImage& image, ExportFormat format) {
-    switch (format) {
-        case ExportFormat::Png:
-            return encode_png(image);
-        case ExportFormat::Jpeg:
-            return encode_jpeg(image);
-        case ExportFormat::Bmp:
-            break;
-    }
-    return encode_bmp(image);
+    return file_format(format).encode(image);
 }
 
 QStringList icon_sizes() {

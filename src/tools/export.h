@@ -8,11 +8,10 @@
 #include <QStringList>
 #include <optional>
 
+#include "imaging/codecs/file_formats.h"
 #include "tools/tool_declaration.h"
 
 namespace vexlora {
-
-enum class ExportFormat { Png, Jpeg, Bmp };
 
 // Neither is a batch step: the batch writes their files as output formats.
 extern const ToolDeclaration EXPORT_IMAGE;
@@ -23,20 +22,14 @@ inline constexpr int ICON_SIZES[] = {16, 24, 32, 48, 64, 128, 256, 512};
 // The same as texts: "16", …, "512".
 QStringList icon_sizes();
 
-// The format combo box's items: "PNG", "JPEG", "BMP".
+// The format combo box's items, the formats' names in order: "PNG", "JPEG", "BMP".
 QStringList export_format_items();
+// The format an item names, in any case; nothing for any other text.
 std::optional<ExportFormat> export_format_named(const QString& name);
-QString export_format_name(ExportFormat format);
-
-// The format a file name asks for by its extension, in any case: "png", "jpg" or "jpeg", "bmp";
-// nothing for any other name.
-std::optional<ExportFormat> export_format_of_file(const QString& path);
-// Those extensions, for a file dialog's filter and for messages.
-QStringList export_file_extensions();
 
 // <folder>/<stem>_exported.<name in lower case>, beside the source.
 QString export_path(const QString& source_path, ExportFormat format);
-// The file's bytes: PNG RGBA; JPEG of the RGB channels at quality 75; BMP 32-bit with alpha.
+// The file's bytes, by the format's encoder (imaging/codecs/file_formats.h).
 QByteArray export_bytes(const QImage& image, ExportFormat format);
 
 extern const char* const SELECT_ICON_SIZE_ITEM;

@@ -15,7 +15,6 @@ constexpr ParameterDeclaration factor(double ToneSettings::*setting, const char*
     ParameterDeclaration parameter{"factor", syntax, ParameterKind::Real};
     parameter.default_value = ToneSettings{}.*setting;
     parameter.slider = {0.0, 2.0, TONE_SLIDER_POSITIONS_PER_UNIT};
-    parameter.tone_setting = setting;
     return parameter;
 }
 
@@ -23,7 +22,6 @@ constexpr ParameterDeclaration warmth(const char* syntax) {
     ParameterDeclaration parameter{"warmth", syntax, ParameterKind::Real, -1.0, 1.0};
     parameter.default_value = ToneSettings{}.filter_temperature;
     parameter.slider = {parameter.minimum, parameter.maximum, TONE_SLIDER_POSITIONS_PER_UNIT};
-    parameter.tone_setting = &ToneSettings::filter_temperature;
     return parameter;
 }
 
@@ -38,11 +36,29 @@ constexpr ParameterDeclaration ALL_FIVE[] = {
     factor(&ToneSettings::filter_saturation, "S"), factor(&ToneSettings::filter_sharpness, "SH"),
     warmth("T")};
 
+// The setting each tone parameter stands for.
+struct ToneParameter {
+    const ParameterDeclaration* parameter;
+    double ToneSettings::*setting;
+};
+constexpr ToneParameter TONE_PARAMETERS[] = {
+    {&BRIGHTNESS_FACTOR[0], &ToneSettings::filter_brightness},
+    {&CONTRAST_FACTOR[0], &ToneSettings::filter_contrast},
+    {&COLOUR_FACTOR[0], &ToneSettings::filter_saturation},
+    {&SHARPNESS_FACTOR[0], &ToneSettings::filter_sharpness},
+    {&WARMTH[0], &ToneSettings::filter_temperature},
+    {&ALL_FIVE[0], &ToneSettings::filter_brightness},
+    {&ALL_FIVE[1], &ToneSettings::filter_contrast},
+    {&ALL_FIVE[2], &ToneSettings::filter_saturation},
+    {&ALL_FIVE[3], &ToneSettings::filter_sharpness},
+    {&ALL_FIVE[4], &ToneSettings::filter_temperature},
+};
+
 // Each value sets its parameter's tone setting; the others keep their defaults.
 ToolRun tone_of(const ToolDeclaration& tool, const ParameterValues& values) {
     ToneSettings settings;
     for (std::size_t i = 0; i < tool.parameters.size(); ++i) {
-        settings.*(tool.parameters[i].tone_setting) = std::get<double>(values.at(i));
+        settings.*tone_setting_of(tool.parameters[i]) = std::get<double>(values.at(i));
     }
     return
         [settings](const QImage& image, const ToolContext&) { return apply_tone(image, settings); };
@@ -92,6 +108,15 @@ constexpr ToolDeclaration TONE =
         return QStringLiteral(
             "the tone sliders: brightness, contrast, colour, sharpness factors, warmth");
     });
+
+double ToneSettings::*tone_setting_of(const ParameterDeclaration& parameter) {
+    for (const ToneParameter& known : TONE_PARAMETERS) {
+        if (known.parameter == &parameter) {
+            return known.setting;
+        }
+    }
+    throw std::invalid_argument("not a tone tool's parameter");
+}
 
 RgbLuts temperature_tables(double t) {
     const ParameterDeclaration& range = WARMTH[0];

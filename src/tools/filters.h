@@ -39,6 +39,10 @@ extern const ToolDeclaration TEMPERATURE;
 // The five settings at once; a batch step only (the window's sliders are the five above).
 extern const ToolDeclaration TONE;
 
+// The tone setting a tone tool's parameter stands for (the sliders' and the steps' parameters);
+// throws std::invalid_argument for any other parameter.
+double ToneSettings::*tone_setting_of(const ParameterDeclaration& parameter);
+
 QImage apply_temperature(const QImage& image, double t);
 
 // The slider's hot path: renders into one of two kept buffers, so that a run of slider steps

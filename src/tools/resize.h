@@ -1,6 +1,6 @@
 #pragma once
-// "Resize Image" and "Social Media Presets": reading a typed size, the preset table, and the
-// resize itself.
+// "Resize Image" and "Social Media Presets": the preset table and the resize itself (a typed
+// size is read by tools/parameter_values.h).
 
 #include <QImage>
 #include <QSize>
@@ -10,6 +10,7 @@
 #include <stdexcept>
 
 #include "tools/dimensions.h"
+#include "tools/parameter_values.h"  // parse_dimensions, the typed size
 #include "tools/tool_declaration.h"
 
 namespace vexlora {
@@ -17,17 +18,6 @@ namespace vexlora {
 // Both compute resize_to: RESIZE of the size, PRESET_RESIZE of a preset's item text.
 extern const ToolDeclaration RESIZE;
 extern const ToolDeclaration PRESET_RESIZE;
-
-// Thrown by parse_dimensions; what() is the message the user sees.
-struct DimensionsError : std::invalid_argument {
-    using std::invalid_argument::invalid_argument;
-};
-
-extern const char* const INVALID_FORMAT_MESSAGE;
-extern const char* const NOT_POSITIVE_MESSAGE;
-
-// "W x H" with optional white space around each part, "x" or "X", ASCII digits.
-Dimensions parse_dimensions(const QString& text);
 
 // Exactly that size, stretched, Lanczos; throws std::length_error naming the allocation limit
 // when the picture would be too large (or a number was too large to hold).

@@ -13,7 +13,6 @@
 #include <variant>
 #include <vector>
 
-#include "document/tone_settings.h"
 #include "tools/dimensions.h"
 
 namespace vexlora {
@@ -45,8 +44,6 @@ struct ParameterDeclaration {
     double maximum = std::numeric_limits<double>::infinity();
     double default_value = 0;
     SliderSpan slider = {};
-    // The tone setting the value stands for, for the tone sliders' parameters.
-    double ToneSettings::*tone_setting = nullptr;
     // For a choice: the texts offered, in order.
     QStringList (*choices)() = nullptr;
     // A value beyond the picture's longer side is brought down to it (a batch step says so).

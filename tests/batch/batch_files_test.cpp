@@ -53,7 +53,7 @@ TEST_F(BatchFiles, FormatsWriteTheEditorsBytes) {
     const QImage resized = resize_to(decode_image_file(in), Dimensions{12, 9});
     const QString out = dir.filePath("out");
     for (const ExportFormat format : {ExportFormat::Png, ExportFormat::Jpeg, ExportFormat::Bmp}) {
-        const QString name = export_format_name(format).toLower();
+        const QString name = file_format(format).lower_name();
         ASSERT_EQ(run_batch({"--format", name, in, out, "resize= 12 x 9"}).exit_code, 0)
             << name.toStdString();
         EXPECT_EQ(read_all(out), export_bytes(resized, format)) << name.toStdString();

@@ -31,14 +31,10 @@ namespace vexlora {
 namespace {
 
 using test::BatchRun;
+using test::entries;
 using test::lines_matching;
 using test::read_all;
 using test::run_batch;
-
-QStringList entries(const QString& folder) {
-    return QDir(folder).entryList(
-        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
-}
 
 class FolderForm : public ::testing::Test {
   protected:

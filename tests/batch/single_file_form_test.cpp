@@ -5,6 +5,7 @@
 #include "batch/batch_runner.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -28,14 +29,10 @@ namespace vexlora {
 namespace {
 
 using test::BatchRun;
+using test::entries;
 using test::read_all;
 using test::run_batch;
 using test::run_batch_reading;
-
-QStringList entries(const QString& folder) {
-    return QDir(folder).entryList(
-        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
-}
 
 class SingleFileForm : public ::testing::Test {
   protected:
@@ -229,7 +226,10 @@ Interrupted interrupt_when(const QStringList& arguments, const QString& started,
     QProcess process;
     process.setReadChannel(QProcess::StandardError);  // so a line wakes the wait below at once
     process.start(test::batch_program(), QStringList{"--time"} + arguments);
-    while (!result.errors.contains(started) && process.state() != QProcess::NotRunning) {
+    QElapsedTimer waited;
+    waited.start();
+    while (!result.errors.contains(started) && process.state() != QProcess::NotRunning &&
+           waited.elapsed() < 120000) {
         process.waitForReadyRead(100);
         result.errors += QString::fromUtf8(process.readAllStandardError());
     }

@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 
 #include "../imaging/test_helpers.h"
+#include "batch/registry.h"
 #include "imaging/codecs/decode.h"
 #include "imaging/enhance_brightness.h"
 #include "imaging/enhance_color.h"
@@ -110,15 +111,16 @@ TEST_F(ToneSteps, BadInputExitsWithAMessageAndWritesNothing) {
     }
 }
 
+// Every step the registry holds, as --help writes its form ("tone=B,C,S,SH,T", "denoise").
 TEST(ToneStepsHelp, DocumentsEveryStep) {
     QProcess process;
     process.start(QStringLiteral(VEXLORA_BIN_DIR "/vexlora-batch"), {"--help"});
-    process.waitForFinished(60000);
+    ASSERT_TRUE(process.waitForFinished(60000));
     const QString help = QString::fromUtf8(process.readAllStandardOutput());
-    for (const char* step :
-         {"brightness=F", "contrast=F", "color=F", "sharpness=F", "warmth=T", "tone=B,C,S,SH,T",
-          "auto-enhance", "denoise", "white-balance", "smart-sharpen"}) {
-        EXPECT_TRUE(help.contains(QString::fromLatin1(step))) << step;
+    ASSERT_FALSE(batch::steps().empty());
+    for (const auto& [name, step] : batch::steps()) {
+        const QString form = step.value_syntax.isEmpty() ? name : name + '=' + step.value_syntax;
+        EXPECT_TRUE(help.contains(form)) << form.toStdString();
     }
 }
 

@@ -6,7 +6,6 @@
 #include "imaging/enhance_color.h"
 #include "imaging/enhance_contrast.h"
 #include "imaging/enhance_sharpness.h"
-#include "imaging/unsharp_mask.h"
 #include "tools/enhancement.h"
 
 namespace vexlora {
@@ -79,9 +78,28 @@ TEST(Denoise, TransparentAreaShowsItsStoredColour) {
     EXPECT_EQ(test::pixel(result, 4, 4), QColor(1, 2, 3, 255));
 }
 
-TEST(SmartSharpen, IsTheUnsharpMask2_150_3) {
-    const QImage picture = test::noisy_picture(30, 30);
-    EXPECT_EQ(enhancement::smart_sharpen(picture), unsharp_mask(picture, 2, 150, 3));
+// Across an edge from 100 to 150, a Gaussian of deviation 2 blurs the pixel d from the edge to
+// 100 + 50 * Phi(-d / 2) on the dark side (Phi(-0.25) = 0.401, Phi(-0.75) = 0.227,
+// Phi(-1.25) = 0.106, Phi(-1.75) = 0.040); 150 % of the difference is added where it exceeds 3.
+// (Deviation 1 would give 77 beside the edge, 100 % would give 80, threshold 0 would move x = 16.)
+TEST(SmartSharpen, PushesAnEdgeApartByHandComputedAmounts) {
+    const QImage edge = test::generated(40, 8, [](int x, int) {
+        const int value = x < 20 ? 100 : 150;
+        return QColor(value, value, value);
+    });
+    const QImage sharpened = enhancement::smart_sharpen(edge);
+    struct Case {
+        int x;
+        int value;
+    };
+    const Case cases[] = {{2, 100}, {16, 100}, {17, 92},  {18, 83},
+                          {19, 70}, {20, 180}, {21, 167}, {22, 158}};
+    for (const Case& c : cases) {
+        const QColor pixel = sharpened.pixelColor(c.x, 4);
+        EXPECT_NEAR(pixel.red(), c.value, 1) << "x = " << c.x;
+        EXPECT_EQ(pixel.green(), pixel.red()) << "x = " << c.x;
+        EXPECT_EQ(pixel.alpha(), 255) << "x = " << c.x;
+    }
 }
 
 }  // namespace

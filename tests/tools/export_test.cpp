@@ -3,7 +3,7 @@
 #include <QDir>
 
 #include "imaging/codecs/decode.h"
-#include "imaging/codecs/jpeg.h"
+#include "imaging/codecs/file_formats.h"
 #include "support/file_signatures.h"
 #include "support/fixtures.h"
 #include "tools/export.h"
@@ -20,17 +20,45 @@ TEST(ExportNames, BesideTheSourceFromItsStem) {
     EXPECT_EQ(export_format_items(), QStringList({"PNG", "JPEG", "BMP"}));
 }
 
+// Every format's file is of its kind, decodes to the picture's size, and keeps the alpha exactly
+// where the format says it does (the others write the colours with alpha dropped).
 TEST(ExportBytes, EachFormatReadsBack) {
     const QImage image = test::solid(6, 4, QColor(10, 120, 240, 100));
-    EXPECT_EQ(test::file_kind(export_bytes(image, ExportFormat::Png)), "png");
-    EXPECT_EQ(test::file_kind(export_bytes(image, ExportFormat::Jpeg)), "jpeg");
-    EXPECT_EQ(test::file_kind(export_bytes(image, ExportFormat::Bmp)), "bmp");
-    EXPECT_EQ(decode_image_bytes(export_bytes(image, ExportFormat::Png)), image);
-    EXPECT_EQ(decode_image_bytes(export_bytes(image, ExportFormat::Bmp)), image);
-    EXPECT_EQ(export_bytes(image, ExportFormat::Jpeg), encode_jpeg(image));
-    EXPECT_EQ(
-        QImage::fromData(export_bytes(image, ExportFormat::Jpeg), "jpeg").pixelColor(2, 2).alpha(),
-        255);
+    for (const FileFormat& format : file_formats()) {
+        SCOPED_TRACE(format.name);
+        const QByteArray bytes = export_bytes(image, format.format);
+        EXPECT_EQ(test::file_kind(bytes), format.lower_name().toStdString());
+        const QImage decoded = decode_image_bytes(bytes);
+        ASSERT_EQ(decoded.size(), image.size());
+        if (format.keeps_alpha) {
+            EXPECT_EQ(decoded, image);
+        } else {
+            const QColor pixel = decoded.pixelColor(2, 2);
+            EXPECT_EQ(pixel.alpha(), 255);
+            EXPECT_NEAR(pixel.red(), 10, 4);
+            EXPECT_NEAR(pixel.green(), 120, 4);
+            EXPECT_NEAR(pixel.blue(), 240, 4);
+        }
+    }
+}
+
+// The JPEG is baseline at quality 75: libjpeg scales its standard luminance table by
+// 200 - 2 * 75 = 50 %, so the first entries in zig-zag order (16, 11, 12, 14) become 8, 6, 6, 7.
+TEST(ExportBytes, JpegIsBaselineAtQuality75) {
+    const QByteArray bytes =
+        export_bytes(test::solid(6, 4, QColor(10, 120, 240)), ExportFormat::Jpeg);
+    ASSERT_TRUE(bytes.startsWith("\xFF\xD8"));
+    EXPECT_TRUE(bytes.endsWith("\xFF\xD9"));
+    const qsizetype tables = bytes.indexOf("\xFF\xDB");
+    ASSERT_GE(tables, 0);
+    ASSERT_GT(bytes.size(), tables + 9);
+    EXPECT_EQ(quint8(bytes[tables + 4]), 0x00);  // 8-bit entries, table 0
+    EXPECT_EQ(bytes.mid(tables + 5, 4), QByteArray("\x08\x06\x06\x07", 4));
+    const qsizetype frame = bytes.indexOf("\xFF\xC0");  // baseline frame
+    ASSERT_GE(frame, 0);
+    ASSERT_GT(bytes.size(), frame + 10);
+    EXPECT_EQ(bytes.mid(frame + 4, 6), QByteArray("\x08\x00\x04\x00\x06\x03", 6))
+        << "8 bits, 4 rows, 6 columns, 3 components";
 }
 
 TEST(IconSizes, TheListAndItsReading) {

@@ -14,23 +14,6 @@ namespace {
 
 const QString SAVE_AS_ACTION = QStringLiteral("Save As\u2026");
 
-QString save_as_filter() {
-    QStringList patterns;
-    for (const QString& extension : export_file_extensions()) {
-        patterns << QStringLiteral("*.") + extension;
-    }
-    return QStringLiteral("Images (%1)").arg(patterns.join(u' '));
-}
-
-QString extension_list() {
-    QStringList extensions;
-    for (const QString& extension : export_file_extensions()) {
-        extensions << QStringLiteral(".") + extension;
-    }
-    const QString last = extensions.takeLast();
-    return extensions.join(QStringLiteral(", ")) + QStringLiteral(" or ") + last;
-}
-
 }  // namespace
 
 void AdvancedVexlora::save_edited_image_as() {
@@ -43,17 +26,17 @@ void AdvancedVexlora::save_edited_image_as() {
     // question does; a refused name ends the action with its reason.
     for (;;) {
         const QString chosen = prompts().save_file(this, QStringLiteral("Save Edited Image As"),
-                                                   proposed, save_as_filter());
+                                                   proposed, image_file_filter());
         if (chosen.isEmpty()) {
             return;
         }
         const QString path = QDir::cleanPath(QFileInfo(chosen).absoluteFilePath());
         const QFileInfo target(path);
-        const std::optional<ExportFormat> format = export_format_of_file(path);
+        const FileFormat* format = file_format_of_file(path);
         if (!format) {
             prompts().warning(this, QStringLiteral("Invalid"),
                               QStringLiteral("Cannot save as \"%1\":\nthe name must end in %2.")
-                                  .arg(target.fileName(), extension_list()));
+                                  .arg(target.fileName(), save_as_extension_list()));
             return;
         }
         if (is_source_file(path, source)) {
@@ -70,7 +53,7 @@ void AdvancedVexlora::save_edited_image_as() {
             proposed = path;
             continue;
         }
-        write_save_as(path, *format);
+        write_save_as(path, format->format);
         return;
     }
 }

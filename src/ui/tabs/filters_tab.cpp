@@ -92,7 +92,7 @@ void FiltersTab::show_tone_settings() {
 void FiltersTab::change_tone_setting(const ToolDeclaration& tool, int position) {
     if (!following_settings_) {
         const ParameterDeclaration& parameter = setting_of(tool);
-        host_.edit_session().set_tone_setting(parameter.tone_setting,
+        host_.edit_session().set_tone_setting(filters::tone_setting_of(parameter),
                                               value_at(parameter, position));
         apply_filters_preview();
     }

@@ -1,0 +1,48 @@
+# The source and test lists are written by hand, so a file left out of them would silently never
+# be built. This check fails the configure instead: every *.cpp under src/ and every *_test.cpp
+# under tests/ must be a source of some target defined in that folder.
+
+# The sources of every target defined in `directory` and its subdirectories, as absolute paths.
+function(vexlora_collect_target_sources directory out_var)
+  set(collected)
+  get_property(targets DIRECTORY ${directory} PROPERTY BUILDSYSTEM_TARGETS)
+  foreach(target IN LISTS targets)
+    get_target_property(sources ${target} SOURCES)
+    get_target_property(target_dir ${target} SOURCE_DIR)
+    if(NOT sources)
+      continue()
+    endif()
+    foreach(source IN LISTS sources)
+      if(source MATCHES "^\\$<")
+        continue()
+      endif()
+      get_filename_component(absolute ${source} ABSOLUTE BASE_DIR ${target_dir})
+      list(APPEND collected ${absolute})
+    endforeach()
+  endforeach()
+  get_property(subdirectories DIRECTORY ${directory} PROPERTY SUBDIRECTORIES)
+  foreach(subdirectory IN LISTS subdirectories)
+    vexlora_collect_target_sources(${subdirectory} below)
+    list(APPEND collected ${below})
+  endforeach()
+  set(${out_var} ${collected} PARENT_SCOPE)
+endfunction()
+
+# Fails the configure when a file matching `pattern` under `directory` is in no target there.
+function(vexlora_check_listed_sources directory pattern)
+  file(GLOB_RECURSE present CONFIGURE_DEPENDS ${directory}/${pattern})
+  vexlora_collect_target_sources(${directory} listed)
+  set(unlisted)
+  foreach(file IN LISTS present)
+    if(NOT file IN_LIST listed)
+      file(RELATIVE_PATH relative ${PROJECT_SOURCE_DIR} ${file})
+      list(APPEND unlisted ${relative})
+    endif()
+  endforeach()
+  if(unlisted)
+    list(JOIN unlisted "\n  " shown)
+    file(RELATIVE_PATH lists ${PROJECT_SOURCE_DIR} ${directory}/CMakeLists.txt)
+    message(FATAL_ERROR "These files are in no target, so they would never be built; add them "
+                        "to ${lists}:\n  ${shown}")
+  endif()
+endfunction()

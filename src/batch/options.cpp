@@ -1,0 +1,73 @@
+#include "batch/options.h"
+
+#include "batch/documentation.h"
+#include "batch/registry.h"
+#include "imaging/codecs/file_formats.h"
+
+namespace vexlora::batch {
+namespace {
+
+// "PNG with all four channels": what the folder form writes without --format.
+QString default_output_text() {
+    const FileFormat& format = file_format(DEFAULT_FORMAT);
+    return format.keeps_alpha ? format.display_name() + QStringLiteral(" with all four channels")
+                              : format.display_name();
+}
+
+}  // namespace
+
+QString OptionDeclaration::flags() const {
+    const QString long_name = QString::fromLatin1(name);
+    return short_name == nullptr
+               ? long_name
+               : QString::fromLatin1(short_name) + QStringLiteral(", ") + long_name;
+}
+
+const std::vector<OptionDeclaration>& option_declarations() {
+    static const std::vector<OptionDeclaration> options = {
+        {OptionId::Format, "--format", nullptr, "F", false,
+         [] {
+             return QStringLiteral(
+                        "write the output in format F: %1. Without it the single-file "
+                        "form takes the format from OUTPUT's extension, and the folder "
+                        "form writes %2, as the editor saves it")
+                 .arg(output_format_list(), default_output_text());
+         }},
+        {OptionId::IconSize, "--icon-size", nullptr, "N", false,
+         [] {
+             return QStringLiteral("the icon's size for --format ico: %1")
+                 .arg(listed_icon_sizes(QStringLiteral(" or ")));
+         }},
+        {OptionId::Time, "--time", nullptr, nullptr, false,
+         [] {
+             return QStringLiteral(
+                 "print each step and its computation time in ms to standard "
+                 "error (the folder form prints: <input file name> <step> <ms>)");
+         }},
+        {OptionId::OutDir, "--out-dir", "-o", "DIR", true,
+         [] { return QStringLiteral("the folder form's output folder"); }},
+        {OptionId::Step, "--step", "-s", "STEP", true,
+         [] {
+             return QStringLiteral("a step of the folder form; repeat it for more, run in order");
+         }},
+        {OptionId::Overwrite, "--overwrite", nullptr, nullptr, true,
+         [] { return QStringLiteral("let the folder form replace existing output files"); }},
+        {OptionId::Version, "--version", nullptr, nullptr, false,
+         [] { return QStringLiteral("print the version and exit"); }},
+        {OptionId::Help, "--help", "-h", nullptr, false,
+         [] { return QStringLiteral("print the usage, the options and the steps, and exit"); }},
+    };
+    return options;
+}
+
+const OptionDeclaration* find_option(const QString& argument) {
+    for (const OptionDeclaration& option : option_declarations()) {
+        if (argument == QLatin1String(option.name) ||
+            (option.short_name != nullptr && argument == QLatin1String(option.short_name))) {
+            return &option;
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace vexlora::batch

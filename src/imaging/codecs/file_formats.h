@@ -1,0 +1,46 @@
+#pragma once
+// The picture formats the editor writes, one row each: Export, Save As, the batch tool's
+// --format and OUTPUT's extension, the file dialogs' filter and the batch documentation all read
+// this table. A new format is one row here and its encoder.
+
+#include <QByteArray>
+#include <QImage>
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+namespace vexlora {
+
+enum class ExportFormat { Png, Jpeg, Bmp };
+
+// The format "Save Edited Image" writes, and the batch tool's when none is named.
+inline constexpr ExportFormat DEFAULT_FORMAT = ExportFormat::Png;
+
+struct FileFormat {
+    ExportFormat format;
+    const char* name;  // "JPEG": the export list's item; in lower case, the batch's --format name
+                       // and the extension of the files named after the format
+    QStringList extensions;  // in the filter's order, in lower case, the name's own included
+    QByteArray (*encode)(const QImage& image);  // the whole file's bytes; throws on failure
+    bool keeps_alpha;
+
+    QString display_name() const { return QString::fromLatin1(name); }
+    // "jpeg": the --format name and the extension export_path gives.
+    QString lower_name() const { return display_name().toLower(); }
+    // The extensions other than the lower-case name, which the batch tool also accepts: "jpg".
+    QStringList other_names() const;
+};
+
+// Every row, in the export list's order.
+const std::vector<FileFormat>& file_formats();
+const FileFormat& file_format(ExportFormat format);
+// The row whose name or one of whose extensions is `name`, in any case; nullptr for none.
+const FileFormat* file_format_named(const QString& name);
+// The row a file name's extension asks for, in any case; nullptr for any other name.
+const FileFormat* file_format_of_file(const QString& path);
+// Every row's extensions, in order: "png", "jpg", "jpeg", "bmp".
+QStringList file_format_extensions();
+// The open and save dialogs' filter: "Images (*.png *.jpg *.jpeg *.bmp)".
+QString image_file_filter();
+
+}  // namespace vexlora

@@ -1,0 +1,124 @@
+#include "tools/parameter_values.h"
+
+#include <QRegularExpression>
+#include <QStringList>
+#include <cmath>
+#include <limits>
+#include <optional>
+
+namespace vexlora {
+namespace {
+
+ParameterValueError refused(const QString& message) {
+    return ParameterValueError(message.toStdString());
+}
+
+// The digits as a number; nothing when it does not fit in 63 bits.
+std::optional<qint64> read_number(QStringView digits) {
+    qint64 value = 0;
+    for (const QChar c : digits) {
+        const int digit = c.unicode() - u'0';
+        if (value > (std::numeric_limits<qint64>::max() - digit) / 10) {
+            return std::nullopt;
+        }
+        value = value * 10 + digit;
+    }
+    return value;
+}
+
+}  // namespace
+
+const char* const INVALID_FORMAT_MESSAGE = "Invalid format. Use WidthxHeight, e.g., 1920x1080.";
+const char* const NOT_POSITIVE_MESSAGE = "Width and height must be positive.";
+
+Dimensions parse_dimensions(const QString& text) {
+    // \s without Unicode properties: ASCII white space; [0-9]: ASCII digits.
+    static const QRegularExpression pattern(QRegularExpression::anchoredPattern(
+        QStringLiteral("\\s*([0-9]+)\\s*[xX]\\s*([0-9]+)\\s*")));
+    const QRegularExpressionMatch match = pattern.match(text);
+    if (!match.hasMatch()) {
+        throw DimensionsError(INVALID_FORMAT_MESSAGE);
+    }
+    const Dimensions size{read_number(match.capturedView(1)), read_number(match.capturedView(2))};
+    if (size.width == 0 || size.height == 0) {
+        throw DimensionsError(NOT_POSITIVE_MESSAGE);
+    }
+    return size;
+}
+
+double read_real(const ParameterDeclaration& parameter, const QString& text) {
+    bool ok = false;
+    const double number = text.trimmed().toDouble(&ok);
+    if (!ok) {
+        throw refused(QStringLiteral("'%1' is not a number").arg(text));
+    }
+    if (parameter.has_closed_range()) {
+        if (!(number >= parameter.minimum && number <= parameter.maximum)) {
+            throw refused(QStringLiteral("'%1' is not from %2 to %3")
+                              .arg(text, QString::number(parameter.minimum),
+                                   QString::number(parameter.maximum)));
+        }
+    } else if (!std::isfinite(number)) {
+        throw refused(QStringLiteral("'%1' is not a finite number").arg(text));
+    }
+    return number;
+}
+
+int read_pixels(const ParameterDeclaration& parameter, const QString& text) {
+    bool ok = false;
+    const int pixels = text.trimmed().toInt(&ok);
+    if (!ok || pixels < parameter.minimum) {
+        throw refused(QStringLiteral("'%1' is not a whole number of pixels (%2 or more)")
+                          .arg(text, QString::number(parameter.minimum)));
+    }
+    return pixels;
+}
+
+QColor read_colour(const ParameterDeclaration& parameter, const QString& text) {
+    static const QRegularExpression pattern(QStringLiteral("^#[0-9A-Fa-f]{6}$"));
+    if (!pattern.match(text.trimmed()).hasMatch()) {
+        throw refused(QStringLiteral("'%1' is not a colour %2")
+                          .arg(text, QString::fromLatin1(parameter.syntax)));
+    }
+    return QColor(text.trimmed());
+}
+
+QString read_file_name(const QString& text) {
+    if (text.isEmpty()) {
+        throw MissingParameterValue("needs a file name");
+    }
+    return text;
+}
+
+Dimensions read_size(const QString& text) {
+    return parse_dimensions(text.trimmed());
+}
+
+QString read_choice(const ParameterDeclaration& parameter, const QString& text) {
+    const QStringList choices = parameter.choices();
+    if (!choices.contains(text)) {
+        throw refused(
+            QStringLiteral("'%1' is not one of: %2").arg(text, choices.join(QStringLiteral(", "))));
+    }
+    return text;
+}
+
+ParameterValue read_parameter_value(const ParameterDeclaration& parameter, const QString& text) {
+    switch (parameter.kind) {
+        case ParameterKind::Real:
+            return read_real(parameter, text);
+        case ParameterKind::Pixels:
+            return read_pixels(parameter, text);
+        case ParameterKind::Colour:
+            return read_colour(parameter, text);
+        case ParameterKind::PictureFile:
+            return read_file_name(text);
+        case ParameterKind::Size:
+            return read_size(text);
+        case ParameterKind::Choice:
+            break;
+    }
+    return read_choice(parameter, text);
+}
+
+}  // namespace vexlora

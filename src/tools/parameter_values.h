@@ -1,0 +1,49 @@
+#pragma once
+// Reading a declared parameter's value from its text, by the parameter's kind and range: a
+// batch step and a tab's typed field read values the same way.
+
+#include <QColor>
+#include <QString>
+#include <stdexcept>
+
+#include "tools/dimensions.h"
+#include "tools/tool_declaration.h"
+
+namespace vexlora {
+
+// A value that could not be read; what() says what was wrong with it ("'abc' is not a number").
+struct ParameterValueError : std::invalid_argument {
+    using std::invalid_argument::invalid_argument;
+};
+// Nothing was given where a value is needed; what() says what is missing ("needs a file name").
+struct MissingParameterValue : ParameterValueError {
+    using ParameterValueError::ParameterValueError;
+};
+// Thrown by parse_dimensions; what() is the message the user sees.
+struct DimensionsError : ParameterValueError {
+    using ParameterValueError::ParameterValueError;
+};
+
+extern const char* const INVALID_FORMAT_MESSAGE;
+extern const char* const NOT_POSITIVE_MESSAGE;
+
+// "W x H" with optional white space around each part, "x" or "X", ASCII digits.
+Dimensions parse_dimensions(const QString& text);
+
+// A number within the parameter's closed range, or any finite number when it is open.
+double read_real(const ParameterDeclaration& parameter, const QString& text);
+// A whole number of pixels, at least the parameter's minimum.
+int read_pixels(const ParameterDeclaration& parameter, const QString& text);
+// #RRGGBB, white space around it allowed.
+QColor read_colour(const ParameterDeclaration& parameter, const QString& text);
+// Any name but an empty one.
+QString read_file_name(const QString& text);
+// W x H, by parse_dimensions.
+Dimensions read_size(const QString& text);
+// One of the parameter's choices, exactly.
+QString read_choice(const ParameterDeclaration& parameter, const QString& text);
+
+// The value of the parameter's kind (tools/tool_declaration.h), by the readers above.
+ParameterValue read_parameter_value(const ParameterDeclaration& parameter, const QString& text);
+
+}  // namespace vexlora
