@@ -2,6 +2,7 @@
 // Where the segmentation network's files lie (their names are in isnet_model.h).
 
 #include <QString>
+#include <stdexcept>
 
 namespace vexlora {
 
@@ -13,5 +14,8 @@ QString segmentation_model_path(const QString& program_directory);
 // beside the model: "isnet.onnx" → "isnet.optimized.onnx". Loading it halves the load; it is
 // used only when newer than the model, and the plain model is loaded when it is refused.
 QString optimized_model_path(const QString& model_path);
+
+// The failure of a model file: names it, the reason and the set-up command.
+std::runtime_error model_error(const QString& path, const QString& reason);
 
 }  // namespace vexlora
