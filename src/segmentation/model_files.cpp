@@ -29,6 +29,10 @@ QString optimized_model_path(const QString& model_path) {
     return beside_model(model_path, SEGMENTATION_OPTIMIZED_ENDING);
 }
 
+QString optimized_record_path(const QString& model_path) {
+    return beside_model(model_path, SEGMENTATION_OPTIMIZED_RECORD_ENDING);
+}
+
 std::runtime_error model_error(const QString& path, const QString& reason) {
     return std::runtime_error(QStringLiteral("The segmentation model %1 %2; %3.")
                                   .arg(QDir::toNativeSeparators(path), reason,

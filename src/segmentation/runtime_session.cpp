@@ -9,20 +9,21 @@
 #include "segmentation/isnet_model.h"
 #include "segmentation/model_files.h"
 #include "segmentation/onnx_runtime.h"
+#include "segmentation/optimized_graph_record.h"
 #include "segmentation/probability_check.h"
 #include "segmentation/runtime_memory.h"
 
 namespace vexlora {
 namespace {
 
-// The optimised graph when it is there and up to date, else nothing (the caller loads the model).
+// The optimised graph when it is the sound graph of this model, else nothing (the caller loads
+// the model).
 Ort::Session optimized_session_or_null(const QString& model) {
-    const QFileInfo optimized(optimized_model_path(model));
-    if (!optimized.isFile() || optimized.lastModified() < QFileInfo(model).lastModified()) {
+    if (!optimized_graph_matches(model, GraphCheck::AtLoad)) {
         return Ort::Session(nullptr);
     }
     try {
-        return Ort::Session(runtime_environment(), native_path(optimized.filePath()).c_str(),
+        return Ort::Session(runtime_environment(), native_path(optimized_model_path(model)).c_str(),
                             session_options(GraphOptimizationLevel::ORT_ENABLE_ALL));
     } catch (const Ort::Exception&) {
         return Ort::Session(nullptr);  // refused (damaged, another version): the plain model

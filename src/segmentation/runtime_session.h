@@ -31,8 +31,8 @@ std::runtime_error model_error(const QString& path, const Ort::Exception& error)
 
 class RuntimeSession {
   public:
-    // Loads the model at `path`, or the optimised graph beside it when that is up to date (see
-    // optimized_model_path). Loads the runtime library first. Throws
+    // Loads the model at `path`, or the optimised graph beside it when that is the sound graph
+    // of this model (see optimized_graph_record.h). Loads the runtime library first. Throws
     // model_error when the file is missing, unreadable, refused or not the expected network.
     explicit RuntimeSession(const QString& path);
 
