@@ -23,5 +23,8 @@ inline constexpr const char* SEGMENTATION_MODEL_ENV = "VEXLORA_SEGMENTATION_MODE
 // The graph optimised once at set-up lies beside the model under the model's base name with this
 // ending: "isnet.onnx" → "isnet.optimized.onnx" (see model_files.h).
 inline constexpr const char* SEGMENTATION_OPTIMIZED_ENDING = ".optimized.onnx";
+// Beside it, the checksums of the model it was made from and of itself:
+// "isnet.optimized.checksums".
+inline constexpr const char* SEGMENTATION_OPTIMIZED_RECORD_ENDING = ".optimized.checksums";
 
 }  // namespace vexlora

@@ -1,6 +1,5 @@
 #include "segmentation/runtime_session.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <optional>
@@ -10,20 +9,21 @@
 #include "segmentation/isnet_model.h"
 #include "segmentation/model_files.h"
 #include "segmentation/onnx_runtime.h"
+#include "segmentation/optimized_graph_record.h"
+#include "segmentation/probability_check.h"
 #include "segmentation/runtime_memory.h"
-#include "segmentation/setup_hint.h"
 
 namespace vexlora {
 namespace {
 
-// The optimised graph when it is there and up to date, else nothing (the caller loads the model).
+// The optimised graph when it is the sound graph of this model, else nothing (the caller loads
+// the model).
 Ort::Session optimized_session_or_null(const QString& model) {
-    const QFileInfo optimized(optimized_model_path(model));
-    if (!optimized.isFile() || optimized.lastModified() < QFileInfo(model).lastModified()) {
+    if (!optimized_graph_matches(model, GraphCheck::AtLoad)) {
         return Ort::Session(nullptr);
     }
     try {
-        return Ort::Session(runtime_environment(), native_path(optimized.filePath()).c_str(),
+        return Ort::Session(runtime_environment(), native_path(optimized_model_path(model)).c_str(),
                             session_options(GraphOptimizationLevel::ORT_ENABLE_ALL));
     } catch (const Ort::Exception&) {
         return Ort::Session(nullptr);  // refused (damaged, another version): the plain model
@@ -44,12 +44,15 @@ const QString& checked_model(const QString& path) {
     return path;
 }
 
-Ort::Session loaded_session(const QString& path) {
+// The session of the model at `path`, or of its optimised graph; `loaded_file` names which.
+Ort::Session loaded_session(const QString& path, QString& loaded_file) {
     try {
         Ort::Session session = optimized_session_or_null(path);
+        loaded_file = optimized_model_path(path);
         if (!session) {
             session = Ort::Session(runtime_environment(), native_path(path).c_str(),
                                    session_options(GraphOptimizationLevel::ORT_ENABLE_ALL));
+            loaded_file = path;
         }
         return session;
     } catch (const Ort::Exception& error) {
@@ -98,20 +101,13 @@ std::basic_string<ORTCHAR_T> native_path(const QString& path) {
 #endif
 }
 
-std::runtime_error model_error(const QString& path, const QString& reason) {
-    return std::runtime_error(QStringLiteral("The segmentation model %1 %2; %3.")
-                                  .arg(QDir::toNativeSeparators(path), reason,
-                                       QString::fromLatin1(SEGMENTATION_SETUP_HINT))
-                                  .toStdString());
-}
-
 std::runtime_error model_error(const QString& path, const Ort::Exception& error) {
     return model_error(
         path, QStringLiteral("could not be loaded (%1)").arg(QString::fromUtf8(error.what())));
 }
 
 RuntimeSession::RuntimeSession(const QString& path)
-    : path_(checked_model(path)), session_(loaded_session(path_)) {
+    : path_(checked_model(path)), session_(loaded_session(path_, loaded_file_)) {
     try {
         if (session_.GetInputCount() != 1) {
             throw model_error(path, QStringLiteral("is not the expected network (it has %1 inputs)")
@@ -156,6 +152,7 @@ std::vector<float> RuntimeSession::run(std::vector<float>& input, int side, Canc
                 "the segmentation model gave an output of an unexpected size or type");
         }
         const float* data = outputs.at(0).GetTensorData<float>();
+        check_probabilities(data, plane, loaded_file_);
         return std::vector<float>(data, data + plane);
     } catch (const Ort::Exception& error) {
         if (cancel && cancel->requested()) {

@@ -1,21 +1,28 @@
-// The set-up's optimiser on a one-node network: the optimised graph lands beside the model and
-// loads; a missing or foreign model is refused by name, leaving neither a partial file nor a
-// changed optimised graph behind.
+// The set-up's optimiser on small networks: the optimised graph lands beside the model with the
+// checksums it was made from, and loads; a missing or foreign model is refused by name, leaving
+// neither a partial file nor a changed optimised graph behind. The session uses the graph only
+// while it matches those checksums, and reports an output that is not a probability.
 
 #include <gtest/gtest.h>
 #include <onnx/onnx_pb.h>
 
 #include <onnxruntime_cxx_api.h>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <fstream>
+#include <functional>
+#include <vector>
 
 #include "segmentation/isnet_model.h"
 #include "segmentation/model_files.h"
 #include "segmentation/onnx_runtime.h"
+#include "segmentation/optimized_graph_record.h"
+#include "segmentation/runtime_session.h"
 #include "setup/optimized_model.h"
+#include "setup/weighted_network.h"
 #include "support/fixtures.h"
 
 namespace vexlora {
@@ -58,6 +65,8 @@ TEST(OptimizedModel, IsWrittenBesideTheModelAndLoads) {
     ASSERT_EQ(optimized_model_path(model), optimized);
     ASSERT_TRUE(QFile::exists(optimized));
     EXPECT_TRUE(partial_files(dir).isEmpty());
+    EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("isnet.optimized.checksums"))));
+    EXPECT_TRUE(optimized_graph_matches(model, GraphCheck::Full));
     ensure_onnx_runtime();
     Ort::Env env(ORT_LOGGING_LEVEL_ERROR, "test");
     EXPECT_EQ(Ort::Session(env, QFile::encodeName(optimized).constData(), Ort::SessionOptions())
@@ -95,6 +104,158 @@ TEST(OptimizedModel, MissingOrForeignModelsAreRefusedByName) {
         QFile kept(earlier);
         ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
         EXPECT_EQ(kept.readAll(), QByteArray("earlier")) << c.name;
+    }
+}
+
+constexpr test::Weights WEIGHTS = {0.125f, 0.25f, 0.375f, 0.5f};
+constexpr test::Weights DAMAGED = {0.875f, 0.75f, 0.625f, 0.0f};
+constexpr test::Weights OTHER = {0.5f, 0.375f, 0.25f, 0.125f};
+
+std::vector<float> as_vector(const test::Weights& weights) {
+    return {weights.begin(), weights.end()};
+}
+
+// One pass on an input of `value` everywhere: the output is the weights times `value`.
+std::vector<float> output_of(RuntimeSession& session, float value = 1.0f) {
+    std::vector<float> input(3 * test::WEIGHTED_SIDE * test::WEIGHTED_SIDE, value);
+    return session.run(input, test::WEIGHTED_SIDE, nullptr);
+}
+
+// A model and its optimised graph, made as the set-up makes them.
+struct OptimizedFolder {
+    QTemporaryDir dir;
+    QString model = dir.filePath(QStringLiteral("isnet.onnx"));
+    QString graph = dir.filePath(QStringLiteral("isnet.optimized.onnx"));
+    QString record = dir.filePath(QStringLiteral("isnet.optimized.checksums"));
+
+    explicit OptimizedFolder(const test::Weights& weights = WEIGHTS) {
+        test::write_weighted_network(model, weights);
+        write_optimized_model(model);
+    }
+    QDateTime model_time() const { return QFileInfo(model).lastModified(); }
+    void set_model_time(const QDateTime& time) const {
+        QFile file(model);
+        file.open(QIODevice::ReadWrite);
+        file.setFileTime(time, QFileDevice::FileModificationTime);
+    }
+};
+
+// Random bytes over a weight block of the graph (same size, still a graph the runtime takes)
+// gave another network's output; a graph that does not match what it was made from is not
+// loaded, and the model is. What held before holds: a truncated graph, or one older than the
+// model, is not used either.
+TEST(OptimizedModel, TheGraphIsUsedOnlyWhileItMatchesItsChecksums) {
+    struct Case {
+        const char* name;
+        std::function<void(const OptimizedFolder&)> change;
+        test::Weights output;  // the model's, whichever file ran
+        bool graph_used;
+    };
+    const Case cases[] = {
+        {"sound", [](const OptimizedFolder&) {}, WEIGHTS, true},
+        {"the graph's weights replaced, same size",
+         [](const OptimizedFolder& f) {
+             ASSERT_TRUE(test::replace_weights(f.graph, WEIGHTS, DAMAGED));
+         },
+         WEIGHTS, false},
+        {"no record", [](const OptimizedFolder& f) { QFile::remove(f.record); }, WEIGHTS, false},
+        {"a record that is not one",
+         [](const OptimizedFolder& f) {
+             QFile::remove(f.record);
+             QFile file(f.record);
+             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+             file.write("model 12 zz\ngraph\n");
+         },
+         WEIGHTS, false},
+        {"the graph truncated",
+         [](const OptimizedFolder& f) { QFile::resize(f.graph, QFileInfo(f.graph).size() / 2); },
+         WEIGHTS, false},
+        {"the model made again after the graph",
+         [](const OptimizedFolder& f) {
+             const QDateTime later = QFileInfo(f.graph).lastModified().addSecs(10);
+             test::write_weighted_network(f.model, OTHER);
+             f.set_model_time(later);
+         },
+         OTHER, false},
+        {"the model replaced by one of another size, with an older time",
+         [](const OptimizedFolder& f) {
+             const QDateTime time = f.model_time();
+             test::write_weighted_network(f.model, OTHER, "another network");
+             f.set_model_time(time);
+         },
+         OTHER, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const OptimizedFolder folder;
+        c.change(folder);
+        RuntimeSession session(folder.model);
+        EXPECT_EQ(output_of(session), as_vector(c.output));
+        EXPECT_EQ(session.loaded_file().toStdString(),
+                  (c.graph_used ? folder.graph : folder.model).toStdString());
+    }
+}
+
+// The set-up's check reads the model as well; the load does not (it runs the graph, not the
+// model), so a model damaged in place with its time kept is found only by the set-up.
+TEST(OptimizedModel, TheSetUpsCheckAlsoSumsTheModel) {
+    struct Case {
+        const char* name;
+        std::function<void(const OptimizedFolder&)> change;
+        bool at_load;
+        bool full;
+    };
+    const Case cases[] = {
+        {"sound", [](const OptimizedFolder&) {}, true, true},
+        {"the model's weights replaced, time kept",
+         [](const OptimizedFolder& f) {
+             const QDateTime time = f.model_time();
+             ASSERT_TRUE(test::replace_weights(f.model, WEIGHTS, DAMAGED));
+             f.set_model_time(time);
+         },
+         true, false},
+        {"the graph's weights replaced",
+         [](const OptimizedFolder& f) {
+             ASSERT_TRUE(test::replace_weights(f.graph, WEIGHTS, DAMAGED));
+         },
+         false, false},
+        {"no graph", [](const OptimizedFolder& f) { QFile::remove(f.graph); }, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const OptimizedFolder folder;
+        c.change(folder);
+        EXPECT_EQ(optimized_graph_matches(folder.model, GraphCheck::AtLoad), c.at_load);
+        EXPECT_EQ(optimized_graph_matches(folder.model, GraphCheck::Full), c.full);
+    }
+}
+
+// With weights of 1 the output is the input: values that are not probabilities fail the pass,
+// naming the file that ran (the graph when it is used) and the set-up command.
+TEST(OptimizedModel, AnOutputThatIsNotAProbabilityFailsThePassNamingTheFileThatRan) {
+    for (const bool with_graph : {false, true}) {
+        const OptimizedFolder folder({1.0f, 1.0f, 1.0f, 1.0f});
+        if (!with_graph) {
+            QFile::remove(folder.graph);
+        }
+        RuntimeSession session(folder.model);
+        const QString ran = with_graph ? folder.graph : folder.model;
+        ASSERT_EQ(session.loaded_file().toStdString(), ran.toStdString());
+        for (const float bad : {std::nanf(""), 1.5f, -0.5f}) {
+            SCOPED_TRACE(bad);
+            try {
+                output_of(session, bad);
+                ADD_FAILURE() << "accepted";
+            } catch (const std::runtime_error& error) {
+                const QString text = QString::fromUtf8(error.what());
+                EXPECT_TRUE(text.contains(ran)) << text.toStdString();
+                EXPECT_TRUE(text.contains(QStringLiteral("not a probability")))
+                    << text.toStdString();
+                EXPECT_TRUE(text.contains(QStringLiteral("scripts/fetch-model")))
+                    << text.toStdString();
+            }
+        }
+        EXPECT_EQ(output_of(session, 0.25f), std::vector<float>(4, 0.25f));
     }
 }
 
