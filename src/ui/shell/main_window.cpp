@@ -208,16 +208,18 @@ void AdvancedVexlora::fit_to_screen() {
     if (!display) {
         return;
     }
-    const QRect available = display->availableGeometry();
+    // Qt scales coordinates about the screen's corner, so the placement is worked out from it.
+    const QPoint corner = display->geometry().topLeft();
+    const QRect available = display->availableGeometry().translated(-corner);
     const QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
-    const bool full = holds_full_window(available.size(), frame);
+    const QRect room = window_within(available, frame, display->devicePixelRatio());
+    const bool full = holds_full_window(room.size());
     preview_row_->set_full_size(full);
     if (full) {
         resize(FULL_WINDOW_SIZE);
         return;
     }
-    resize(available.size().shrunkBy(frame));
-    move(available.topLeft());
+    setGeometry(room.translated(corner));
 }
 
 void AdvancedVexlora::showEvent(QShowEvent* event) {
