@@ -148,6 +148,9 @@ QWidget* AdvancedVexlora::build_tools_panel() {
     tabs->setMaximumHeight(220);
     tabs->setTabPosition(QTabWidget::North);
     tabs->tabBar()->setFixedHeight(32);
+    // On a narrow screen the tab bar scrolls instead of widening the window (some styles default
+    // to no scroll buttons).
+    tabs->setUsesScrollButtons(true);
     tabs->setIconSize(QSize(BUTTON_ICON_SIZE, BUTTON_ICON_SIZE));
     layout->addWidget(tabs);
 
