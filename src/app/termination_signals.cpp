@@ -21,7 +21,8 @@ namespace vexlora {
 #ifdef Q_OS_UNIX
 namespace {
 
-constexpr int TERMINATION_SIGNALS[] = {SIGTERM, SIGINT};
+// SIGHUP: the terminal the editor was started from closed, or the user logged out.
+constexpr int TERMINATION_SIGNALS[] = {SIGTERM, SIGINT, SIGHUP};
 constexpr int SIGNAL_COUNT = sizeof(TERMINATION_SIGNALS) / sizeof(TERMINATION_SIGNALS[0]);
 
 // [0] is written by the handler, [1] read on the GUI thread.
@@ -66,7 +67,11 @@ TerminationSignals::TerminationSignals(QObject* parent) : QObject(parent) {
     // Interrupted calls (a worker's write) carry on; a second signal has the default action.
     action.sa_flags = SA_RESTART | SA_RESETHAND;
     for (int i = 0; i < SIGNAL_COUNT; ++i) {
-        sigaction(TERMINATION_SIGNALS[i], &action, &previous_actions[i]);
+        sigaction(TERMINATION_SIGNALS[i], nullptr, &previous_actions[i]);
+        // A signal ignored from the start stays ignored: `nohup vexlora` outlives the terminal.
+        if (previous_actions[i].sa_handler != SIG_IGN) {
+            sigaction(TERMINATION_SIGNALS[i], &action, nullptr);
+        }
     }
 #endif
 }

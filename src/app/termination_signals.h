@@ -1,5 +1,5 @@
 #pragma once
-// SIGTERM and SIGINT end the editor as a close does, not mid-write: a signal handler may do
+// SIGTERM, SIGINT and SIGHUP end the editor as a close does, not mid-write: a signal handler may do
 // almost nothing, so it only writes the signal's number to a socket whose other end the GUI
 // thread watches (the self-pipe pattern), and the GUI thread does the rest.
 
@@ -12,9 +12,10 @@ namespace vexlora {
 class AdvancedVexlora;
 class BusyRunner;
 
-// While it lives, SIGTERM and SIGINT are announced on the thread that made it (POSIX; elsewhere
-// it does nothing). After the first, each signal has its default action again, so a second one
-// ends the process at once. One at a time per process.
+// While it lives, SIGTERM, SIGINT and SIGHUP are announced on the thread that made it (POSIX;
+// elsewhere it does nothing). After the first, each signal has its default action again, so a
+// second one ends the process at once. A signal ignored when it is made stays ignored (nohup, a
+// background job). One at a time per process.
 class TerminationSignals : public QObject {
     Q_OBJECT
   public:

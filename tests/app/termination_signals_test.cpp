@@ -1,5 +1,5 @@
-// SIGTERM and SIGINT end the editor as a close does: a save in progress is abandoned and leaves
-// no hidden temporary file, and the process exits with 128 + the signal's number.
+// SIGTERM, SIGINT and SIGHUP end the editor as a close does: a save in progress is abandoned and
+// leaves no hidden temporary file, and the process exits with 128 + the signal's number.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -33,20 +33,59 @@ const char* const CHILD_FOLDER = "VEXLORA_SIGNAL_TEST_FOLDER";
 constexpr int PICTURE_SIDE = 3000;  // tens of megabytes of PNG: each save takes a while
 constexpr int MAX_SAVES = 20;
 
+// A kill(1), a Ctrl+C in the terminal, the terminal closed or a logout.
+const int ENDING_SIGNALS[] = {SIGTERM, SIGINT, SIGHUP};
+
+// Sets a signal's action for the life of a scope, as a parent process (a shell, nohup) may have.
+class SignalActionForScope {
+  public:
+    SignalActionForScope(int signal_number, void (*handler)(int)) : signal_number_(signal_number) {
+        struct sigaction action {};
+        action.sa_handler = handler;
+        sigemptyset(&action.sa_mask);
+        sigaction(signal_number_, &action, &before_);
+    }
+    ~SignalActionForScope() { sigaction(signal_number_, &before_, nullptr); }
+
+  private:
+    int signal_number_;
+    struct sigaction before_ {};
+};
+
+void (*handler_of(int signal_number))(int) {
+    struct sigaction action {};
+    sigaction(signal_number, nullptr, &action);
+    return action.sa_handler;
+}
+
 TEST(TerminationSignals, EachSignalArrivesOnTheGuiThreadAndTheOldHandlerComesBack) {
-    for (const int signal_number : {SIGTERM, SIGINT}) {
-        struct sigaction before {};
-        sigaction(signal_number, nullptr, &before);
+    for (const int signal_number : ENDING_SIGNALS) {
+        const SignalActionForScope by_default(signal_number, SIG_DFL);
         {
             TerminationSignals termination;
             QSignalSpy received(&termination, &TerminationSignals::received);
             ASSERT_EQ(::raise(signal_number), 0);
-            ASSERT_TRUE(received.count() == 1 || received.wait(30000));
+            ASSERT_TRUE(received.count() == 1 || received.wait(30000)) << signal_number;
             EXPECT_EQ(received.takeFirst().at(0).toInt(), signal_number);
         }
-        struct sigaction after {};
-        sigaction(signal_number, nullptr, &after);
-        EXPECT_EQ(after.sa_handler, before.sa_handler);
+        EXPECT_EQ(handler_of(signal_number), SIG_DFL) << signal_number;
+    }
+}
+
+// `nohup vexlora &` from a terminal: its parent ignored SIGHUP so the editor outlives the
+// terminal; a script's background job has SIGINT ignored. Such a signal is left ignored.
+TEST(TerminationSignals, ASignalIgnoredFromTheStartStaysIgnored) {
+    for (const int signal_number : ENDING_SIGNALS) {
+        const SignalActionForScope ignored(signal_number, SIG_IGN);
+        {
+            TerminationSignals termination;
+            EXPECT_EQ(handler_of(signal_number), SIG_IGN) << signal_number;
+            QSignalSpy received(&termination, &TerminationSignals::received);
+            ASSERT_EQ(::raise(signal_number), 0);
+            QCoreApplication::processEvents();
+            EXPECT_EQ(received.count(), 0) << signal_number;
+        }
+        EXPECT_EQ(handler_of(signal_number), SIG_IGN) << signal_number;
     }
 }
 
@@ -91,7 +130,7 @@ QStringList names_in(const QString& folder, const QString& pattern) {
 
 TEST(EditorSignals, ASignalDuringASaveEndsTheEditorWithoutATemporaryFile) {
     const QByteArray picture = encode_png(noise(PICTURE_SIDE));
-    for (const int signal_number : {SIGTERM, SIGINT}) {
+    for (const int signal_number : ENDING_SIGNALS) {
         QTemporaryDir dir;
         write_file_atomically(dir.filePath("photo.png"), picture);
         QProcess child;
@@ -100,6 +139,13 @@ TEST(EditorSignals, ASignalDuringASaveEndsTheEditorWithoutATemporaryFile) {
         child.setProcessEnvironment(environment);
         child.setStandardOutputFile(QProcess::nullDevice());
         child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        // The child starts as the editor does from a desktop, whatever this test's own parent
+        // ignores (a run under nohup ignores SIGHUP).
+        child.setChildProcessModifier([] {
+            for (const int ending : ENDING_SIGNALS) {
+                ::signal(ending, SIG_DFL);
+            }
+        });
         child.start(QCoreApplication::applicationFilePath(),
                     {"--gtest_filter=EditorSignalsChild.SavesUntilStopped"});
         ASSERT_TRUE(child.waitForStarted());
@@ -122,7 +168,7 @@ TEST(EditorSignals, ASignalDuringASaveEndsTheEditorWithoutATemporaryFile) {
         }
         ASSERT_TRUE(ended) << signal_number;
         EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << signal_number;
-        EXPECT_EQ(child.exitCode(), 128 + signal_number);
+        EXPECT_EQ(child.exitCode(), 128 + signal_number) << signal_number;
         EXPECT_TRUE(names_in(dir.path(), ".vexlora-save-*").isEmpty()) << signal_number;
         // Whatever was saved before the signal is whole.
         const QByteArray saved =

@@ -139,6 +139,9 @@ QWidget* AdvancedVexlora::build_tools_panel() {
     tabs->setMaximumHeight(220);
     tabs->setTabPosition(QTabWidget::North);
     tabs->tabBar()->setFixedHeight(32);
+    // On a narrow screen the tab bar scrolls instead of widening the window (some styles default
+    // to no scroll buttons).
+    tabs->setUsesScrollButtons(true);
     tabs->setIconSize(QSize(BUTTON_ICON_SIZE, BUTTON_ICON_SIZE));
     layout->addWidget(tabs);
 
@@ -200,16 +203,18 @@ void AdvancedVexlora::fit_to_screen() {
     if (!display) {
         return;
     }
-    const QRect available = display->availableGeometry();
+    // Qt scales coordinates about the screen's corner, so the placement is worked out from it.
+    const QPoint corner = display->geometry().topLeft();
+    const QRect available = display->availableGeometry().translated(-corner);
     const QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
-    const bool full = holds_full_window(available.size(), frame);
+    const QRect room = window_within(available, frame, display->devicePixelRatio());
+    const bool full = holds_full_window(room.size());
     preview_row_->set_full_size(full);
     if (full) {
         resize(FULL_WINDOW_SIZE);
         return;
     }
-    resize(available.size().shrunkBy(frame));
-    move(available.topLeft());
+    setGeometry(room.translated(corner));
 }
 
 void AdvancedVexlora::showEvent(QShowEvent* event) {

@@ -2,6 +2,7 @@
 
 #include <QWidget>
 #include <algorithm>
+#include <cmath>
 
 namespace vexlora {
 namespace {
@@ -14,11 +15,70 @@ void fix_size(QWidget* box, const QSize& size) {
     box->setMaximumSize(size);
 }
 
+// Qt's conversions between logical and native lengths and coordinates: each rounds.
+int to_native(int logical, qreal factor) {
+    return qRound(logical * factor);
+}
+
+int to_logical(int native, qreal factor) {
+    return qRound(native / factor);
+}
+
+// The least and the greatest native value Qt shows as `logical`.
+int least_native(int logical, qreal factor) {
+    int native = std::max(0, int(std::floor((logical - 1) * factor)));
+    while (to_logical(native, factor) < logical) {
+        ++native;
+    }
+    return native;
+}
+
+int greatest_native(int logical, qreal factor) {
+    int native = int(std::ceil((logical + 1) * factor));
+    while (native > 0 && to_logical(native, factor) > logical) {
+        --native;
+    }
+    return native;
+}
+
+struct Span {
+    int start;
+    int length;
+};
+
+// One axis of window_within: the window starts after the latest native start of the area and of
+// the frame before it, and ends, with the frame after it, before the earliest native end.
+Span span_within(int start, int length, int before, int after, qreal factor) {
+    const int native_start = greatest_native(start, factor) + greatest_native(before, factor);
+    int window_start = to_logical(native_start, factor);
+    while (to_native(window_start, factor) < native_start) {
+        ++window_start;
+    }
+    const int native_end =
+        least_native(start, factor) + least_native(length, factor) - greatest_native(after, factor);
+    const int native_room = native_end - to_native(window_start, factor);
+    int window_length = std::max(0, to_logical(native_room, factor));
+    while (window_length > 0 && to_native(window_length, factor) > native_room) {
+        --window_length;
+    }
+    return {window_start, window_length};
+}
+
 }  // namespace
 
-bool holds_full_window(const QSize& available, const QMargins& frame) {
-    const QSize room = available.shrunkBy(frame);
-    return room.width() >= FULL_WINDOW_SIZE.width() && room.height() >= FULL_WINDOW_SIZE.height();
+QRect window_within(const QRect& available, const QMargins& frame, qreal factor) {
+    if (!(factor > 0)) {
+        factor = 1;  // a platform that reports no ratio
+    }
+    const Span across =
+        span_within(available.x(), available.width(), frame.left(), frame.right(), factor);
+    const Span down =
+        span_within(available.y(), available.height(), frame.top(), frame.bottom(), factor);
+    return {across.start, down.start, across.length, down.length};
+}
+
+bool holds_full_window(const QSize& size) {
+    return size.width() >= FULL_WINDOW_SIZE.width() && size.height() >= FULL_WINDOW_SIZE.height();
 }
 
 QSize compact_preview_size(const QSize& room, int gap) {

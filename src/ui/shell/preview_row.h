@@ -5,6 +5,8 @@
 
 #include <QLayout>
 #include <QList>
+#include <QMargins>
+#include <QRect>
 #include <QSize>
 
 namespace vexlora {
@@ -12,8 +14,15 @@ namespace vexlora {
 constexpr QSize FULL_WINDOW_SIZE(1250, 800);
 constexpr QSize FULL_PREVIEW_SIZE(600, 400);
 
-// Whether a screen's available area, less the window's frame, holds the full window.
-bool holds_full_window(const QSize& available, const QMargins& frame);
+// Where the window lies when it takes a screen's available area: the rectangle inside its frame,
+// as QWidget::setGeometry takes it. `available` is in logical pixels relative to the screen's
+// corner, `frame` the frame's logical widths, `factor` the screen's device pixel ratio. At a
+// fractional factor Qt rounds native pixels to logical ones and back (1366 at 1.5 shows as 911
+// and returns as 1367), so the window is kept inside every native area shown as `available`.
+QRect window_within(const QRect& available, const QMargins& frame, qreal factor);
+
+// Whether a window of `size` (inside its frame) has the full window's room.
+bool holds_full_window(const QSize& size);
 
 // The largest 3 : 2 box, at most full size, of which two side by side with `gap` between them
 // fit in `room`; never below a small usable minimum.
