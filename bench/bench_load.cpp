@@ -9,7 +9,7 @@
 
 #include "bench_common.h"
 #include "imaging/codecs/decode.h"
-#include "imaging/srgb_conversion.h"
+#include "imaging/codecs/srgb_conversion.h"
 #include "support/bench_photo.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #pragma once
-// Touching a fresh 4 KiB page costs 11-14 µs on these machines, so a process that decodes,
-// segments and encodes a 12-megapixel picture spends about a third of its time in page faults.
+// Touching a fresh 4 KiB page costs a fault, so a process that decodes, segments and encodes a
+// 12-megapixel picture spends a large share of its time in page faults (bench_batch).
 // glibc puts its large blocks on transparent huge pages only when told so before the process
 // starts (the tunable glibc.malloc.hugetlb=1), so the programs start themselves again once with
 // it, before anything else happens.
@@ -12,9 +12,9 @@ namespace vexlora {
 
 // How many malloc arenas: one per thread (glibc's default), or one for all. On huge pages a
 // thread's own arena keeps clearing fresh 2 MB pages (a quarter of a load's profile), so the
-// network loaded on a thread took 1.0-1.4 s instead of 0.5 s; one arena avoids that but slowed
-// the editor's parallel tone steps by a quarter, so only the batch tool, which loads on a thread
-// while it reads the picture, takes it.
+// network loaded on a thread took about twice as long (bench_batch); one arena avoids that but
+// slowed the editor's parallel tone steps (bench_tone), so only the batch tool, which loads on a
+// thread while it reads the picture, takes it.
 enum class MallocArenas { PER_THREAD, ONE };
 
 // GLIBC_TUNABLES (`current`, null when unset) with the huge-page setting added (and, for ONE, a

@@ -3,7 +3,7 @@
 #include <opencv2/core.hpp>
 #include <stdexcept>
 
-#include "imaging/huge_pages.h"
+#include "core/huge_pages.h"
 #include "imaging/parallel_rows.h"
 #include "imaging/working_image.h"
 

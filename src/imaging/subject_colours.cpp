@@ -8,7 +8,7 @@
 #include <opencv2/imgproc.hpp>
 #include <vector>
 
-#include "imaging/huge_pages.h"
+#include "core/huge_pages.h"
 #include "imaging/parallel_rows.h"
 #include "imaging/working_image.h"
 
@@ -33,7 +33,7 @@ bool has_partial_alpha(const cv::Mat& rgba, const cv::Rect& tile) {
 }
 
 // The tiles that hold partial pixels, in reading order; the rows of tiles are scanned on every
-// core (one core reading a 12-megapixel alpha took 7-10 ms).
+// core (one core reading a 12-megapixel alpha was a visible share of the estimate).
 std::vector<cv::Rect> edge_tiles(const cv::Mat& rgba) {
     const int across = (rgba.cols + TILE - 1) / TILE;
     const int down = (rgba.rows + TILE - 1) / TILE;

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <stdexcept>
 
-#include "imaging/huge_pages.h"
+#include "core/huge_pages.h"
 
 namespace vexlora {
 namespace {
@@ -52,7 +52,7 @@ QImage to_working_image(const QImage& image) {
 namespace {
 
 #ifdef __linux__
-// Touching a fresh 4 KiB page costs 11-14 µs here, so a 12-megapixel result would spend more
+// A fresh 4 KiB page costs a fault to touch, so a 12-megapixel result would spend more
 // time in page faults than in its computation; a large image therefore sits on memory aligned
 // for transparent huge pages (a hint: where it is refused, the pages simply stay small).
 QImage allocated_on_huge_pages(int width, int height) {

@@ -23,7 +23,7 @@ void check_allocation_limit(qint64 width, qint64 height);
 // Converts any decoded picture to the working form; throws on failure (e.g. out of memory).
 QImage to_working_image(const QImage& image);
 // The same for a picture nobody else holds: converted in place where Qt can (a fresh
-// 12-megapixel buffer costs about 100 ms in page faults alone).
+// 12-megapixel buffer costs more in page faults than most conversions, bench_load).
 QImage to_working_image(QImage&& image);
 
 // Memory ran out while making a picture; what() names its size for the user.

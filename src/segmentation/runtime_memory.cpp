@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "imaging/huge_pages.h"
+#include "core/huge_pages.h"
 
 namespace vexlora {
 namespace {

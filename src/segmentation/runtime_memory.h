@@ -15,7 +15,8 @@ namespace vexlora {
 OrtAllocator* runtime_allocator();
 
 // While one lives, the large blocks a pass frees are kept for the next pass, which then touches
-// no fresh pages (a pass's 430 MB cost 10-25 ms of page faults); they are returned when it ends,
+// no fresh pages (page faults over a pass's blocks show in bench_segmentation); they are returned
+// when it ends,
 // so nothing is held between cut-outs.
 class KeptRuntimeBlocks {
   public:

@@ -79,7 +79,8 @@ cv::Rect widened(const cv::Rect& subject, double margin, const cv::Size& frame) 
 
 // The box around the subject's parts of at least `least_part` of the largest one, found on the
 // mask sampled at about the network's resolution: the first mask is its output enlarged, so the
-// parts are the same there, and labelling every photo pixel took 8-13 ms of a cut-out.
+// parts are the same there, and labelling every photo pixel was a visible share of a cut-out
+// (bench_segmentation).
 cv::Rect main_parts_bounds(const cv::Mat& mask, int input_side, const SecondLookRule& rule) {
     const int step = std::max(1, (std::max(mask.cols, mask.rows) + input_side - 1) / input_side);
     const cv::Size sampled_size((mask.cols + step - 1) / step, (mask.rows + step - 1) / step);

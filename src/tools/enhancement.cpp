@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "imaging/auto_contrast.h"
+#include "imaging/channel_balance.h"
 #include "imaging/enhance_contrast.h"
 #include "imaging/median_3x3.h"
 #include "imaging/tone_chain.h"
@@ -26,25 +27,6 @@ QImage auto_enhance(const QImage& image) {
 
 QImage denoise(const QImage& image) {
     return median_3x3(image);
-}
-
-ChannelLut balance_channel(const Histogram& histogram) {
-    uint64_t total = 0;
-    uint64_t weighted = 0;
-    for (int i = 0; i < 256; ++i) {
-        total += histogram[i];
-        weighted += static_cast<uint64_t>(i) * histogram[i];
-    }
-    if (total == 0 || weighted == 0) {
-        return identity_lut();
-    }
-    const double mean = static_cast<double>(weighted) / static_cast<double>(total);
-    const double factor = 128.0 / mean;
-    ChannelLut lut{};
-    for (int i = 0; i < 256; ++i) {
-        lut[i] = static_cast<uint8_t>(std::min(255.0, i * factor));  // truncated toward zero
-    }
-    return lut;
 }
 
 QImage auto_white_balance(const QImage& image) {

@@ -4,8 +4,6 @@
 
 #include <QImage>
 
-#include "imaging/channel_lut.h"
-#include "imaging/histogram.h"
 #include "tools/tool_declaration.h"
 
 namespace vexlora::enhancement {
@@ -27,10 +25,6 @@ QImage denoise(const QImage& image);
 QImage auto_white_balance(const QImage& image);
 // Unsharp mask of SHARPEN_RADIUS, SHARPEN_PERCENT and SHARPEN_THRESHOLD.
 QImage smart_sharpen(const QImage& image);
-
-// The table that maps level i to i × 128 / mean, truncated and limited to 0..255; the identity
-// for an empty channel or one that is entirely 0.
-ChannelLut balance_channel(const Histogram& histogram);
 
 extern const ToolDeclaration AUTO_ENHANCE;
 extern const ToolDeclaration DENOISE;

@@ -15,7 +15,7 @@
 #include <cstring>
 #include <functional>
 
-#include "../imaging/test_helpers.h"
+#include "support/test_helpers.h"
 #include "imaging/codecs/decode.h"
 #include "support/file_signatures.h"
 #include "support/fixtures.h"

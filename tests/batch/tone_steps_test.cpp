@@ -6,7 +6,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
-#include "../imaging/test_helpers.h"
+#include "support/test_helpers.h"
 #include "batch/registry.h"
 #include "imaging/codecs/decode.h"
 #include "imaging/enhance_brightness.h"

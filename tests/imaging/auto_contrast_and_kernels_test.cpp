@@ -6,11 +6,12 @@
 #include <vector>
 
 #include "imaging/auto_contrast.h"
+#include "imaging/channel_balance.h"
 #include "imaging/gaussian_blur.h"
 #include "imaging/median_3x3.h"
 #include "imaging/unsharp_mask.h"
 #include "support/fixtures.h"
-#include "test_helpers.h"
+#include "support/test_helpers.h"
 
 namespace vexlora {
 namespace {
@@ -183,6 +184,19 @@ TEST(GaussianBlur, ZeroIsACopyAndNonFiniteIsRefused) {
     const QImage picture = test::noisy_picture(8, 8);
     EXPECT_EQ(gaussian_blur(picture, 0), picture);
     EXPECT_THROW(gaussian_blur(picture, INFINITY), std::invalid_argument);
+}
+
+TEST(WhiteBalance, BalanceChannelTruncatesAndLeavesEmptyChannels) {
+    Histogram histogram{};
+    EXPECT_EQ(balance_channel(histogram), identity_lut());
+    histogram[0] = 5;
+    EXPECT_EQ(balance_channel(histogram), identity_lut());
+    histogram[0] = 0;
+    histogram[3] = 1;  // mean 3: factor 42.67
+    const ChannelLut lut = balance_channel(histogram);
+    EXPECT_EQ(lut[1], 42);
+    EXPECT_EQ(lut[5], 213);
+    EXPECT_EQ(lut[6], 255);
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 #include "imaging/levels.h"
 #include "imaging/rgb_only.h"
 #include "support/fixtures.h"
-#include "test_helpers.h"
+#include "support/test_helpers.h"
 
 namespace vexlora {
 namespace {

@@ -10,7 +10,7 @@
 #include "imaging/parallel_rows.h"
 #include "imaging/resample.h"
 #include "support/fixtures.h"
-#include "test_helpers.h"
+#include "support/test_helpers.h"
 
 namespace vexlora {
 namespace {

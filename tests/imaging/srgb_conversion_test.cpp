@@ -18,7 +18,7 @@
 #include "imaging/codecs/jpeg.h"
 #include "imaging/codecs/png.h"
 #include "imaging/working_image.h"
-#include "test_helpers.h"
+#include "support/test_helpers.h"
 #include "tiff_bytes.h"
 
 namespace vexlora {

@@ -6,7 +6,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include "imaging/subject_colours.h"
-#include "test_helpers.h"
+#include "support/test_helpers.h"
 
 namespace vexlora {
 namespace {

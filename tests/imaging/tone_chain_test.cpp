@@ -9,7 +9,7 @@
 #include "imaging/histogram.h"
 #include "imaging/tone_chain.h"
 #include "support/fixtures.h"
-#include "test_helpers.h"
+#include "support/test_helpers.h"
 
 namespace vexlora {
 namespace {

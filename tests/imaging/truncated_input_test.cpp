@@ -15,7 +15,7 @@
 #include "imaging/codecs/ico.h"
 #include "imaging/working_image.h"
 #include "support/fixtures.h"
-#include "test_helpers.h"
+#include "support/test_helpers.h"
 
 #ifdef Q_OS_UNIX
 #include <sys/stat.h>

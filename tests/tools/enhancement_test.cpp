@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "../imaging/test_helpers.h"
 #include "imaging/auto_contrast.h"
 #include "imaging/enhance_brightness.h"
 #include "imaging/enhance_color.h"
 #include "imaging/enhance_contrast.h"
 #include "imaging/enhance_sharpness.h"
+#include "support/test_helpers.h"
 #include "tools/enhancement.h"
 
 namespace vexlora {
@@ -58,19 +58,6 @@ TEST(WhiteBalance, EachChannelsMeanBecomes128) {
         }
         EXPECT_TRUE(test::all_opaque(result)) << c.what;
     }
-}
-
-TEST(WhiteBalance, BalanceChannelTruncatesAndLeavesEmptyChannels) {
-    Histogram histogram{};
-    EXPECT_EQ(enhancement::balance_channel(histogram), identity_lut());
-    histogram[0] = 5;
-    EXPECT_EQ(enhancement::balance_channel(histogram), identity_lut());
-    histogram[0] = 0;
-    histogram[3] = 1;  // mean 3: factor 42.67
-    const ChannelLut lut = enhancement::balance_channel(histogram);
-    EXPECT_EQ(lut[1], 42);
-    EXPECT_EQ(lut[5], 213);
-    EXPECT_EQ(lut[6], 255);
 }
 
 TEST(Denoise, TransparentAreaShowsItsStoredColour) {

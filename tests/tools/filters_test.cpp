@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "../imaging/test_helpers.h"
 #include "imaging/enhance_sharpness.h"
 #include "imaging/rgb_only.h"
 #include "support/fixtures.h"
+#include "support/test_helpers.h"
 #include "support/tone_oracle.h"
 #include "tools/filters.h"
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "../imaging/test_helpers.h"
+#include "support/test_helpers.h"
 #include "support/window_fixture.h"
 #include "tools/filters.h"
 #include "ui/tabs/enhancement_tab.h"

@@ -9,11 +9,11 @@
 #include <stdexcept>
 #include <utility>
 
-#include "imaging/icon_entries.h"
-#include "imaging/quiet_decoding.h"
-#include "imaging/srgb_conversion.h"
-#include "imaging/tiff_header.h"
-#include "imaging/truncation.h"
+#include "imaging/codecs/icon_entries.h"
+#include "imaging/codecs/quiet_decoding.h"
+#include "imaging/codecs/srgb_conversion.h"
+#include "imaging/codecs/tiff_header.h"
+#include "imaging/codecs/truncation.h"
 #include "imaging/working_image.h"
 
 namespace vexlora {

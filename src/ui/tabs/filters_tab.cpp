@@ -83,7 +83,8 @@ void FiltersTab::show_tone_settings() {
     const ToneSettings& tone = host_.document().tone();
     following_settings_ = true;
     for (const SliderRow& row : rows_) {
-        row.slider->setValue(position_of(*row.parameter, tone.*filters::tone_setting_of(*row.parameter)));
+        row.slider->setValue(
+            position_of(*row.parameter, tone.*filters::tone_setting_of(*row.parameter)));
     }
     following_settings_ = false;
 }

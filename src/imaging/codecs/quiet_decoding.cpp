@@ -1,4 +1,4 @@
-#include "imaging/quiet_decoding.h"
+#include "imaging/codecs/quiet_decoding.h"
 
 #include <QLibrary>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "imaging/tiff_header.h"
+#include "imaging/codecs/tiff_header.h"
 
 #include <cstdint>
 

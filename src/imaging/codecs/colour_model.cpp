@@ -1,9 +1,9 @@
-#include "imaging/colour_model.h"
+#include "imaging/codecs/colour_model.h"
 
 #include <cstdint>
 #include <optional>
 
-#include "imaging/tiff_header.h"
+#include "imaging/codecs/tiff_header.h"
 
 namespace vexlora {
 namespace {

@@ -1,4 +1,4 @@
-#include "imaging/truncation.h"
+#include "imaging/codecs/truncation.h"
 
 #include <zlib.h>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "imaging/icon_entries.h"
+#include "imaging/codecs/icon_entries.h"
 
 #include <QtEndian>
 #include <cstdint>

@@ -1,6 +1,6 @@
 #pragma once
-// A fresh 48 MB buffer (one 12-megapixel RGBA picture) costs a page fault per 4 KB page here,
-// about 0.2 s: as long as a whole pass of most operations. Asking the kernel for transparent huge
+// A fresh 48 MB buffer (one 12-megapixel RGBA picture) costs a page fault per 4 KB page: as
+// long as a whole pass of most operations (bench_memory). Asking the kernel for transparent huge
 // pages before the first write cuts that several-fold. Only a hint; nothing happens elsewhere.
 
 #include <cstddef>

@@ -1,10 +1,10 @@
-#include "imaging/srgb_conversion.h"
+#include "imaging/codecs/srgb_conversion.h"
 
 #include <QColorSpace>
 #include <cstring>
 #include <utility>
 
-#include "imaging/colour_model.h"
+#include "imaging/codecs/colour_model.h"
 #include "imaging/working_image.h"
 
 namespace vexlora {

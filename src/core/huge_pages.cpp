@@ -1,4 +1,4 @@
-#include "imaging/huge_pages.h"
+#include "core/huge_pages.h"
 
 #include <cstdint>
 #include <cstdlib>
