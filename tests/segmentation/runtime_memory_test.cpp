@@ -40,7 +40,11 @@ TEST(RuntimeMemory, ALaterPassReusesTheBlocksThePassBeforeItFreedButNotTheFirstP
             }
             EXPECT_EQ(kept_runtime_bytes(), first_pass ? 0 : PASS_BLOCK);
             void* other_size = allocator->Alloc(allocator, 2 * PASS_BLOCK);
-            EXPECT_NE(other_size, freed);
+            if (!first_pass) {
+                // A kept block is never handed out for another size; one that went back to the
+                // system may legitimately come back at the same address.
+                EXPECT_NE(other_size, freed);
+            }
             void* again = allocator->Alloc(allocator, PASS_BLOCK);
             if (!first_pass) {
                 EXPECT_EQ(again, freed);
