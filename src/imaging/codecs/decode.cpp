@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "imaging/codecs/orientation_tag.h"
 #include "imaging/icon_entries.h"
 #include "imaging/quiet_decoding.h"
 #include "imaging/srgb_conversion.h"
@@ -197,6 +198,10 @@ void check_is_regular_file(const QString& path) {
 }  // namespace
 
 QImage decode_image_file(const QString& path) {
+    return decode_picture_file(path).image;
+}
+
+DecodedPicture decode_picture_file(const QString& path) {
     check_is_regular_file(path);
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
@@ -214,7 +219,7 @@ QImage decode_image_file(const QString& path) {
     if (bytes.size() > FILE_LIMIT_BYTES) {
         throw_too_large_file(path);
     }
-    return decode_image_bytes(bytes);
+    return decode_picture_bytes(bytes);
 }
 
 QImage decode_image_bytes(const QByteArray& bytes) {
@@ -227,6 +232,12 @@ QImage decode_image_bytes(const QByteArray& bytes) {
     QImageReader reader(&buffer);
     reader.setAutoTransform(false);  // pixels stay in their stored orientation
     return read_first_frame(reader, bytes);
+}
+
+// The tag is read once the picture has decoded, so only accepted content reaches its reader.
+DecodedPicture decode_picture_bytes(const QByteArray& bytes) {
+    QImage image = decode_image_bytes(bytes);
+    return DecodedPicture{std::move(image), read_orientation_tag(bytes)};
 }
 
 bool is_picture_file(const QString& path) {

@@ -15,6 +15,16 @@ namespace vexlora {
 QImage decode_image_file(const QString& path);
 QImage decode_image_bytes(const QByteArray& bytes);
 
+// A decoded picture with the orientation its file records (imaging/orientation.h), which is
+// reported, never applied: the pixels stay as stored.
+struct DecodedPicture {
+    QImage image;
+    int orientation = 1;
+};
+// The same decoding, with the file's orientation tag (1 where it records none).
+DecodedPicture decode_picture_file(const QString& path);
+DecodedPicture decode_picture_bytes(const QByteArray& bytes);
+
 // True when the file's content is a raster picture format decode_image_file reads (the content
 // only is looked at, not decoded).
 bool is_picture_file(const QString& path);
