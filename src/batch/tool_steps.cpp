@@ -6,6 +6,7 @@
 
 #include "batch/interrupt.h"
 #include "batch/steps_background.h"
+#include "tools/crop_rotate.h"
 #include "tools/resize.h"
 
 namespace vexlora::batch {
@@ -72,6 +73,22 @@ Dimensions read_size(const ToolDeclaration& tool, const QString& value) {
     }
 }
 
+PixelRectangle read_rectangle(const ToolDeclaration& tool, const QString& value) {
+    try {
+        return crop_rotate::parse_crop_rectangle(value.trimmed());
+    } catch (const crop_rotate::CropValueError& error) {
+        throw refusal(tool, QString::fromUtf8(error.what()));
+    }
+}
+
+AspectRatio read_ratio(const ToolDeclaration& tool, const QString& value) {
+    try {
+        return crop_rotate::parse_aspect_ratio(value.trimmed());
+    } catch (const crop_rotate::CropValueError& error) {
+        throw refusal(tool, QString::fromUtf8(error.what()));
+    }
+}
+
 QString read_choice(const ToolDeclaration& tool, const ParameterDeclaration& parameter,
                     const QString& value) {
     const QStringList choices = parameter.choices();
@@ -95,6 +112,10 @@ ParameterValue read_value(const ToolDeclaration& tool, const ParameterDeclaratio
             return read_file_name(tool, value);
         case ParameterKind::Size:
             return read_size(tool, value);
+        case ParameterKind::Rectangle:
+            return read_rectangle(tool, value);
+        case ParameterKind::Ratio:
+            return read_ratio(tool, value);
         case ParameterKind::Choice:
             break;
     }
@@ -126,7 +147,8 @@ ParameterValues read_values(const ToolDeclaration& tool, const QString& value) {
 }
 
 ToolContext batch_context() {
-    return ToolContext{[] { return &background_segmenter(); }, &interrupt_cancellation()};
+    return ToolContext{[] { return &background_segmenter(); }, &interrupt_cancellation(),
+                       current_stored_orientation()};
 }
 
 // A value beyond the picture's longer side leaves nothing of the picture to see; such values
