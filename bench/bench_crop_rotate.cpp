@@ -106,6 +106,14 @@ void lanczos_to_straightened_size(benchmark::State& state) {
 }
 BENCHMARK(lanczos_to_straightened_size)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The same picture resized to its own size.
+void lanczos_to_own_size(benchmark::State& state) {
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(resize_lanczos(picture(), 6000, 4000));
+    }
+}
+BENCHMARK(lanczos_to_own_size)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 }  // namespace
 
 BENCHMARK_MAIN();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <opencv2/core/hal/intrin.hpp>
 
 #include "imaging/parallel_rows.h"
 #include "imaging/working_image.h"
@@ -15,20 +16,18 @@ namespace {
 constexpr int TILE_ROWS = 16;
 constexpr int TILE_COLUMNS = 64;
 
-const uint32_t* source_row(const QImage& source, int y) {
-    return reinterpret_cast<const uint32_t*>(source.constScanLine(y));
-}
+// The pixels as 32-bit words, and rows' strides in words (Qt's scanLine is a call per use).
+struct Pixels {
+    const uint32_t* source;
+    qsizetype source_stride;
+    uint32_t* result;
+    qsizetype result_stride;
+};
 
-uint32_t* result_row(QImage& result, int y) {
-    return reinterpret_cast<uint32_t*>(result.scanLine(y));
-}
-
-void copy_rows(const QImage& source, QImage& result, PixelPermutation p, int first, int end) {
-    const int width = source.width();
-    const int height = source.height();
+void copy_rows(const Pixels& px, int width, int height, PixelPermutation p, int first, int end) {
     for (int y = first; y < end; ++y) {
-        const uint32_t* in = source_row(source, p.mirror_y ? height - 1 - y : y);
-        uint32_t* out = result_row(result, y);
+        const uint32_t* in = px.source + (p.mirror_y ? height - 1 - y : y) * px.source_stride;
+        uint32_t* out = px.result + y * px.result_stride;
         if (p.mirror_x) {
             std::reverse_copy(in, in + width, out);
         } else {
@@ -37,21 +36,61 @@ void copy_rows(const QImage& source, QImage& result, PixelPermutation p, int fir
     }
 }
 
+// One output pixel of a transposed permutation.
+uint32_t transposed_pixel(const Pixels& px, int source_width, int source_height, PixelPermutation p,
+                          int x, int y) {
+    const int source_x = p.mirror_x ? source_width - 1 - y : y;
+    const int source_y = p.mirror_y ? source_height - 1 - x : x;
+    return px.source[source_y * px.source_stride + source_x];
+}
+
+// Output pixels (x..x+3, y..y+3) of a transposed permutation: four source rows of four pixels,
+// transposed in registers.
+void transpose_block(const Pixels& px, int source_width, int source_height, PixelPermutation p,
+                     int x, int y) {
+    const int source_x = p.mirror_x ? source_width - 4 - y : y;
+    cv::v_uint32x4 rows[4];
+    for (int i = 0; i < 4; ++i) {
+        const int source_y = p.mirror_y ? source_height - 1 - (x + i) : x + i;
+        rows[i] = cv::v_load(px.source + source_y * px.source_stride + source_x);
+        if (p.mirror_x) {
+            rows[i] = cv::v_reverse(rows[i]);
+        }
+    }
+    cv::v_uint32x4 columns[4];
+    cv::v_transpose4x4(rows[0], rows[1], rows[2], rows[3], columns[0], columns[1], columns[2],
+                       columns[3]);
+    for (int j = 0; j < 4; ++j) {
+        cv::v_store(px.result + (y + j) * px.result_stride + x, columns[j]);
+    }
+}
+
 // Output rows [first, end) of a transposed permutation: output row y is source column y (or
 // its mirror), output column x is source row x (or its mirror).
-void transpose_rows(const QImage& source, QImage& result, PixelPermutation p, int first, int end) {
-    const int source_width = source.width();
-    const int source_height = source.height();
+void transpose_rows(const Pixels& px, int source_width, int source_height, PixelPermutation p,
+                    int first, int end) {
+    const int width = source_height;
     for (int top = first; top < end; top += TILE_ROWS) {
         const int bottom = std::min(top + TILE_ROWS, end);
-        for (int left = 0; left < source_height; left += TILE_COLUMNS) {
-            const int right = std::min(left + TILE_COLUMNS, source_height);
-            for (int y = top; y < bottom; ++y) {
-                const int source_x = p.mirror_x ? source_width - 1 - y : y;
-                uint32_t* out = result_row(result, y);
+        for (int left = 0; left < width; left += TILE_COLUMNS) {
+            const int right = std::min(left + TILE_COLUMNS, width);
+            int y = top;
+            for (; y + 4 <= bottom; y += 4) {
+                int x = left;
+                for (; x + 4 <= right; x += 4) {
+                    transpose_block(px, source_width, source_height, p, x, y);
+                }
+                for (; x < right; ++x) {
+                    for (int j = 0; j < 4; ++j) {
+                        px.result[(y + j) * px.result_stride + x] =
+                            transposed_pixel(px, source_width, source_height, p, x, y + j);
+                    }
+                }
+            }
+            for (; y < bottom; ++y) {
                 for (int x = left; x < right; ++x) {
-                    const int source_y = p.mirror_y ? source_height - 1 - x : x;
-                    out[x] = source_row(source, source_y)[source_x];
+                    px.result[y * px.result_stride + x] =
+                        transposed_pixel(px, source_width, source_height, p, x, y);
                 }
             }
         }
@@ -65,14 +104,16 @@ QImage permute_pixels(const QImage& image, PixelPermutation permutation) {
     const int width = permutation.transpose ? source.height() : source.width();
     const int height = permutation.transpose ? source.width() : source.height();
     QImage result = allocate_working_image(width, height);
-    result.bits();  // detached once here, not in every stripe
+    const Pixels pixels{reinterpret_cast<const uint32_t*>(source.constBits()),
+                        source.bytesPerLine() / 4, reinterpret_cast<uint32_t*>(result.bits()),
+                        result.bytesPerLine() / 4};
     parallel_rows(
         height,
         [&](int first, int end) {
             if (permutation.transpose) {
-                transpose_rows(source, result, permutation, first, end);
+                transpose_rows(pixels, source.width(), source.height(), permutation, first, end);
             } else {
-                copy_rows(source, result, permutation, first, end);
+                copy_rows(pixels, source.width(), source.height(), permutation, first, end);
             }
         },
         TILE_ROWS);

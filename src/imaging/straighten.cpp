@@ -5,7 +5,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
-#include <opencv2/imgproc.hpp>
+#include <opencv2/core/hal/intrin.hpp>
+#include <stdexcept>
 
 #include "imaging/crop_geometry.h"
 #include "imaging/huge_pages.h"
@@ -17,16 +18,12 @@ namespace {
 
 constexpr double PI = 3.14159265358979323846;
 
-// Output rows per warp: enough to keep OpenCV's per-call set-up small, few enough that the
-// stripe's 16-bit buffer stays in the cache until it is brought back to 8 bits.
-constexpr int WARP_ROWS = 32;
-
 struct FreeBuffer {
     void operator()(void* data) const { std::free(data); }
 };
 
-// A 16-bit copy of the picture, on huge pages where the system gives them (twice a picture's
-// size: on 4 KB pages its page faults alone would take longer than the turn).
+// A 16-bit copy of the picture, on huge pages where the system gives them (it is twice a
+// picture's size, and a fresh 4 KB page costs a page fault).
 struct Buffer16 {
     std::unique_ptr<void, FreeBuffer> storage;
     cv::Mat pixels;
@@ -59,30 +56,101 @@ Buffer16 premultiplied(const QImage& source) {
     return buffer;
 }
 
-uint8_t to_byte(float value) {
-    return uint8_t(std::clamp(value + 0.5f, 0.0f, 255.0f));
+const cv::v_float32x4& alpha_lane() {
+    static const cv::v_float32x4 mask = cv::v_reinterpret_as_f32(cv::v_int32x4(0, 0, 0, -1));
+    return mask;
 }
 
-// Back to straight alpha; a colour beyond its alpha (bicubic overshoot) is clamped.
-void unpremultiply_row(const uint16_t* in, int width, uint8_t* out) {
-    for (int x = 0; x < 4 * width; x += 4) {
-        const float alpha = in[x + 3];
-        const uint8_t a = to_byte(alpha / 255.0f);
-        if (a == 0) {
-            out[x] = out[x + 1] = out[x + 2] = out[x + 3] = 0;
-            continue;
-        }
-        const float scale = 255.0f / alpha;
-        out[x] = to_byte(in[x] * scale);
-        out[x + 1] = to_byte(in[x + 1] * scale);
-        out[x + 2] = to_byte(in[x + 2] * scale);
-        out[x + 3] = a;
+// Keys' cubic convolution (a = -0.5, Catmull-Rom): the weights of the four samples around a
+// position `t` (0..1) past the second of them.
+void cubic_weights(float t, float w[4]) {
+    const float t2 = t * t;
+    const float t3 = t2 * t;
+    w[0] = -0.5f * t3 + t2 - 0.5f * t;
+    w[1] = 1.5f * t3 - 2.5f * t2 + 1.0f;
+    w[2] = -1.5f * t3 + 2.0f * t2 + 0.5f * t;
+    w[3] = 0.5f * t3 - 0.5f * t2;
+}
+
+// The premultiplied source pixel as four floats.
+cv::v_float32x4 sample(const uint16_t* pixel) {
+    return cv::v_cvt_f32(cv::v_reinterpret_as_s32(cv::v_load_expand(pixel)));
+}
+
+// A premultiplied sum back to straight alpha in bytes; a colour beyond its alpha (the cubic's
+// overshoot) is clamped.
+void store_straight(const cv::v_float32x4& sum, uint8_t* out) {
+    const cv::v_float32x4 alpha = cv::v_broadcast_element<3>(sum);
+    const cv::v_float32x4 alpha_byte = alpha * cv::v_setall_f32(1.0f / 255.0f);
+    if (cv::v_reduce_max(alpha_byte) < 0.5f) {
+        out[0] = out[1] = out[2] = out[3] = 0;
+        return;
     }
+    const cv::v_float32x4 colour = sum * (cv::v_setall_f32(255.0f) / alpha);
+    const cv::v_float32x4 value =
+        cv::v_min(cv::v_max(cv::v_select(alpha_lane(), alpha_byte, colour), cv::v_setzero_f32()),
+                  cv::v_setall_f32(255.0f));
+    int bytes[4];
+    cv::v_store(bytes, cv::v_round(value));
+    out[0] = uint8_t(bytes[0]);
+    out[1] = uint8_t(bytes[1]);
+    out[2] = uint8_t(bytes[2]);
+    out[3] = uint8_t(bytes[3]);
+}
+
+// The four pixels of a source row from `pixel` on, weighted: each row's sum is its own chain,
+// so the four rows' arithmetic overlaps.
+cv::v_float32x4 across(const uint16_t* p0, const uint16_t* p1, const uint16_t* p2,
+                       const uint16_t* p3, const cv::v_float32x4 w[4]) {
+    const cv::v_float32x4 a = cv::v_fma(sample(p1), w[1], sample(p0) * w[0]);
+    const cv::v_float32x4 b = cv::v_fma(sample(p3), w[3], sample(p2) * w[2]);
+    return a + b;
+}
+
+// One output pixel from the 4 × 4 source pixels around (x, y), edges repeated; back to straight
+// alpha, a colour beyond its alpha (the cubic's overshoot) clamped.
+void resample_pixel(const cv::Mat& source, double x, double y, uint8_t* out) {
+    // The crop keeps every position inside the picture; the offset makes truncation a floor
+    // without a library call.
+    const int fx = int(std::max(x, -2.0) + 4) - 4;
+    const int fy = int(std::max(y, -2.0) + 4) - 4;
+    float wx[4];
+    float wy[4];
+    cubic_weights(float(x - fx), wx);
+    cubic_weights(float(y - fy), wy);
+    const cv::v_float32x4 w[4] = {cv::v_setall_f32(wx[0]), cv::v_setall_f32(wx[1]),
+                                  cv::v_setall_f32(wx[2]), cv::v_setall_f32(wx[3])};
+    const int x0 = fx - 1;
+    const int y0 = fy - 1;
+    cv::v_float32x4 rows[4];
+    if (x0 >= 0 && y0 >= 0 && x0 + 3 < source.cols && y0 + 3 < source.rows) {
+        const size_t step = source.step1();
+        const uint16_t* p = source.ptr<uint16_t>(y0) + 4 * x0;
+        for (int r = 0; r < 4; ++r, p += step) {
+            rows[r] = across(p, p + 4, p + 8, p + 12, w);
+        }
+    } else {  // at the picture's edge: the taps beyond it read the edge pixel
+        int c[4];
+        for (int k = 0; k < 4; ++k) {
+            c[k] = 4 * std::clamp(x0 + k, 0, source.cols - 1);
+        }
+        for (int r = 0; r < 4; ++r) {
+            const uint16_t* p = source.ptr<uint16_t>(std::clamp(y0 + r, 0, source.rows - 1));
+            rows[r] = across(p + c[0], p + c[1], p + c[2], p + c[3], w);
+        }
+    }
+    const cv::v_float32x4 sum =
+        cv::v_fma(rows[1], cv::v_setall_f32(wy[1]), rows[0] * cv::v_setall_f32(wy[0])) +
+        cv::v_fma(rows[3], cv::v_setall_f32(wy[3]), rows[2] * cv::v_setall_f32(wy[2]));
+    store_straight(sum, out);
 }
 
 }  // namespace
 
 QImage straighten(const QImage& image, double degrees) {
+    if (!std::isfinite(degrees)) {
+        throw std::invalid_argument("The angle to straighten by is not a number.");
+    }
     const QImage source = to_working_image(image);
     if (degrees == 0.0 || source.isNull()) {
         return source;
@@ -90,7 +158,6 @@ QImage straighten(const QImage& image, double degrees) {
     const QSize size = straightened_size(source.size(), degrees);
     const Buffer16 premultiplied_source = premultiplied(source);
     QImage result = allocate_working_image(size.width(), size.height());
-    result.bits();  // detached once here, not in every stripe
 
     // Output pixel (x, y) reads the source at R(-angle) · ((x, y) - output centre) + source
     // centre: turning the source clockwise means reading it counter-clockwise.
@@ -100,25 +167,20 @@ QImage straighten(const QImage& image, double degrees) {
     const double source_y = (source.height() - 1) / 2.0;
     const double centre_x = (size.width() - 1) / 2.0;
     const double centre_y = (size.height() - 1) / 2.0;
-    parallel_rows(
-        size.height(),
-        [&](int first, int end) {
-            cv::Mat stripe;
-            for (int top = first; top < end; top += WARP_ROWS) {
-                const int rows = std::min(WARP_ROWS, end - top);
-                const double dy = top - centre_y;
-                const cv::Matx23d to_source(c, s, source_x - c * centre_x + s * dy,  //
-                                            -s, c, source_y + s * centre_x + c * dy);
-                cv::warpAffine(premultiplied_source.pixels, stripe, to_source,
-                               cv::Size(size.width(), rows), cv::INTER_CUBIC | cv::WARP_INVERSE_MAP,
-                               cv::BORDER_REPLICATE);
-                for (int r = 0; r < rows; ++r) {
-                    unpremultiply_row(stripe.ptr<uint16_t>(r), size.width(),
-                                      result.scanLine(top + r));
-                }
+    const cv::Mat& pixels = premultiplied_source.pixels;
+    uchar* const bits = result.bits();  // detached once here, not in every stripe
+    const qsizetype stride = result.bytesPerLine();
+    parallel_rows(size.height(), [&](int first, int end) {
+        for (int y = first; y < end; ++y) {
+            const double dy = y - centre_y;
+            uint8_t* out = bits + y * stride;
+            for (int x = 0; x < size.width(); ++x) {
+                const double dx = x - centre_x;
+                resample_pixel(pixels, source_x + c * dx + s * dy, source_y - s * dx + c * dy,
+                               out + 4 * x);
             }
-        },
-        WARP_ROWS);
+        }
+    });
     return result;
 }
 

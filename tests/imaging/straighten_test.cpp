@@ -110,9 +110,11 @@ TEST(Straighten, TransparentEdgesDoNotDarken) {
     EXPECT_GT(partial, 0);  // the turned edge is soft: alpha was resampled, and kept
 }
 
-TEST(Straighten, NoTurnGivesThePictureBack) {
+TEST(Straighten, NoTurnGivesThePictureBackAndNoNumberIsRefused) {
     const QImage picture = test::noisy_picture(31, 17);
     EXPECT_EQ(straighten(picture, 0), picture);
+    EXPECT_THROW(straighten(picture, std::nan("")), std::invalid_argument);
+    EXPECT_THROW(straighten(picture, INFINITY), std::invalid_argument);
 }
 
 TEST(Straighten, StopBetweenRowsThrowsCancelled) {
