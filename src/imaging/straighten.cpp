@@ -72,6 +72,28 @@ void cubic_weights(float t, float w[4]) {
     w[3] = 0.5f * t3 - 0.5f * t2;
 }
 
+// The weights for positions in steps of 1/256 pixel, each already spread over the four lanes:
+// a finer step than any photo shows, and a look-up instead of a cubic for every pixel.
+constexpr int WEIGHT_STEPS = 256;
+
+struct CubicTable {
+    cv::v_float32x4 weights[WEIGHT_STEPS + 1][4];
+    CubicTable() {
+        for (int i = 0; i <= WEIGHT_STEPS; ++i) {
+            float w[4];
+            cubic_weights(float(i) / WEIGHT_STEPS, w);
+            for (int k = 0; k < 4; ++k) {
+                weights[i][k] = cv::v_setall_f32(w[k]);
+            }
+        }
+    }
+};
+
+const cv::v_float32x4* weights_at(double fraction) {
+    static const CubicTable table;
+    return table.weights[int(fraction * WEIGHT_STEPS + 0.5)];
+}
+
 // The premultiplied source pixel as four floats.
 cv::v_float32x4 sample(const uint16_t* pixel) {
     return cv::v_cvt_f32(cv::v_reinterpret_as_s32(cv::v_load_expand(pixel)));
@@ -114,12 +136,8 @@ void resample_pixel(const cv::Mat& source, double x, double y, uint8_t* out) {
     // without a library call.
     const int fx = int(std::max(x, -2.0) + 4) - 4;
     const int fy = int(std::max(y, -2.0) + 4) - 4;
-    float wx[4];
-    float wy[4];
-    cubic_weights(float(x - fx), wx);
-    cubic_weights(float(y - fy), wy);
-    const cv::v_float32x4 w[4] = {cv::v_setall_f32(wx[0]), cv::v_setall_f32(wx[1]),
-                                  cv::v_setall_f32(wx[2]), cv::v_setall_f32(wx[3])};
+    const cv::v_float32x4* w = weights_at(x - fx);
+    const cv::v_float32x4* wy = weights_at(y - fy);
     const int x0 = fx - 1;
     const int y0 = fy - 1;
     cv::v_float32x4 rows[4];
@@ -140,8 +158,7 @@ void resample_pixel(const cv::Mat& source, double x, double y, uint8_t* out) {
         }
     }
     const cv::v_float32x4 sum =
-        cv::v_fma(rows[1], cv::v_setall_f32(wy[1]), rows[0] * cv::v_setall_f32(wy[0])) +
-        cv::v_fma(rows[3], cv::v_setall_f32(wy[3]), rows[2] * cv::v_setall_f32(wy[2]));
+        cv::v_fma(rows[1], wy[1], rows[0] * wy[0]) + cv::v_fma(rows[3], wy[3], rows[2] * wy[2]);
     store_straight(sum, out);
 }
 
