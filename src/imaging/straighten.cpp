@@ -131,7 +131,17 @@ cv::v_float32x4 across(const uint16_t* p0, const uint16_t* p1, const uint16_t* p
 
 // One output pixel from the 4 × 4 source pixels around (x, y), edges repeated; back to straight
 // alpha, a colour beyond its alpha (the cubic's overshoot) clamped.
-void resample_pixel(const cv::Mat& source, double x, double y, uint8_t* out) {
+// The premultiplied copy as plain values, so the per-pixel work reads no cv::Mat fields (its
+// step in elements is a division).
+struct SourcePixels {
+    const uint16_t* data;
+    std::size_t stride;  // in 16-bit values
+    int cols;
+    int rows;
+    const uint16_t* row(int y) const { return data + std::size_t(y) * stride; }
+};
+
+void resample_pixel(const SourcePixels& source, double x, double y, uint8_t* out) {
     // The crop keeps every position inside the picture; the offset makes truncation a floor
     // without a library call.
     const int fx = int(std::max(x, -2.0) + 4) - 4;
@@ -142,8 +152,8 @@ void resample_pixel(const cv::Mat& source, double x, double y, uint8_t* out) {
     const int y0 = fy - 1;
     cv::v_float32x4 rows[4];
     if (x0 >= 0 && y0 >= 0 && x0 + 3 < source.cols && y0 + 3 < source.rows) {
-        const size_t step = source.step1();
-        const uint16_t* p = source.ptr<uint16_t>(y0) + 4 * x0;
+        const std::size_t step = source.stride;
+        const uint16_t* p = source.row(y0) + 4 * x0;
         for (int r = 0; r < 4; ++r, p += step) {
             rows[r] = across(p, p + 4, p + 8, p + 12, w);
         }
@@ -153,7 +163,7 @@ void resample_pixel(const cv::Mat& source, double x, double y, uint8_t* out) {
             c[k] = 4 * std::clamp(x0 + k, 0, source.cols - 1);
         }
         for (int r = 0; r < 4; ++r) {
-            const uint16_t* p = source.ptr<uint16_t>(std::clamp(y0 + r, 0, source.rows - 1));
+            const uint16_t* p = source.row(std::clamp(y0 + r, 0, source.rows - 1));
             rows[r] = across(p + c[0], p + c[1], p + c[2], p + c[3], w);
         }
     }
@@ -184,7 +194,8 @@ QImage straighten(const QImage& image, double degrees) {
     const double source_y = (source.height() - 1) / 2.0;
     const double centre_x = (size.width() - 1) / 2.0;
     const double centre_y = (size.height() - 1) / 2.0;
-    const cv::Mat& pixels = premultiplied_source.pixels;
+    const cv::Mat& copy = premultiplied_source.pixels;
+    const SourcePixels pixels{copy.ptr<uint16_t>(0), copy.step1(), copy.cols, copy.rows};
     uchar* const bits = result.bits();  // detached once here, not in every stripe
     const qsizetype stride = result.bytesPerLine();
     parallel_rows(size.height(), [&](int first, int end) {
