@@ -13,9 +13,13 @@
 namespace vexlora::batch {
 
 QImage load_picture(const QString& path) {
+    return load_decoded_picture(path).image;
+}
+
+DecodedPicture load_decoded_picture(const QString& path) {
     try {
-        return is_standard_stream(path) ? decode_image_bytes(read_standard_input())
-                                        : decode_image_file(path);
+        return is_standard_stream(path) ? decode_picture_bytes(read_standard_input())
+                                        : decode_picture_file(path);
     } catch (const std::exception& error) {
         throw PictureNotRead(
             QStringLiteral("Could not open image:\n%1").arg(error.what()).toStdString());
@@ -24,17 +28,25 @@ QImage load_picture(const QString& path) {
 
 namespace {
 
-// The hooks of the picture whose steps run on this thread, for step_note.
+// The hooks of the picture whose steps run on this thread, for step_note, and its file's
+// orientation tag.
 thread_local const PictureHooks* current_hooks = nullptr;
+thread_local int current_orientation = 1;
 
 struct CurrentPicture {
-    explicit CurrentPicture(const PictureHooks& hooks) : previous(current_hooks) {
+    CurrentPicture(const PictureHooks& hooks, int orientation)
+        : previous(current_hooks), previous_orientation(current_orientation) {
         current_hooks = &hooks;
+        current_orientation = orientation;
     }
-    ~CurrentPicture() { current_hooks = previous; }
+    ~CurrentPicture() {
+        current_hooks = previous;
+        current_orientation = previous_orientation;
+    }
     CurrentPicture(const CurrentPicture&) = delete;
     CurrentPicture& operator=(const CurrentPicture&) = delete;
     const PictureHooks* previous;
+    int previous_orientation;
 };
 
 }  // namespace
@@ -45,8 +57,13 @@ void step_note(const QString& text) {
     }
 }
 
-QImage apply_steps(const std::vector<PlannedStep>& steps, QImage image, const PictureHooks& hooks) {
-    const CurrentPicture current(hooks);
+int current_stored_orientation() {
+    return current_orientation;
+}
+
+QImage apply_steps(const std::vector<PlannedStep>& steps, QImage image, const PictureHooks& hooks,
+                   int stored_orientation) {
+    const CurrentPicture current(hooks, stored_orientation);
     for (const PlannedStep& step : steps) {
         if (hooks.should_stop()) {
             throw Abandoned();
@@ -104,9 +121,10 @@ void process_picture(const Pipeline& pipeline, const QString& input, const QStri
     if (!is_standard_stream(output)) {
         check_output_target(output, existing);
     }
-    QImage picture = load_picture(input);
+    DecodedPicture picture = load_decoded_picture(input);
     hooks.picture_loaded();
-    const QImage result = apply_steps(pipeline.steps, std::move(picture), hooks);
+    const QImage result =
+        apply_steps(pipeline.steps, std::move(picture.image), hooks, picture.orientation);
     if (writes_abandoned()) {
         throw Abandoned();  // nothing will be written: the encoding would be wasted
     }

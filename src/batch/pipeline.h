@@ -10,6 +10,7 @@
 
 #include "batch/command_line.h"
 #include "batch/output_target.h"
+#include "imaging/codecs/decode.h"
 
 namespace vexlora::batch {
 
@@ -37,7 +38,11 @@ struct PictureHooks {
 // Each throws std::runtime_error with the editor's text for the failure (load_picture:
 // PictureNotRead). A path "-" is standard input or output.
 QImage load_picture(const QString& path);
-QImage apply_steps(const std::vector<PlannedStep>& steps, QImage image, const PictureHooks& hooks);
+// The same, with the orientation tag the file records.
+DecodedPicture load_decoded_picture(const QString& path);
+// `stored_orientation` is the tag of the file the picture came from (1 for none).
+QImage apply_steps(const std::vector<PlannedStep>& steps, QImage image, const PictureHooks& hooks,
+                   int stored_orientation = 1);
 QByteArray encode_result(const Pipeline& pipeline, const QImage& image);
 // Never over `input` itself, whatever name reaches it (file_write.h). With Existing::Refuse the
 // name is taken only if it is still free as the finished file is renamed onto it: another run

@@ -60,4 +60,8 @@ struct Registration {
 // shown by the run like its other messages.
 void step_note(const QString& text);
 
+// The orientation tag the file of the picture in progress records (1 for none), for the steps
+// that make a picture upright.
+int current_stored_orientation();
+
 }  // namespace vexlora::batch

@@ -26,10 +26,15 @@ EditSession::EditSession(EditRunner& runner, std::unique_ptr<ToneRendering> rend
 
 EditSession::~EditSession() = default;
 
-void EditSession::load(const QString& path, const QImage& image) {
-    document_.load(path, image);
+void EditSession::load(const QString& path, const QImage& image, int stored_orientation) {
+    document_.load(path, image, stored_orientation);
     renderer_->release();  // sized for the previous picture
     announce(true, true);
+}
+
+void EditSession::mark_turned() {
+    document_.mark_turned();
+    announce(false, false);
 }
 
 void EditSession::clear() {

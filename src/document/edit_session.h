@@ -32,8 +32,11 @@ class EditSession : public QObject {
 
     const ImageDocument& document() const { return document_; }
 
-    // A freshly decoded picture (already in working form) replaces the whole document.
-    void load(const QString& path, const QImage& image);
+    // A freshly decoded picture (already in working form) replaces the whole document; the
+    // orientation tag its file records is kept beside it (1 for none).
+    void load(const QString& path, const QImage& image, int stored_orientation = 1);
+    // After a successful turn, flip or upright: the stored tag no longer applies.
+    void mark_turned();
     // "Remove Image": the document empties and the slider buffers are given back.
     void clear();
     // "Reset Edits": back to the original with default tone; does nothing without a picture.

@@ -1,9 +1,13 @@
 #include "document/image_document.h"
 
+#include "imaging/orientation.h"
+
 namespace vexlora {
 
-void ImageDocument::load(const QString& path, const QImage& image) {
+void ImageDocument::load(const QString& path, const QImage& image, int stored_orientation) {
     current_image_path_ = path;
+    stored_orientation_ = stored_orientation;
+    turned_ = false;
     original_image_ = image;
     edited_image_ = image;  // copy-on-write: an independent value from the first change on
     history_.clear();
@@ -13,6 +17,8 @@ void ImageDocument::load(const QString& path, const QImage& image) {
 
 void ImageDocument::clear() {
     current_image_path_.clear();
+    stored_orientation_ = ORIENTATION_UPRIGHT;
+    turned_ = false;
     original_image_ = QImage();
     edited_image_ = QImage();
     history_.clear();
@@ -22,6 +28,7 @@ void ImageDocument::clear() {
 
 void ImageDocument::reset_edits() {
     edited_image_ = original_image_;
+    turned_ = false;  // back as stored
     history_.clear();
     dirty_ = false;
     reset_tone();
@@ -81,12 +88,17 @@ bool ImageDocument::push_undo_for_slider_change() {
     return pushed;
 }
 
+bool ImageDocument::can_apply_stored_orientation() const {
+    return is_loaded() && !turned_ && needs_orientation_change(stored_orientation_);
+}
+
 ButtonStates ImageDocument::button_states() const {
     ButtonStates states;
     states.save = dirty_ && !edited_image_.isNull();
     states.undo = !history_.empty();
     states.clear = !original_image_.isNull();
     states.reset = !original_image_.isNull();
+    states.upright = can_apply_stored_orientation();
     return states;
 }
 

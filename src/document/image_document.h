@@ -15,8 +15,10 @@ struct ButtonStates {
     bool undo = false;
     bool clear = false;
     bool reset = false;
+    bool upright = false;  // the stored orientation can still be applied
     bool operator==(const ButtonStates& o) const {
-        return save == o.save && undo == o.undo && clear == o.clear && reset == o.reset;
+        return save == o.save && undo == o.undo && clear == o.clear && reset == o.reset &&
+               upright == o.upright;
     }
 };
 
@@ -32,10 +34,20 @@ class ImageDocument {
     bool is_dirty() const { return dirty_; }
     const ToneSettings& tone() const { return tone_; }
 
+    // The orientation tag of the loaded file: the picture is kept as stored until it is turned.
+    int stored_orientation() const { return stored_orientation_; }
+    // A turn, flip or upright was applied since the load (or the last reset of the edits): the
+    // stored tag no longer describes the edited picture.
+    bool turned_since_load() const { return turned_; }
+    void mark_turned() { turned_ = true; }
+    // The tag asks for a change and the picture has not been turned since the load.
+    bool can_apply_stored_orientation() const;
+
     bool is_loaded() const { return !original_image_.isNull() && !current_image_path_.isEmpty(); }
 
-    // Replaces the whole document with a freshly decoded picture (already in working form).
-    void load(const QString& path, const QImage& image);
+    // Replaces the whole document with a freshly decoded picture (already in working form) and
+    // the orientation tag its file records (imaging/orientation.h; 1 for none).
+    void load(const QString& path, const QImage& image, int stored_orientation = 1);
     void clear();
     // Back to the original; the snapshots are gone. Precondition: is_loaded().
     void reset_edits();
@@ -73,6 +85,8 @@ class ImageDocument {
     bool dirty_ = false;
     ToneSettings tone_;
     bool slider_run_active_ = false;
+    int stored_orientation_ = 1;
+    bool turned_ = false;
 };
 
 }  // namespace vexlora

@@ -58,4 +58,26 @@ QImage KeptMaskSegmenter::cut_out_foreground(const QImage& picture, Cancellation
     return result;
 }
 
+void KeptMaskSegmenter::carry_over(const QImage& before, const QImage& after,
+                                   const std::function<QImage(const QImage&)>& same_change) {
+    QImage kept;
+    PictureFingerprint kept_print;
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        kept = kept_result_;
+        kept_print = kept_fingerprint_;
+    }
+    // The size first: hashing every pixel is only worth it when the pictures can match.
+    if (kept.isNull() || kept_print.width != before.width() ||
+        kept_print.height != before.height() ||
+        !(fingerprint_of(to_working_image(before)) == kept_print)) {
+        return;
+    }
+    QImage moved = same_change(kept);
+    const PictureFingerprint after_print = fingerprint_of(to_working_image(after));
+    const std::lock_guard<std::mutex> lock(mutex_);
+    kept_fingerprint_ = after_print;
+    kept_result_ = std::move(moved);
+}
+
 }  // namespace vexlora

@@ -4,6 +4,7 @@
 // on the same picture (after an undo, say) costs no second forward pass.
 
 #include <QImage>
+#include <functional>
 #include <memory>
 #include <mutex>
 
@@ -26,6 +27,12 @@ class KeptMaskSegmenter final : public ForegroundSegmenter {
     explicit KeptMaskSegmenter(std::shared_ptr<ForegroundSegmenter> inner);
 
     QImage cut_out_foreground(const QImage& picture, Cancellation* cancel) override;
+
+    // After `before` became `after` by a change that only moves pixels (a turn, a mirror, a
+    // crop): when the kept cut-out is of `before`, it is moved by the same change and kept as
+    // the cut-out of `after`. Otherwise nothing changes.
+    void carry_over(const QImage& before, const QImage& after,
+                    const std::function<QImage(const QImage&)>& same_change);
 
   private:
     std::shared_ptr<ForegroundSegmenter> inner_;

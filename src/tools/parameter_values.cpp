@@ -26,6 +26,12 @@ std::optional<qint64> read_number(QStringView digits) {
     return value;
 }
 
+// A typed rectangle's number: one too large to hold reads as the largest, which the crop then
+// refuses as outside the picture.
+qint64 saturated(QStringView digits) {
+    return read_number(digits).value_or(std::numeric_limits<qint64>::max());
+}
+
 }  // namespace
 
 const char* const INVALID_FORMAT_MESSAGE = "Invalid format. Use WidthxHeight, e.g., 1920x1080.";
@@ -103,6 +109,45 @@ QString read_choice(const ParameterDeclaration& parameter, const QString& text) 
     return text;
 }
 
+PixelRectangle parse_crop_rectangle(const QString& text) {
+    // \s without Unicode properties: ASCII white space; [0-9]: ASCII digits.
+    static const QRegularExpression pattern(QRegularExpression::anchoredPattern(
+        QStringLiteral("\\s*([0-9]+)\\s*[xX]\\s*([0-9]+)\\s*\\+\\s*([0-9]+)\\s*\\+\\s*([0-9]+)"
+                       "\\s*")));
+    const QRegularExpressionMatch match = pattern.match(text);
+    if (!match.hasMatch()) {
+        throw ParameterValueError("Invalid format. Use WidthxHeight+X+Y, e.g., 800x600+100+50.");
+    }
+    PixelRectangle r;
+    r.width = saturated(match.capturedView(1));
+    r.height = saturated(match.capturedView(2));
+    r.left = saturated(match.capturedView(3));
+    r.top = saturated(match.capturedView(4));
+    if (r.width == 0 || r.height == 0) {
+        throw ParameterValueError(NOT_POSITIVE_MESSAGE);
+    }
+    return r;
+}
+
+AspectRatio parse_aspect_ratio(const QString& text) {
+    const QStringList parts = text.split(u':');
+    bool width_ok = false;
+    bool height_ok = false;
+    AspectRatio ratio;
+    if (parts.size() == 2) {
+        ratio.width = parts[0].trimmed().toDouble(&width_ok);
+        ratio.height = parts[1].trimmed().toDouble(&height_ok);
+    }
+    if (!width_ok || !height_ok) {
+        throw ParameterValueError("Invalid format. Use Width:Height, e.g., 4:5.");
+    }
+    if (!(ratio.width > 0 && ratio.height > 0) || !std::isfinite(ratio.width) ||
+        !std::isfinite(ratio.height)) {
+        throw ParameterValueError(NOT_POSITIVE_MESSAGE);
+    }
+    return ratio;
+}
+
 ParameterValue read_parameter_value(const ParameterDeclaration& parameter, const QString& text) {
     switch (parameter.kind) {
         case ParameterKind::Real:
@@ -115,6 +160,10 @@ ParameterValue read_parameter_value(const ParameterDeclaration& parameter, const
             return read_file_name(text);
         case ParameterKind::Size:
             return read_size(text);
+        case ParameterKind::Rectangle:
+            return parse_crop_rectangle(text.trimmed());
+        case ParameterKind::Ratio:
+            return parse_aspect_ratio(text.trimmed());
         case ParameterKind::Choice:
             break;
     }

@@ -30,6 +30,13 @@ extern const char* const NOT_POSITIVE_MESSAGE;
 // "W x H" with optional white space around each part, "x" or "X", ASCII digits.
 Dimensions parse_dimensions(const QString& text);
 
+// "W x H + X + Y" (white space allowed around each part, "x" or "X", ASCII digits): W × H
+// pixels whose top-left corner is X pixels from the left and Y from the top. A number too large
+// to hold reads as the largest one, which the crop then refuses as outside the picture.
+PixelRectangle parse_crop_rectangle(const QString& text);
+// "W:H" with positive numbers ("16:9", "1.91:1").
+AspectRatio parse_aspect_ratio(const QString& text);
+
 // A number within the parameter's closed range, or any finite number when it is open.
 double read_real(const ParameterDeclaration& parameter, const QString& text);
 // A whole number of pixels, at least the parameter's minimum.

@@ -13,6 +13,8 @@
 #include <variant>
 #include <vector>
 
+#include "imaging/crop.h"
+#include "imaging/crop_geometry.h"
 #include "tools/dimensions.h"
 
 namespace vexlora {
@@ -27,6 +29,8 @@ enum class ParameterKind {
     PictureFile,  // the name of a picture file, read once when the tool first runs
     Size,         // W x H, as parse_dimensions reads it
     Choice,       // one of the choices' texts, exactly
+    Rectangle,    // W x H + X + Y, as parse_crop_rectangle reads it
+    Ratio,        // W : H, as parse_aspect_ratio reads it
 };
 
 // A slider's span in the parameter's own units, and how many positions make one unit.
@@ -74,8 +78,10 @@ class Parameters {
 };
 
 // One value per parameter, in the declaration's order, of the type its kind reads to:
-// Real double, Pixels int, Colour QColor, PictureFile and Choice QString, Size Dimensions.
-using ParameterValue = std::variant<double, int, QColor, QString, Dimensions>;
+// Real double, Pixels int, Colour QColor, PictureFile and Choice QString, Size Dimensions,
+// Rectangle PixelRectangle, Ratio AspectRatio.
+using ParameterValue =
+    std::variant<double, int, QColor, QString, Dimensions, PixelRectangle, AspectRatio>;
 using ParameterValues = std::vector<ParameterValue>;
 
 // What a run is given besides the picture.
@@ -83,6 +89,9 @@ struct ToolContext {
     // The cut-out's component, asked for only by the tools that cut out; may give null.
     std::function<ForegroundSegmenter*()> segmenter;
     Cancellation* cancel = nullptr;  // may be null
+    // The orientation tag the picture's file records (imaging/orientation.h), for the tools
+    // that make a picture upright; 1 for none.
+    int stored_orientation = 1;
 
     // Throws std::runtime_error when no component is available.
     ForegroundSegmenter& segmentation() const;
@@ -109,7 +118,7 @@ struct ToolDeclaration {
     QString text() const { return QString::fromUtf8(label); }
     QString busy() const { return QString::fromUtf8(busy_text); }
     QString failure() const { return QString::fromUtf8(failure_heading); }
-    bool is_step() const { return compute != nullptr; }
+    bool is_step() const { return compute != nullptr && id[0] != '\0'; }
     // "F", "B,C,S,SH,T"; empty without parameters.
     QString value_syntax() const;
 };

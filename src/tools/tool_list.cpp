@@ -1,6 +1,7 @@
 #include "tools/tool_list.h"
 
 #include "tools/background.h"
+#include "tools/crop_rotate.h"
 #include "tools/enhancement.h"
 #include "tools/export.h"
 #include "tools/filters.h"
@@ -26,6 +27,12 @@ const std::vector<const ToolDeclaration*>& tool_declarations() {
         &BLUR_BACKGROUND,
         &RESIZE,
         &PRESET_RESIZE,
+        &crop_rotate::ROTATE_STEP,
+        &crop_rotate::FLIP_STEP,
+        &crop_rotate::CROP_STEP,
+        &crop_rotate::CROP_RATIO_STEP,
+        &crop_rotate::STRAIGHTEN_STEP,
+        &crop_rotate::AUTO_ORIENT_STEP,
         &EXPORT_IMAGE,
         &ICONIFY,
     };

@@ -187,6 +187,38 @@ TEST(ImageDocument, UndoToTheBottomStaysDirtyOnceTheBudgetDroppedASnapshot) {
     EXPECT_FALSE(document.is_dirty());
 }
 
+// The file's orientation tag is kept beside the picture as stored; "Upright" can apply it until
+// the picture is turned, and again once the edits are reset or another file is loaded.
+TEST(ImageDocument, StoredOrientationCanBeAppliedUntilThePictureIsTurned) {
+    const struct {
+        int tag;
+        bool applicable;
+    } tags[] = {{1, false}, {2, true}, {6, true}, {8, true}, {0, false}, {9, false}};
+    for (const auto& c : tags) {
+        SCOPED_TRACE(c.tag);
+        ImageDocument document;
+        document.load("/photos/phone.jpg", colour(10), c.tag);
+        EXPECT_EQ(document.stored_orientation(), c.tag);
+        EXPECT_EQ(document.edited_image(), colour(10));  // as stored
+        EXPECT_EQ(document.button_states().upright, c.applicable);
+    }
+    ImageDocument document;
+    document.load("/photos/phone.jpg", colour(10), 6);
+    edit(document, 20);  // a change that is no turn leaves the tag applicable
+    EXPECT_TRUE(document.can_apply_stored_orientation());
+    document.mark_turned();
+    EXPECT_TRUE(document.turned_since_load());
+    EXPECT_FALSE(document.button_states().upright);
+    document.reset_edits();  // back as stored
+    EXPECT_TRUE(document.button_states().upright);
+    document.mark_turned();
+    document.load("/photos/other.jpg", colour(30), 3);
+    EXPECT_TRUE(document.button_states().upright);
+    document.clear();
+    EXPECT_EQ(document.stored_orientation(), 1);
+    EXPECT_FALSE(document.button_states().upright);
+}
+
 TEST(UndoHistory, DropsOldestSnapshotsBeyondTheBudgetButKeepsTheNewest) {
     const QImage snapshot = colour(1);
     const auto size = static_cast<std::size_t>(snapshot.sizeInBytes());

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "imaging/codecs/icon_entries.h"
+#include "imaging/codecs/orientation_tag.h"
 #include "imaging/codecs/quiet_decoding.h"
 #include "imaging/codecs/srgb_conversion.h"
 #include "imaging/codecs/tiff_header.h"
@@ -229,6 +230,10 @@ void check_is_regular_file(const QString& path) {
 }  // namespace
 
 QImage decode_image_file(const QString& path) {
+    return decode_picture_file(path).image;
+}
+
+DecodedPicture decode_picture_file(const QString& path) {
     check_is_regular_file(path);
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
@@ -246,7 +251,7 @@ QImage decode_image_file(const QString& path) {
     if (bytes.size() > FILE_LIMIT_BYTES) {
         throw_too_large_file(path);
     }
-    return decode_image_bytes(bytes);
+    return decode_picture_bytes(bytes);
 }
 
 QImage decode_image_bytes(const QByteArray& bytes) {
@@ -259,6 +264,12 @@ QImage decode_image_bytes(const QByteArray& bytes) {
     QImageReader reader(&buffer);
     reader.setAutoTransform(false);  // pixels stay in their stored orientation
     return read_first_frame(reader, bytes);
+}
+
+// The tag is read once the picture has decoded, so only accepted content reaches its reader.
+DecodedPicture decode_picture_bytes(const QByteArray& bytes) {
+    QImage image = decode_image_bytes(bytes);
+    return DecodedPicture{std::move(image), read_orientation_tag(bytes)};
 }
 
 bool is_picture_content(QIODevice& device) {

@@ -20,4 +20,14 @@ QImage decode_image_bytes(const QByteArray& bytes);
 // decode_image_file reads; only its first bytes are looked at, not decoded.
 bool is_picture_content(QIODevice& device);
 
+// A decoded picture with the orientation its file records (imaging/orientation.h), which is
+// reported, never applied: the pixels stay as stored.
+struct DecodedPicture {
+    QImage image;
+    int orientation = 1;
+};
+// The same decoding, with the file's orientation tag (1 where it records none).
+DecodedPicture decode_picture_file(const QString& path);
+DecodedPicture decode_picture_bytes(const QByteArray& bytes);
+
 }  // namespace vexlora

@@ -92,11 +92,11 @@ void AdvancedVexlora::dropEvent(QDropEvent* event) {
 bool AdvancedVexlora::load_input_image(const QString& path) {
     // Decoding a large photo takes seconds: on the busy runner, like every long edit, and the
     // document changes only once the picture is decoded.
-    QImage image;
+    DecodedPicture picture;
     const bool decoded = run_reporting_failure(
-        QStringLiteral("Loading image"), QStringLiteral("Could not open image"), [&image, path] {
+        QStringLiteral("Loading image"), QStringLiteral("Could not open image"), [&picture, path] {
             try {
-                image = decode_image_file(path);
+                picture = decode_picture_file(path);
             } catch (const Cancelled&) {
                 throw;
             } catch (const std::runtime_error& error) {
@@ -107,7 +107,7 @@ bool AdvancedVexlora::load_input_image(const QString& path) {
     if (!decoded) {
         return false;
     }
-    session_.load(path, image);
+    session_.load(path, picture.image, picture.orientation);
     if (input_line) {
         input_line->setText(QDir::toNativeSeparators(path));
     }

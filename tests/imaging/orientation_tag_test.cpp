@@ -1,0 +1,113 @@
+// The orientation tag read at load: reported beside the picture, never applied to it.
+
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QImageReader>
+#include <QImageWriter>
+
+#include "imaging/codecs/decode.h"
+#include "imaging/codecs/orientation_tag.h"
+#include "imaging/codecs/png.h"
+#include "imaging/orientation.h"
+#include "support/fixtures.h"
+#include "support/test_helpers.h"
+
+namespace vexlora {
+namespace {
+
+// Flat 8 × 8 blocks of different colours, so the JPEG's loss stays small and the layout shows.
+QImage blocks() {
+    return test::generated(24, 16, [](int x, int y) {
+        return QColor(60 * (x / 8) + 40, 120 * (y / 8) + 60, 90, 255);
+    });
+}
+
+QByteArray encoded(const QImage& image, const char* format) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, format);
+    EXPECT_TRUE(writer.write(image.convertToFormat(QImage::Format_RGB32)));
+    return bytes;
+}
+
+// A JPEG with an EXIF block holding only the orientation, big-endian ("MM") or little ("II"),
+// placed right after the start-of-image marker as cameras write it.
+QByteArray jpeg_with_orientation(int tag, bool big_endian = true) {
+    const QByteArray jpeg = encoded(blocks(), "jpeg");
+    QByteArray tiff =
+        big_endian ? QByteArray("MM\0*\0\0\0\x08", 8) : QByteArray("II*\0\x08\0\0\0", 8);
+    const auto u16 = [big_endian](int v) {
+        QByteArray bytes(2, '\0');
+        bytes[big_endian ? 0 : 1] = char(v >> 8);
+        bytes[big_endian ? 1 : 0] = char(v & 0xff);
+        return bytes;
+    };
+    const auto u32 = [&u16, big_endian](int v) {
+        return big_endian ? u16(v >> 16) + u16(v & 0xffff) : u16(v & 0xffff) + u16(v >> 16);
+    };
+    tiff += u16(1);                                             // one entry
+    tiff += u16(0x0112) + u16(3) + u32(1) + u16(tag) + u16(0);  // Orientation, SHORT, 1 value
+    tiff += u32(0);                                             // no next directory
+    const QByteArray payload = QByteArray("Exif\0\0", 6) + tiff;
+    const int length = int(payload.size()) + 2;
+    const QByteArray app1 =
+        QByteArray("\xFF\xE1", 2) + char(length >> 8) + char(length & 0xff) + payload;
+    return jpeg.left(2) + app1 + jpeg.mid(2);
+}
+
+// What Qt's reader makes of the same bytes when it applies the tag itself.
+QImage qt_upright(const QByteArray& bytes) {
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    reader.setAutoTransform(true);
+    return reader.read().convertToFormat(WORKING_FORMAT);
+}
+
+TEST(OrientationTag, EveryJpegTagIsReportedAndTheStoredPixelsKept) {
+    for (const bool big_endian : {true, false}) {
+        for (int tag = 1; tag <= 8; ++tag) {
+            SCOPED_TRACE(tag);
+            const QByteArray bytes = jpeg_with_orientation(tag, big_endian);
+            EXPECT_EQ(read_orientation_tag(bytes), tag);
+            const DecodedPicture decoded = decode_picture_bytes(bytes);
+            EXPECT_EQ(decoded.orientation, tag);
+            EXPECT_EQ(decoded.image.size(), QSize(24, 16));  // as stored, not turned
+            EXPECT_EQ(decoded.image, decode_image_bytes(bytes));
+            // Applying the tag ourselves gives what Qt's own reader shows upright.
+            EXPECT_EQ(apply_orientation(decoded.image, tag), qt_upright(bytes));
+        }
+    }
+}
+
+TEST(OrientationTag, TiffTagIsReported) {
+    if (!QImageWriter::supportedImageFormats().contains("tiff")) {
+        GTEST_SKIP() << "no TIFF plugin";
+    }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "tiff");
+    writer.setTransformation(QImageIOHandler::TransformationRotate90);
+    ASSERT_TRUE(writer.write(blocks()));
+    const DecodedPicture decoded = decode_picture_bytes(bytes);
+    EXPECT_EQ(decoded.orientation, 6);
+    EXPECT_EQ(decoded.image.size(), QSize(24, 16));
+}
+
+TEST(OrientationTag, PicturesWithoutATagAreUpright) {
+    QTemporaryDir dir;
+    const QString png = test::write_image(dir, QStringLiteral("plain.png"), blocks());
+    EXPECT_EQ(decode_picture_file(png).orientation, 1);
+    EXPECT_EQ(decode_picture_bytes(encoded(blocks(), "jpeg")).orientation, 1);
+    EXPECT_EQ(decode_picture_bytes(encoded(blocks(), "bmp")).orientation, 1);
+    const QString jpeg =
+        test::write_bytes(dir, QStringLiteral("turned.jpg"), jpeg_with_orientation(6));
+    EXPECT_EQ(decode_picture_file(jpeg).orientation, 6);
+}
+
+}  // namespace
+}  // namespace vexlora
