@@ -50,7 +50,8 @@ ParameterValues read_values(const ToolDeclaration& tool, const QString& value) {
 }
 
 ToolContext batch_context() {
-    return ToolContext{[] { return &background_segmenter(); }, &interrupt_cancellation()};
+    return ToolContext{[] { return &background_segmenter(); }, &interrupt_cancellation(),
+                       current_stored_orientation()};
 }
 
 // A value beyond the picture's longer side leaves nothing of the picture to see; such values

@@ -5,7 +5,7 @@
 #include <QImageReader>
 
 #include "imaging/orientation.h"
-#include "imaging/quiet_decoding.h"
+#include "imaging/codecs/quiet_decoding.h"
 
 namespace vexlora {
 namespace {
