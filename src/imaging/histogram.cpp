@@ -35,6 +35,29 @@ RgbHistograms rgb_histograms(const QImage& image) {
     return total;
 }
 
+ShownHistograms shown_histograms(const QImage& preview) {
+    ShownHistograms result;
+    if (preview.isNull()) {
+        return result;
+    }
+    const QImage straight = preview.convertToFormat(QImage::Format_RGBA8888);
+    for (int y = 0; y < straight.height(); ++y) {
+        const uint8_t* in = straight.constScanLine(y);
+        for (int x = 0; x < straight.width(); ++x, in += 4) {
+            if (in[3] == 0) {
+                continue;
+            }
+            ++result.channel[ShownHistograms::RED][in[0]];
+            ++result.channel[ShownHistograms::GREEN][in[1]];
+            ++result.channel[ShownHistograms::BLUE][in[2]];
+            ++result.channel[ShownHistograms::LUMA]
+                            [(299 * in[0] + 587 * in[1] + 114 * in[2] + 500) / 1000];
+            ++result.pixels;
+        }
+    }
+    return result;
+}
+
 int mean_luma_level(const RgbHistograms& histograms, const RgbLuts& applied) {
     if (histograms.pixels == 0) {
         return 0;
