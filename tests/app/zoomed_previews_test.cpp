@@ -64,12 +64,26 @@ class ZoomedPreviewsTest : public ::testing::Test {
         QApplication::sendEvent(box, &event);
     }
 
+    // Mouse events straight to the box: the window system's double-click detection would pair
+    // presses of separate gestures in quick succession.
+    static void mouse(QWidget* box, QEvent::Type type, QPoint at, Qt::MouseButtons held) {
+        const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+        QMouseEvent event(type, QPointF(at), box->mapToGlobal(QPointF(at)), button, held,
+                          Qt::NoModifier);
+        QApplication::sendEvent(box, &event);
+    }
+
     static void drag(QWidget* box, QPoint from, QPoint to) {
-        QTest::mousePress(box, Qt::LeftButton, {}, from);
-        QMouseEvent move(QEvent::MouseMove, QPointF(to), box->mapToGlobal(QPointF(to)),
-                         Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(box, &move);
-        QTest::mouseRelease(box, Qt::LeftButton, {}, to);
+        mouse(box, QEvent::MouseButtonPress, from, Qt::LeftButton);
+        mouse(box, QEvent::MouseMove, to, Qt::LeftButton);
+        mouse(box, QEvent::MouseButtonRelease, to, Qt::NoButton);
+    }
+
+    static void double_click(QWidget* box, QPoint at) {
+        mouse(box, QEvent::MouseButtonPress, at, Qt::LeftButton);
+        mouse(box, QEvent::MouseButtonRelease, at, Qt::NoButton);
+        mouse(box, QEvent::MouseButtonDblClick, at, Qt::LeftButton);
+        mouse(box, QEvent::MouseButtonRelease, at, Qt::NoButton);
     }
 
     static QImage rendered(QWidget* box) {
@@ -112,10 +126,10 @@ TEST_F(ZoomedPreviewsTest, FitIsTheUsualPreviewAfterEveryWayBackToIt) {
                  }},
              Way{"double-clicks",
                  [&] {
-                     QTest::mouseDClick(edited, Qt::LeftButton, {}, {100, 100});
+                     double_click(edited, {100, 100});
                  },
                  [&] {
-                     QTest::mouseDClick(original, Qt::LeftButton, {}, {400, 300});
+                     double_click(original, {400, 300});
                  }},
              Way{"the wheel, in then out past fit",
                  [&] {
@@ -178,11 +192,11 @@ TEST_F(ZoomedPreviewsTest, TheWheelZoomsBothAboutTheCursorAndADragPansBoth) {
     key(Qt::Key_0, Qt::ControlModifier);
     const QPointF clicked(450, 120);
     const QPointF at_fit = edited->to_picture(clicked);
-    QTest::mouseDClick(edited, Qt::LeftButton, {}, clicked.toPoint());
+    double_click(edited, clicked.toPoint());
     EXPECT_DOUBLE_EQ(edited->scale(), 1.0);
     EXPECT_NEAR(edited->to_picture(clicked).x(), at_fit.x(), 1.0);
     EXPECT_NEAR(edited->to_picture(clicked).y(), at_fit.y(), 1.0);
-    QTest::mouseDClick(edited, Qt::LeftButton, {}, clicked.toPoint());
+    double_click(edited, clicked.toPoint());
     EXPECT_TRUE(lock->region().fit);
 }
 
