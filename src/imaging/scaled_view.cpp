@@ -38,7 +38,7 @@ cv::Mat target_view(QImage& target) {
 
 // Shrinking by a large factor reads at most this many times the view's pixels: a zoom just above
 // fit on a 50-megapixel picture would otherwise average the whole picture on every frame.
-constexpr double MOST_READ_PER_VIEW_PIXEL = 16.0;
+constexpr double MOST_READ_PER_VIEW_PIXEL = 4.0;
 
 // Pairs of neighbouring rows and columns every `step` pixels: averaged afterwards, each pair
 // cancels the finest detail (single-pixel lines, a checkerboard) that lone samples would alias.
