@@ -2,6 +2,14 @@
 // and the mouse as a user reaches them.
 #include <gtest/gtest.h>
 
+#ifdef VEXLORA_HAVE_QPA
+#include <qpa/qplatformnativeinterface.h>
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QScreen>
+#endif
+
 #include <QApplication>
 #include <QTemporaryDir>
 #include <QTest>
@@ -316,6 +324,57 @@ TEST_F(ZoomedPreviewsTest, TheHistogramCountsTheEditedPreviewAndFollowsEdits) {
     key(Qt::Key_H);
     EXPECT_FALSE(edited->histogram_shown());
 }
+
+#ifdef VEXLORA_HAVE_QPA
+// The offscreen screen (support/desktop_screen.json, by its name) at a device pixel ratio.
+void set_device_pixel_ratio(double ratio) {
+    QPlatformNativeInterface* native = QGuiApplication::platformNativeInterface();
+    using SetConfiguration = void (*)(const QJsonObject&, QPlatformNativeInterface*);
+    const auto set_configuration = reinterpret_cast<SetConfiguration>(
+        native->nativeResourceForIntegration("setConfiguration"));
+    ASSERT_NE(set_configuration, nullptr);
+    const QJsonObject screen{{"name", "desktop"},    {"x", 0},         {"y", 0},
+                             {"width", 1920},        {"height", 1080}, {"logicalDpi", 96},
+                             {"logicalBaseDpi", 96}, {"dpr", ratio}};
+    set_configuration(QJsonObject{{"screens", QJsonArray{screen}}}, native);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(QGuiApplication::primaryScreen()->devicePixelRatio(), ratio);
+}
+
+class HighDensityPreviewsTest : public ZoomedPreviewsTest {
+  protected:
+    void SetUp() override {
+        set_device_pixel_ratio(2.0);
+        ZoomedPreviewsTest::SetUp();
+    }
+    void TearDown() override {
+        window.reset();
+        set_device_pixel_ratio(1.0);
+    }
+};
+
+// On a screen of two device pixels per point, 100 % is one picture pixel per device pixel: the
+// 600 × 400 box shows 1200 × 800 of the picture's pixels, each on its own device pixel.
+TEST_F(HighDensityPreviewsTest, ActualPixelsAreDevicePixels) {
+    load(test::generated(3000, 2000, pattern));
+    ASSERT_EQ(edited->devicePixelRatioF(), 2.0);
+    EXPECT_EQ(edited->pixmap().size(), QSize(1200, 800)) << "fit is sharp too";
+    key(Qt::Key_1, Qt::ControlModifier);
+    EXPECT_EQ(edited->zoom_text(), "100 %");
+    EXPECT_EQ(edited->to_view(QPointF(1200, 800)) - edited->to_view(QPointF(0, 0)),
+              QPointF(600, 400));
+    const QImage shown = edited->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(shown.size(), QSize(1200, 800));
+    for (int y = 100; y < 700; ++y) {
+        for (int x = 0; x < 1200; ++x) {
+            const QPointF p = edited->to_picture(QPointF(x + 0.5, y + 0.5) / 2.0);
+            ASSERT_EQ(QColor(shown.pixel(x, y)),
+                      pattern(int(std::floor(p.x())), int(std::floor(p.y()))))
+                << x << "," << y;
+        }
+    }
+}
+#endif
 
 }  // namespace
 }  // namespace vexlora
