@@ -1,5 +1,6 @@
 #include "imaging/histogram.h"
 
+#include <algorithm>
 #include <mutex>
 
 #include "imaging/parallel_rows.h"
@@ -40,18 +41,29 @@ ShownHistograms shown_histograms(const QImage& preview) {
     if (preview.isNull()) {
         return result;
     }
-    const QImage straight = preview.convertToFormat(QImage::Format_RGBA8888);
-    for (int y = 0; y < straight.height(); ++y) {
-        const uint8_t* in = straight.constScanLine(y);
-        for (int x = 0; x < straight.width(); ++x, in += 4) {
-            if (in[3] == 0) {
+    // A preview pixmap's pixels are premultiplied RGBA: read as they are, without a copy.
+    const bool premultiplied = preview.format() == QImage::Format_RGBA8888_Premultiplied;
+    const QImage source = premultiplied || preview.format() == QImage::Format_RGBA8888
+                              ? preview
+                              : preview.convertToFormat(QImage::Format_RGBA8888);
+    auto& [red, green, blue, luma] = result.channel;
+    for (int y = 0; y < source.height(); ++y) {
+        const uint8_t* in = source.constScanLine(y);
+        for (int x = 0; x < source.width(); ++x, in += 4) {
+            const unsigned alpha = in[3];
+            if (alpha == 0) {
                 continue;
             }
-            ++result.channel[ShownHistograms::RED][in[0]];
-            ++result.channel[ShownHistograms::GREEN][in[1]];
-            ++result.channel[ShownHistograms::BLUE][in[2]];
-            ++result.channel[ShownHistograms::LUMA]
-                            [(299 * in[0] + 587 * in[1] + 114 * in[2] + 500) / 1000];
+            unsigned r = in[0], g = in[1], b = in[2];
+            if (premultiplied && alpha != 255) {
+                r = std::min(255u, (r * 255 + alpha / 2) / alpha);
+                g = std::min(255u, (g * 255 + alpha / 2) / alpha);
+                b = std::min(255u, (b * 255 + alpha / 2) / alpha);
+            }
+            ++red[r];
+            ++green[g];
+            ++blue[b];
+            ++luma[(299 * r + 587 * g + 114 * b + 500) / 1000];
             ++result.pixels;
         }
     }

@@ -134,6 +134,11 @@ TEST(ShownHistograms, CountsTheShownPixelsPerChannelAndLuma) {
     EXPECT_EQ(luma[100], 1u);
     EXPECT_EQ(red[9] + red[200], 0u);
     EXPECT_EQ(shown_histograms(QImage()).pixels, 0u);
+    // A preview's premultiplied pixels count as their straight colours.
+    const ShownHistograms from_preview =
+        shown_histograms(picture.convertToFormat(QImage::Format_RGBA8888_Premultiplied));
+    EXPECT_EQ(from_preview.channel, h.channel);
+    EXPECT_EQ(from_preview.pixels, h.pixels);
 }
 
 }  // namespace
