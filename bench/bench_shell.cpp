@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QImageReader>
 #include <QImageWriter>
+#include <QPainter>
 #include <QSlider>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -16,6 +17,7 @@
 
 #include "imaging/codecs/decode.h"
 #include "support/bench_photo.h"
+#include "ui/shell/histogram_overlay.h"
 #include "ui/shell/locked_previews.h"
 #include "ui/shell/main_window.h"
 #include "ui/shell/preview_row.h"
@@ -170,6 +172,27 @@ void BM_ToneStepPainted(benchmark::State& state) {
     state.SetLabel(state.range(0) == 1 ? "histogram shown" : "no histogram");
 }
 BENCHMARK(BM_ToneStepPainted)->Arg(0)->Arg(1)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// What the histogram adds to a step, alone: counting the edited preview's pixels and drawing the
+// curves over the box.
+void BM_HistogramOfPreview(benchmark::State& state) {
+    const QImage preview = image_to_qpixmap(bench_photo(), FULL_PREVIEW_SIZE).toImage();
+    QImage canvas(FULL_PREVIEW_SIZE, QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        const ShownHistograms counts = shown_histograms(preview, 2);
+        QPainter painter(&canvas);
+        paint_histogram(painter, histogram_area(QRectF(canvas.rect())), counts);
+    }
+}
+BENCHMARK(BM_HistogramOfPreview)->Unit(benchmark::kMillisecond);
+
+void BM_HistogramCountOnly(benchmark::State& state) {
+    const QImage preview = image_to_qpixmap(bench_photo(), FULL_PREVIEW_SIZE).toImage();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(shown_histograms(preview, 2));
+    }
+}
+BENCHMARK(BM_HistogramCountOnly)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace vexlora::bench

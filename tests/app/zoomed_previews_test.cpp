@@ -300,7 +300,8 @@ TEST_F(ZoomedPreviewsTest, HoldingToCompareShowsTheOriginalInTheSameRegion) {
     }
 }
 
-// A 600 × 400 picture is its own preview, so its histogram is known exactly.
+// A 600 × 400 picture is its own preview, so its histogram is known exactly: every other pixel
+// each way, 300 × 200, of which 75 × 200 in the red quarter.
 TEST_F(ZoomedPreviewsTest, TheHistogramCountsTheEditedPreviewAndFollowsEdits) {
     load(test::generated(600, 400,
                          [](int x, int) { return x < 150 ? QColor(Qt::red) : QColor(Qt::black); }));
@@ -311,16 +312,16 @@ TEST_F(ZoomedPreviewsTest, TheHistogramCountsTheEditedPreviewAndFollowsEdits) {
     EXPECT_TRUE(lock->histogram_button()->isChecked());
     EXPECT_NE(rendered(edited), without);
     const ShownHistograms& counts = edited->histogram();
-    EXPECT_EQ(counts.pixels, 240000u);
-    EXPECT_EQ(counts.channel[ShownHistograms::RED][255], 60000u);
-    EXPECT_EQ(counts.channel[ShownHistograms::RED][0], 180000u);
-    EXPECT_EQ(counts.channel[ShownHistograms::GREEN][0], 240000u);
-    EXPECT_EQ(counts.channel[ShownHistograms::LUMA][76], 60000u);
-    EXPECT_EQ(counts.channel[ShownHistograms::LUMA][0], 180000u);
+    EXPECT_EQ(counts.pixels, 60000u);
+    EXPECT_EQ(counts.channel[ShownHistograms::RED][255], 15000u);
+    EXPECT_EQ(counts.channel[ShownHistograms::RED][0], 45000u);
+    EXPECT_EQ(counts.channel[ShownHistograms::GREEN][0], 60000u);
+    EXPECT_EQ(counts.channel[ShownHistograms::LUMA][76], 15000u);
+    EXPECT_EQ(counts.channel[ShownHistograms::LUMA][0], 45000u);
 
     edit_to([](const QImage& in) { return test::solid(in.width(), in.height(), Qt::white); });
-    EXPECT_EQ(edited->histogram().channel[ShownHistograms::RED][255], 240000u);
-    EXPECT_EQ(edited->histogram().channel[ShownHistograms::LUMA][255], 240000u);
+    EXPECT_EQ(edited->histogram().channel[ShownHistograms::RED][255], 60000u);
+    EXPECT_EQ(edited->histogram().channel[ShownHistograms::LUMA][255], 60000u);
     key(Qt::Key_H);
     EXPECT_FALSE(edited->histogram_shown());
 }

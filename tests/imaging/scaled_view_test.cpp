@@ -134,11 +134,20 @@ TEST(ShownHistograms, CountsTheShownPixelsPerChannelAndLuma) {
     EXPECT_EQ(luma[100], 1u);
     EXPECT_EQ(red[9] + red[200], 0u);
     EXPECT_EQ(shown_histograms(QImage()).pixels, 0u);
+    // Every other pixel: the first, third, fifth (red), seventh (grey) and ninth (transparent).
+    const ShownHistograms sampled = shown_histograms(picture, 2);
+    EXPECT_EQ(sampled.pixels, 4u);
+    EXPECT_EQ(sampled.channel[ShownHistograms::RED][255], 2u);
+    EXPECT_EQ(sampled.channel[ShownHistograms::GREEN][255], 1u);
+    EXPECT_EQ(sampled.channel[ShownHistograms::LUMA][100], 1u);
     // A preview's premultiplied pixels count as their straight colours.
-    const ShownHistograms from_preview =
-        shown_histograms(picture.convertToFormat(QImage::Format_RGBA8888_Premultiplied));
-    EXPECT_EQ(from_preview.channel, h.channel);
-    EXPECT_EQ(from_preview.pixels, h.pixels);
+    for (const QImage::Format format :
+         {QImage::Format_RGBA8888_Premultiplied, QImage::Format_ARGB32_Premultiplied,
+          QImage::Format_ARGB32}) {
+        const ShownHistograms from_preview = shown_histograms(picture.convertToFormat(format));
+        EXPECT_EQ(from_preview.channel, h.channel) << format;
+        EXPECT_EQ(from_preview.pixels, h.pixels) << format;
+    }
 }
 
 }  // namespace

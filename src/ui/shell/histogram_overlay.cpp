@@ -1,7 +1,8 @@
 #include "ui/shell/histogram_overlay.h"
 
-#include <QPainterPath>
 #include <algorithm>
+#include <array>
+#include <cmath>
 
 namespace vexlora {
 namespace {
@@ -17,26 +18,45 @@ uint64_t tallest_between_extremes(const ShownHistograms& histograms) {
     return tallest;
 }
 
-QPainterPath curve(const Histogram& channel, const QRectF& plot, double tallest, bool closed) {
-    QPainterPath path;
-    const double step = plot.width() / 255.0;
-    const auto height = [&](int level) {
-        return plot.height() * std::min(1.0, double(channel[std::size_t(level)]) / tallest);
-    };
-    if (closed) {
-        path.moveTo(plot.left(), plot.bottom());
-        path.lineTo(plot.left(), plot.bottom() - height(0));
-    } else {
-        path.moveTo(plot.left(), plot.bottom() - height(0));
+constexpr int PLOT_HEIGHT = 100;
+
+// Column heights of one channel, in plot rows.
+std::array<int, 256> heights(const Histogram& channel, double tallest) {
+    std::array<int, 256> rows{};
+    for (std::size_t level = 0; level < 256; ++level) {
+        rows[level] =
+            int(std::lround(PLOT_HEIGHT * std::min(1.0, double(channel[level]) / tallest)));
     }
-    for (int level = 1; level < 256; ++level) {
-        path.lineTo(plot.left() + level * step, plot.bottom() - height(level));
+    return rows;
+}
+
+// The curves as a small picture, one column per level, drawn pixel by pixel: painting 1,000
+// antialiased vertices on every slider step would cost more than counting the pixels.
+QImage plot_of(const ShownHistograms& histograms) {
+    const double tallest = double(tallest_between_extremes(histograms));
+    std::array<std::array<int, 256>, 4> rows;
+    for (std::size_t c = 0; c < 4; ++c) {
+        rows[c] = heights(histograms.channel[c], tallest);
     }
-    if (closed) {
-        path.lineTo(plot.right(), plot.bottom());
-        path.closeSubpath();
+    QImage plot(256, PLOT_HEIGHT, QImage::Format_ARGB32_Premultiplied);
+    plot.fill(Qt::transparent);
+    constexpr int FILL_ALPHA = 120;
+    for (int y = 0; y < PLOT_HEIGHT; ++y) {
+        auto* out = reinterpret_cast<QRgb*>(plot.scanLine(y));
+        const int level_up = PLOT_HEIGHT - 1 - y;  // rows counted from the bottom
+        for (std::size_t x = 0; x < 256; ++x) {
+            if (rows[ShownHistograms::LUMA][x] == level_up + 1) {
+                out[x] = qRgba(230, 230, 230, 230);
+                continue;
+            }
+            const bool r = rows[0][x] > level_up, g = rows[1][x] > level_up,
+                       b = rows[2][x] > level_up;
+            if (r || g || b) {
+                out[x] = qPremultiply(qRgba(r ? 255 : 40, g ? 255 : 40, b ? 255 : 60, FILL_ALPHA));
+            }
+        }
     }
-    return path;
+    return plot;
 }
 
 }  // namespace
@@ -53,17 +73,8 @@ void paint_histogram(QPainter& painter, const QRectF& area, const ShownHistogram
     painter.setPen(Qt::NoPen);
     painter.setBrush(QColor(10, 10, 20, 150));
     painter.drawRoundedRect(area, 4, 4);
-    const QRectF plot = area.adjusted(PADDING, PADDING, -PADDING, -PADDING);
-    const double tallest = double(tallest_between_extremes(histograms));
-    const QColor fills[3] = {QColor(255, 60, 60, 90), QColor(60, 255, 60, 90),
-                             QColor(70, 110, 255, 100)};
-    for (int c = 0; c < 3; ++c) {
-        painter.setBrush(fills[c]);
-        painter.drawPath(curve(histograms.channel[std::size_t(c)], plot, tallest, true));
-    }
-    painter.setBrush(Qt::NoBrush);
-    painter.setPen(QPen(QColor(235, 235, 235, 200), 1.2));
-    painter.drawPath(curve(histograms.channel[ShownHistograms::LUMA], plot, tallest, false));
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    painter.drawImage(area.adjusted(PADDING, PADDING, -PADDING, -PADDING), plot_of(histograms));
     painter.restore();
 }
 

@@ -16,6 +16,7 @@ namespace {
 
 constexpr int CHECK_SIZE = 8;
 constexpr int CORNER_MARGIN = 6;
+constexpr int HISTOGRAM_SAMPLE_STEP = 2;
 
 const QPixmap& checkerboard_tile() {
     static const QPixmap tile = [] {
@@ -175,7 +176,10 @@ const ShownHistograms& PreviewBox::histogram() const {
     const QPixmap pixmap = shown_pixmap();
     if (pixmap.cacheKey() != histogram_key_) {
         histogram_key_ = pixmap.cacheKey();
-        histogram_ = shown_histograms(pixmap.isNull() ? QImage() : pixmap.toImage());
+        // Every other pixel each way: the same curves for a quarter of the time a slider step
+        // would otherwise spend on them.
+        histogram_ =
+            shown_histograms(pixmap.isNull() ? QImage() : pixmap.toImage(), HISTOGRAM_SAMPLE_STEP);
     }
     return histogram_;
 }

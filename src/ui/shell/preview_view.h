@@ -52,8 +52,8 @@ class PreviewBox : public QLabel {
     void set_compared_with(const PreviewBox* other);
     bool comparing() const { return compared_with_ != nullptr; }
 
-    // The histogram of what the box shows, drawn in its corner; counted from the fitted
-    // pixmap's few pixels when it changes, never from the full picture.
+    // The histogram of what the box shows, drawn in its corner; counted from every other pixel
+    // (each way) of the fitted pixmap when it changes, never from the full picture.
     void set_histogram_shown(bool shown);
     bool histogram_shown() const { return histogram_shown_; }
     const ShownHistograms& histogram() const;
