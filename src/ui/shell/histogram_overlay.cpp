@@ -45,7 +45,11 @@ QImage plot_of(const ShownHistograms& histograms) {
         auto* out = reinterpret_cast<QRgb*>(plot.scanLine(y));
         const int level_up = PLOT_HEIGHT - 1 - y;  // rows counted from the bottom
         for (std::size_t x = 0; x < 256; ++x) {
-            if (rows[ShownHistograms::LUMA][x] == level_up + 1) {
+            // The luma line joins each level's top to the previous one's.
+            const int luma = rows[ShownHistograms::LUMA][x];
+            const int before = rows[ShownHistograms::LUMA][x == 0 ? 0 : x - 1];
+            if (level_up + 1 >= std::min(luma, before) && level_up + 1 <= std::max(luma, before) &&
+                level_up + 1 > 0) {
                 out[x] = qRgba(230, 230, 230, 230);
                 continue;
             }
