@@ -1,5 +1,6 @@
 // The shell's hot paths on a 12-megapixel photo: building the edited preview, decoding a JPEG
-// into the working image (against the decoder alone), and showing the window.
+// into the working image (against the decoder alone), showing the window, a tone step with and
+// without the histogram; and a frame of the zoomed previews on a 50-megapixel picture.
 
 #include <benchmark/benchmark.h>
 
@@ -8,11 +9,19 @@
 #include <QElapsedTimer>
 #include <QImageReader>
 #include <QImageWriter>
+#include <QPainter>
+#include <QSlider>
 #include <QTemporaryDir>
+#include <algorithm>
+#include <cstring>
 
 #include "imaging/codecs/decode.h"
 #include "support/bench_photo.h"
+#include "ui/shell/histogram_overlay.h"
+#include "ui/shell/locked_previews.h"
 #include "ui/shell/main_window.h"
+#include "ui/shell/preview_row.h"
+#include "ui/shell/preview_view.h"
 #include "ui/shell/previews.h"
 
 namespace vexlora::bench {
@@ -66,6 +75,124 @@ void BM_WindowShown(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_WindowShown)->Unit(benchmark::kMillisecond);
+
+// 8660 × 5774, the photo tiled (a zoomed frame reads only what it shows, so the content
+// matters little, but flat areas would hide nothing either).
+const QImage& fifty_megapixels() {
+    static const QImage picture = [] {
+        const QImage& photo = bench_photo();
+        QImage big(8660, 5774, QImage::Format_RGBA8888);
+        for (int y = 0; y < big.height(); ++y) {
+            const uchar* in = photo.constScanLine(y % photo.height());
+            uchar* out = big.scanLine(y);
+            for (int x = 0; x < big.width(); x += photo.width()) {
+                const int run = std::min(photo.width(), big.width() - x);
+                std::memcpy(out + 4 * x, in, std::size_t(run) * 4);
+            }
+        }
+        return big;
+    }();
+    return picture;
+}
+
+// One frame of a pan: the shared region moves by a few pixels (back and forth, so it never
+// sticks at an edge) and both boxes draw it, as the window does on every mouse move.
+void BM_ZoomedPanFrame50MP(benchmark::State& state) {
+    const double zoom = double(state.range(0)) / 100.0;
+    const QImage& picture = fifty_megapixels();
+    PreviewBox original(QStringLiteral("No image"));
+    PreviewBox edited(QStringLiteral("No edits"));
+    QImage canvas(FULL_PREVIEW_SIZE, QImage::Format_ARGB32_Premultiplied);
+    for (PreviewBox* box : {&original, &edited}) {
+        box->resize(FULL_PREVIEW_SIZE);
+        box->set_picture(picture);
+    }
+    const QSizeF view = edited.view_size();
+    ViewRegion region = zoomed_about(ViewRegion{}, zoom, QPointF(300, 200), picture.size(), view);
+    int frame = 0;
+    for (auto _ : state) {
+        const QPointF step = (frame++ / 20) % 2 ? QPointF(-7, -5) : QPointF(7, 5);
+        region = panned(region, step, picture.size(), view);
+        for (PreviewBox* box : {&original, &edited}) {
+            box->set_region(region, picture.size());
+            box->render(&canvas);
+        }
+    }
+    state.SetLabel(edited.zoom_text().toStdString());
+}
+BENCHMARK(BM_ZoomedPanFrame50MP)
+    ->Arg(100)
+    ->Arg(800)
+    ->Arg(50)
+    ->Arg(20)
+    ->Unit(benchmark::kMillisecond);
+
+// One frame of a wheel zoom about the cursor, stepping in and out between 100 % and 800 %.
+void BM_ZoomStepFrame50MP(benchmark::State& state) {
+    const QImage& picture = fifty_megapixels();
+    PreviewBox original(QStringLiteral("No image"));
+    PreviewBox edited(QStringLiteral("No edits"));
+    QImage canvas(FULL_PREVIEW_SIZE, QImage::Format_ARGB32_Premultiplied);
+    for (PreviewBox* box : {&original, &edited}) {
+        box->resize(FULL_PREVIEW_SIZE);
+        box->set_picture(picture);
+    }
+    const QSizeF view = edited.view_size();
+    ViewRegion region = zoomed_about(ViewRegion{}, 1.0, QPointF(300, 200), picture.size(), view);
+    int frame = 0;
+    for (auto _ : state) {
+        const double steps = (frame++ / 9) % 2 ? -1 : 1;
+        region = zoom_stepped(region, steps, QPointF(211, 133), picture.size(), view);
+        for (PreviewBox* box : {&original, &edited}) {
+            box->set_region(region, picture.size());
+            box->render(&canvas);
+        }
+    }
+}
+BENCHMARK(BM_ZoomStepFrame50MP)->Unit(benchmark::kMillisecond);
+
+// A tone-slider step on the 12-megapixel photo in the shown window, painted: Arg 1 with the
+// histogram shown, Arg 0 without.
+void BM_ToneStepPainted(benchmark::State& state) {
+    WindowServices services;
+    AdvancedVexlora window(services);
+    window.show();
+    QApplication::processEvents();
+    window.edit_session().load(jpeg_of_photo(), bench_photo());
+    QApplication::processEvents();
+    if (state.range(0) == 1) {
+        window.findChild<LockedPreviews*>()->toggle_histogram();
+    }
+    int position = 0;
+    for (auto _ : state) {
+        position = (position + 1) % 10;
+        window.slider_brightness->setValue(5 + position);
+        window.preview_edited_label->repaint();
+    }
+    state.SetLabel(state.range(0) == 1 ? "histogram shown" : "no histogram");
+}
+BENCHMARK(BM_ToneStepPainted)->Arg(0)->Arg(1)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// What the histogram adds to a step, alone: counting the edited preview's pixels and drawing the
+// curves over the box.
+void BM_HistogramOfPreview(benchmark::State& state) {
+    const QImage preview = image_to_qpixmap(bench_photo(), FULL_PREVIEW_SIZE).toImage();
+    QImage canvas(FULL_PREVIEW_SIZE, QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        const ShownHistograms counts = shown_histograms(preview, 2);
+        QPainter painter(&canvas);
+        paint_histogram(painter, histogram_area(QRectF(canvas.rect())), counts);
+    }
+}
+BENCHMARK(BM_HistogramOfPreview)->Unit(benchmark::kMillisecond);
+
+void BM_HistogramCountOnly(benchmark::State& state) {
+    const QImage preview = image_to_qpixmap(bench_photo(), FULL_PREVIEW_SIZE).toImage();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(shown_histograms(preview, 2));
+    }
+}
+BENCHMARK(BM_HistogramCountOnly)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace vexlora::bench

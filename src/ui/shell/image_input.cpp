@@ -14,6 +14,7 @@
 #include "imaging/codecs/decode.h"
 #include "imaging/codecs/file_formats.h"
 #include "ui/shell/main_window.h"
+#include "ui/shell/preview_view.h"
 #include "ui/shell/previews.h"
 #include "ui/shell/prompts.h"
 
@@ -25,6 +26,10 @@ namespace {
 void show_image_in(QLabel* box, const QImage& image, const QString& empty_text) {
     if (!box) {
         return;
+    }
+    // The full picture, for the zoomed view.
+    if (auto* view = qobject_cast<PreviewBox*>(box)) {
+        view->set_picture(image);
     }
     if (image.isNull()) {
         box->clear();
@@ -130,6 +135,9 @@ void AdvancedVexlora::update_edited_preview() {
                                   edited.cacheKey() == document().original_image().cacheKey() &&
                                   !preview_original_label->pixmap().isNull();
     if (same_as_original) {
+        if (auto* view = qobject_cast<PreviewBox*>(preview_edited_label)) {
+            view->set_picture(edited);
+        }
         preview_edited_label->setText(QString());
         preview_edited_label->setPixmap(preview_original_label->pixmap());
     } else {

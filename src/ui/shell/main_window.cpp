@@ -18,7 +18,9 @@
 #include "ui/shell/assets.h"
 #include "ui/shell/busy_runner.h"
 #include "ui/shell/click_feedback.h"
+#include "ui/shell/locked_previews.h"
 #include "ui/shell/preview_row.h"
+#include "ui/shell/preview_view.h"
 #include "ui/shell/qt_prompts.h"
 #include "ui/shell/theme.h"
 #include "ui/tabs/tab_list.h"
@@ -37,15 +39,6 @@ QLabel* header_picture(const char* asset, const QSize& box) {
     if (!picture.isNull()) {
         label->setPixmap(picture.scaled(box, Qt::KeepAspectRatio, Qt::SmoothTransformation));
     }
-    return label;
-}
-
-QLabel* preview_box(const QString& text) {
-    auto* label = new QLabel(text);
-    label->setAlignment(Qt::AlignCenter);
-    label->setStyleSheet(QString::fromLatin1(PREVIEW_STYLE));
-    label->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    label->setScaledContents(false);
     return label;
 }
 
@@ -173,9 +166,12 @@ QWidget* AdvancedVexlora::build_preview_panel() {
     titles->addWidget(edited_title);
     layout->addLayout(titles);
 
-    preview_original_label = preview_box(QStringLiteral("No image"));
-    preview_edited_label = preview_box(QStringLiteral("No edits"));
+    auto* original_box = new PreviewBox(QStringLiteral("No image"));
+    auto* edited_box = new PreviewBox(QStringLiteral("No edits"));
+    preview_original_label = original_box;
+    preview_edited_label = edited_box;
     preview_row_ = new PreviewRowLayout(preview_original_label, preview_edited_label);
+    new LockedPreviews(original_box, edited_box, this);  // the window's child
     layout->addLayout(preview_row_);
 
     auto* buttons = new QHBoxLayout;
