@@ -23,6 +23,7 @@
 #include "ui/shell/preview_row.h"
 #include "ui/shell/preview_view.h"
 #include "ui/shell/previews.h"
+#include "ui/tabs/filters_tab.h"
 
 namespace vexlora::bench {
 namespace {
@@ -163,10 +164,16 @@ void BM_ToneStepPainted(benchmark::State& state) {
     if (state.range(0) == 1) {
         window.findChild<LockedPreviews*>()->toggle_histogram();
     }
+    QSlider* brightness = nullptr;
+    for (const std::unique_ptr<ToolTab>& tab : window.tool_tabs()) {
+        if (auto* filters = dynamic_cast<FiltersTab*>(tab.get())) {
+            brightness = filters->slider_brightness;
+        }
+    }
     int position = 0;
     for (auto _ : state) {
         position = (position + 1) % 10;
-        window.slider_brightness->setValue(5 + position);
+        brightness->setValue(5 + position);
         window.preview_edited_label->repaint();
     }
     state.SetLabel(state.range(0) == 1 ? "histogram shown" : "no histogram");

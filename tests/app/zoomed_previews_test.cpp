@@ -19,6 +19,7 @@
 
 #include "support/fake_prompts.h"
 #include "support/fixtures.h"
+#include "support/window_fixture.h"
 #include "ui/shell/locked_previews.h"
 #include "ui/shell/main_window.h"
 #include "ui/shell/preview_view.h"
@@ -102,7 +103,7 @@ class ZoomedPreviewsTest : public ::testing::Test {
     static QImage middle_of(const QImage& rendering) { return rendering.copy(0, 40, 600, 320); }
 
     void edit_to(const std::function<QImage(const QImage&)>& compute) {
-        ASSERT_TRUE(window->apply_edit("Painting", "Paint failed", compute));
+        ASSERT_TRUE(test::apply_edit(*window, "Painting", "Paint failed", compute));
         QCoreApplication::processEvents();
     }
 };
