@@ -252,14 +252,6 @@ constexpr ToolDeclaration APPLY_CROP{
     "", "Apply Crop", CROPPING, CROP_FAILED, nullptr, RECTANGLE, button_help, cropped,
 };
 
-const std::vector<const ToolDeclaration*>& controls() {
-    static const std::vector<const ToolDeclaration*> all = {
-        &ROTATE_LEFT, &ROTATE_RIGHT, &FLIP_HORIZONTAL, &FLIP_VERTICAL,
-        &UPRIGHT,     &STRAIGHTEN,   &APPLY_CROP,
-    };
-    return all;
-}
-
 QString orientation_description(int tag) {
     static const char* const SENTENCES[] = {
         "",

@@ -5,7 +5,6 @@
 // A control and its step compute through the same function, so they give the same bytes.
 
 #include <QString>
-#include <vector>
 
 #include "imaging/crop.h"
 #include "imaging/crop_geometry.h"
@@ -32,9 +31,6 @@ extern const ToolDeclaration FLIP_VERTICAL;
 extern const ToolDeclaration UPRIGHT;
 extern const ToolDeclaration STRAIGHTEN;
 extern const ToolDeclaration APPLY_CROP;
-
-// The controls above, in the order the tab shows them.
-const std::vector<const ToolDeclaration*>& controls();
 
 // One sentence for tags 2..8 saying how the file stores the picture and what Upright does;
 // empty for 1 and for values no camera writes.

@@ -33,6 +33,13 @@ const std::vector<const ToolDeclaration*>& tool_declarations() {
         &crop_rotate::CROP_RATIO_STEP,
         &crop_rotate::STRAIGHTEN_STEP,
         &crop_rotate::AUTO_ORIENT_STEP,
+        &crop_rotate::ROTATE_LEFT,
+        &crop_rotate::ROTATE_RIGHT,
+        &crop_rotate::FLIP_HORIZONTAL,
+        &crop_rotate::FLIP_VERTICAL,
+        &crop_rotate::UPRIGHT,
+        &crop_rotate::STRAIGHTEN,
+        &crop_rotate::APPLY_CROP,
         &EXPORT_IMAGE,
         &ICONIFY,
     };

@@ -32,29 +32,8 @@ QByteArray encoded(const QImage& image, const char* format) {
     return bytes;
 }
 
-// A JPEG with an EXIF block holding only the orientation, big-endian ("MM") or little ("II"),
-// placed right after the start-of-image marker as cameras write it.
 QByteArray jpeg_with_orientation(int tag, bool big_endian = true) {
-    const QByteArray jpeg = encoded(blocks(), "jpeg");
-    QByteArray tiff =
-        big_endian ? QByteArray("MM\0*\0\0\0\x08", 8) : QByteArray("II*\0\x08\0\0\0", 8);
-    const auto u16 = [big_endian](int v) {
-        QByteArray bytes(2, '\0');
-        bytes[big_endian ? 0 : 1] = char(v >> 8);
-        bytes[big_endian ? 1 : 0] = char(v & 0xff);
-        return bytes;
-    };
-    const auto u32 = [&u16, big_endian](int v) {
-        return big_endian ? u16(v >> 16) + u16(v & 0xffff) : u16(v & 0xffff) + u16(v >> 16);
-    };
-    tiff += u16(1);                                             // one entry
-    tiff += u16(0x0112) + u16(3) + u32(1) + u16(tag) + u16(0);  // Orientation, SHORT, 1 value
-    tiff += u32(0);                                             // no next directory
-    const QByteArray payload = QByteArray("Exif\0\0", 6) + tiff;
-    const int length = int(payload.size()) + 2;
-    const QByteArray app1 =
-        QByteArray("\xFF\xE1", 2) + char(length >> 8) + char(length & 0xff) + payload;
-    return jpeg.left(2) + app1 + jpeg.mid(2);
+    return test::jpeg_with_orientation(blocks(), tag, big_endian);
 }
 
 // What Qt's reader makes of the same bytes when it applies the tag itself.

@@ -1,7 +1,9 @@
 #include "support/fixtures.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QImageWriter>
 
 #include "imaging/working_image.h"
 
@@ -40,6 +42,32 @@ QString write_bytes(const QTemporaryDir& dir, const QString& name, const QByteAr
 
 QColor pixel(const QImage& image, int x, int y) {
     return image.pixelColor(x, y);
+}
+
+QByteArray jpeg_with_orientation(const QImage& image, int tag, bool big_endian) {
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter(&buffer, "jpeg").write(image.convertToFormat(QImage::Format_RGB32));
+    QByteArray tiff =
+        big_endian ? QByteArray("MM\0*\0\0\0\x08", 8) : QByteArray("II*\0\x08\0\0\0", 8);
+    const auto u16 = [big_endian](int v) {
+        QByteArray bytes(2, '\0');
+        bytes[big_endian ? 0 : 1] = char(v >> 8);
+        bytes[big_endian ? 1 : 0] = char(v & 0xff);
+        return bytes;
+    };
+    const auto u32 = [&u16, big_endian](int v) {
+        return big_endian ? u16(v >> 16) + u16(v & 0xffff) : u16(v & 0xffff) + u16(v >> 16);
+    };
+    tiff += u16(1);                                             // one entry
+    tiff += u16(0x0112) + u16(3) + u32(1) + u16(tag) + u16(0);  // Orientation, SHORT, 1 value
+    tiff += u32(0);                                             // no next directory
+    const QByteArray payload = QByteArray("Exif\0\0", 6) + tiff;
+    const int length = int(payload.size()) + 2;
+    const QByteArray app1 =
+        QByteArray("\xFF\xE1", 2) + char(length >> 8) + char(length & 0xff) + payload;
+    return jpeg.left(2) + app1 + jpeg.mid(2);
 }
 
 QString data_path(const QString& name) {

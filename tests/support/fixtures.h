@@ -22,6 +22,9 @@ QString write_image(const QTemporaryDir& dir, const QString& name, const QImage&
 QString write_bytes(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes);
 // The colour of one pixel, alpha included.
 QColor pixel(const QImage& image, int x, int y);
+// The image as a JPEG with an EXIF block holding only the orientation tag, big-endian ("MM") or
+// little ("II"), placed right after the start-of-image marker as cameras write it.
+QByteArray jpeg_with_orientation(const QImage& image, int tag, bool big_endian = true);
 // A path inside tests/data.
 QString data_path(const QString& name);
 // Writes the first half of the ONNX Runtime library beside the test programs to `path`: its

@@ -111,10 +111,8 @@ TEST(CropRotateTools, ControlsHaveTheirTextsAndAreNoSteps) {
         {STRAIGHTEN, "Straighten", "Straighten failed"},
         {APPLY_CROP, "Apply Crop", "Crop failed"},
     };
-    ASSERT_EQ(controls().size(), std::size(cases));
     for (size_t i = 0; i < std::size(cases); ++i) {
         SCOPED_TRACE(cases[i].label);
-        EXPECT_EQ(controls()[i], &cases[i].tool);
         EXPECT_STREQ(cases[i].tool.label, cases[i].label);
         EXPECT_STREQ(cases[i].tool.failure_heading, cases[i].failure);
         EXPECT_FALSE(cases[i].tool.is_step());

@@ -40,7 +40,11 @@ QSlider* slider_labelled(QWidget* root, const QString& text) {
 Action use_control_of(const ToolDeclaration& tool) {
     return [&tool](test::WindowFixture& f) {
         if (QPushButton* button = test::button_named(f.window.get(), tool.text())) {
-            button->click();
+            if (button->isEnabled()) {
+                button->click();
+            } else {
+                emit button->clicked();  // a control disabled without a picture still guards
+            }
         } else if (QSlider* slider = slider_labelled(f.window.get(), tool.text())) {
             slider->setValue(slider->value() == slider->maximum() ? slider->minimum()
                                                                   : slider->maximum());

@@ -4,8 +4,8 @@
 #include <QImageIOHandler>
 #include <QImageReader>
 
-#include "imaging/orientation.h"
 #include "imaging/codecs/quiet_decoding.h"
+#include "imaging/orientation.h"
 
 namespace vexlora {
 namespace {

@@ -19,6 +19,7 @@ const char* const ICON_SAVE = "icon_save.png";
 const char* const ICON_FILTERS = "icon_filters.png";
 const char* const ICON_ENHANCE_MAIN = "icon_enhance_main.png";
 const char* const ICON_BACKGROUND = "icon_background.png";
+const char* const ICON_CROP_ROTATE = "icon_crop_rotate.png";
 const char* const BUILT_IN_ICON = ":/vexlora.svg";
 
 namespace {

@@ -19,6 +19,7 @@ extern const char* const ICON_SAVE;
 extern const char* const ICON_FILTERS;
 extern const char* const ICON_ENHANCE_MAIN;
 extern const char* const ICON_BACKGROUND;
+extern const char* const ICON_CROP_ROTATE;
 
 // BASE_DIR: the absolute, link-resolved directory holding the program. Set once at start-up.
 const QString& base_dir();

@@ -76,6 +76,10 @@ AdvancedVexlora::AdvancedVexlora(WindowServices services, QWidget* parent)
 
 AdvancedVexlora::~AdvancedVexlora() = default;
 
+PreviewBox* AdvancedVexlora::edited_preview() {
+    return qobject_cast<PreviewBox*>(preview_edited_label);
+}
+
 void AdvancedVexlora::init_ui() {
     setWindowTitle(QStringLiteral("Vexlora"));
     setWindowIcon(window_icon());

@@ -46,6 +46,7 @@ class AdvancedVexlora : public QMainWindow, public TabHost {
     QWidget* dialog_parent() override { return this; }
     EditSession& edit_session() override { return session_; }
     std::shared_ptr<ForegroundSegmenter> segmenter() const override { return services_.segmenter; }
+    PreviewBox* edited_preview() override;
     BusyRunner& busy_runner() { return *busy_runner_; }
     // The tool tabs in the strip's order; empty until built.
     const std::vector<std::unique_ptr<ToolTab>>& tool_tabs() const { return tool_tabs_; }

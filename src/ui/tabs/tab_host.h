@@ -18,6 +18,7 @@ class QWidget;
 namespace vexlora {
 
 class ForegroundSegmenter;
+class PreviewBox;
 class Prompts;
 
 class TabHost {
@@ -31,6 +32,9 @@ class TabHost {
     virtual const ImageDocument& document() const = 0;
     // The cut-out's segmenter; may be null (the cut-out then reports that none is available).
     virtual std::shared_ptr<ForegroundSegmenter> segmenter() const = 0;
+    // The box that shows the edited picture, for what a tab draws over it (a crop frame, the
+    // straighten preview); null before the window is built.
+    virtual PreviewBox* edited_preview() = 0;
 
     // A push button wired the one way: icon 30 × 30 if the asset exists, click feedback, action.
     virtual QPushButton* make_button(const QString& text, const char* asset,

@@ -1,6 +1,7 @@
 #include "ui/tabs/tab_list.h"
 
 #include "ui/tabs/background_tab.h"
+#include "ui/tabs/crop_rotate_tab.h"
 #include "ui/tabs/enhancement_tab.h"
 #include "ui/tabs/export_tab.h"
 #include "ui/tabs/filters_tab.h"
@@ -21,7 +22,7 @@ std::unique_ptr<ToolTab> make(TabHost& host) {
 const std::vector<TabFactory>& tab_factories() {
     static const std::vector<TabFactory> tabs = {
         &make<FiltersTab>, &make<EnhancementTab>, &make<BackgroundTab>, &make<ResizeTab>,
-        &make<SocialTab>,  &make<ExportTab>,      &make<IconifyTab>,
+        &make<SocialTab>,  &make<ExportTab>,      &make<IconifyTab>,    &make<CropRotateTab>,
     };
     return tabs;
 }

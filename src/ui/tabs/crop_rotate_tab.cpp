@@ -1,0 +1,278 @@
+#include "ui/tabs/crop_rotate_tab.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QSlider>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <initializer_list>
+
+#include "tools/crop_rotate.h"
+#include "tools/parameter_values.h"
+#include "tools/resize.h"
+#include "ui/shell/assets.h"
+#include "ui/shell/preview_view.h"
+#include "ui/tabs/crop_overlay.h"
+#include "ui/tabs/straighten_preview.h"
+#include "ui/tabs/tab_host.h"
+
+namespace vexlora {
+namespace {
+
+const char* const TITLE = "Crop & Rotate";
+const char* const HEADING = "Crop and Rotate";
+const char* const FREE_RATIO = "Free";
+const char* const ORIGINAL_RATIO = "Original";
+const char* const FIXED_RATIOS[] = {"1:1", "4:5", "3:2", "2:3", "16:9", "9:16"};
+constexpr int STRAIGHTEN_POSITIONS_PER_DEGREE = 10;
+constexpr int STRAIGHTEN_LIMIT_DEGREES = 45;
+// A keyboard change is applied once the keys rest, not at every step.
+constexpr int STRAIGHTEN_REST_MS = 700;
+
+QStringList ratio_items() {
+    QStringList items{QString::fromLatin1(FREE_RATIO), QString::fromLatin1(ORIGINAL_RATIO)};
+    for (const char* ratio : FIXED_RATIOS) {
+        items << QString::fromLatin1(ratio);
+    }
+    return items + preset_names();
+}
+
+double degrees_of(int position) {
+    return double(position) / STRAIGHTEN_POSITIONS_PER_DEGREE;
+}
+
+}  // namespace
+
+CropRotateTab::CropRotateTab(TabHost& host) : ToolTab(host) {}
+
+CropRotateTab::~CropRotateTab() {
+    delete crop_overlay_;
+    delete straighten_preview_;
+}
+
+void CropRotateTab::build_crop_rotate_tab() {
+    QWidget* page = nullptr;
+    QVBoxLayout* layout = host_.make_tab_page(page, QString::fromLatin1(HEADING), 8);
+
+    auto* turns = new QHBoxLayout;
+    rotate_left_button =
+        host_.make_tool_button(crop_rotate::ROTATE_LEFT, [this] { rotate_left(); });
+    rotate_right_button =
+        host_.make_tool_button(crop_rotate::ROTATE_RIGHT, [this] { rotate_right(); });
+    flip_horizontal_button =
+        host_.make_tool_button(crop_rotate::FLIP_HORIZONTAL, [this] { flip_horizontal(); });
+    flip_vertical_button =
+        host_.make_tool_button(crop_rotate::FLIP_VERTICAL, [this] { flip_vertical(); });
+    upright_button = host_.make_tool_button(crop_rotate::UPRIGHT, [this] { upright(); });
+    orientation_label = new QLabel;
+    orientation_label->setWordWrap(true);
+    for (QWidget* widget : std::initializer_list<QWidget*>{rotate_left_button, rotate_right_button,
+                                                           flip_horizontal_button,
+                                                           flip_vertical_button, upright_button}) {
+        turns->addWidget(widget);
+    }
+    turns->addWidget(orientation_label, 1);
+    layout->addLayout(turns);
+
+    auto* straighten = new QHBoxLayout;
+    straighten_slider = new QSlider(Qt::Horizontal);
+    straighten_slider->setRange(-STRAIGHTEN_LIMIT_DEGREES * STRAIGHTEN_POSITIONS_PER_DEGREE,
+                                STRAIGHTEN_LIMIT_DEGREES * STRAIGHTEN_POSITIONS_PER_DEGREE);
+    straighten_slider->setValue(0);
+    straighten_slider->setAccessibleName(crop_rotate::STRAIGHTEN.text());
+    straighten_value_label = new QLabel;
+    show_straighten_value(0);
+    straighten_rest_ = new QTimer(page);
+    straighten_rest_->setSingleShot(true);
+    straighten_rest_->setInterval(STRAIGHTEN_REST_MS);
+    QObject::connect(straighten_rest_, &QTimer::timeout, page, [this] { apply_straighten(); });
+    QObject::connect(straighten_slider, &QSlider::sliderPressed, page, [this] {
+        straighten_rest_->stop();
+        on_straighten_change(straighten_slider->value());
+    });
+    QObject::connect(straighten_slider, &QSlider::valueChanged, page,
+                     [this](int position) { on_straighten_change(position); });
+    QObject::connect(straighten_slider, &QSlider::sliderReleased, page,
+                     [this] { apply_straighten(); });
+
+    crop_button = host_.make_button(QStringLiteral("Crop…"), nullptr, [this] { start_crop(); });
+    ratio_combo = new QComboBox;
+    ratio_combo->addItems(ratio_items());
+    ratio_combo->setAccessibleName(QStringLiteral("Crop ratio"));
+    QObject::connect(ratio_combo, &QComboBox::currentIndexChanged, page, [this] {
+        if (crop_overlay_) {
+            const std::optional<AspectRatio> ratio = chosen_ratio();
+            crop_overlay_->set_ratio(ratio);
+        }
+    });
+    apply_crop_button = host_.make_tool_button(crop_rotate::APPLY_CROP, [this] { apply_crop(); });
+    cancel_crop_button =
+        host_.make_button(QStringLiteral("Cancel"), nullptr, [this] { cancel_crop(); });
+    // Label, slider, value: the filter tab's slider rows have the same shape.
+    straighten->addWidget(new QLabel(crop_rotate::STRAIGHTEN.text()));
+    straighten->addWidget(straighten_slider, 1);
+    straighten->addWidget(straighten_value_label);
+    layout->addLayout(straighten);
+
+    auto* crop = new QHBoxLayout;
+    for (QWidget* widget : std::initializer_list<QWidget*>{crop_button, ratio_combo,
+                                                           apply_crop_button, cancel_crop_button}) {
+        crop->addWidget(widget);
+    }
+    crop->addStretch();
+    layout->addLayout(crop);
+    show_crop_controls(false);
+    layout->addStretch();
+    host_.add_tab(page, ICON_CROP_ROTATE, QString::fromLatin1(TITLE));
+
+    EditSession& session = host_.edit_session();
+    QObject::connect(&session, &EditSession::buttonStatesChanged, page,
+                     [this] { refresh_upright(); });
+    // The frame is drawn for the picture it was started on: any other change of it ends the mode.
+    QObject::connect(&session, &EditSession::editedChanged, page, [this] { end_crop_mode(); });
+    refresh_upright();
+}
+
+void CropRotateTab::turn(const ToolDeclaration& tool) {
+    if (host_.ensure_image_loaded() && host_.apply_tool(tool)) {
+        host_.edit_session().mark_turned();
+    }
+}
+
+void CropRotateTab::rotate_left() {
+    turn(crop_rotate::ROTATE_LEFT);
+}
+
+void CropRotateTab::rotate_right() {
+    turn(crop_rotate::ROTATE_RIGHT);
+}
+
+void CropRotateTab::flip_horizontal() {
+    turn(crop_rotate::FLIP_HORIZONTAL);
+}
+
+void CropRotateTab::flip_vertical() {
+    turn(crop_rotate::FLIP_VERTICAL);
+}
+
+void CropRotateTab::upright() {
+    if (host_.ensure_image_loaded() && host_.document().can_apply_stored_orientation() &&
+        host_.apply_tool(crop_rotate::UPRIGHT)) {
+        host_.edit_session().mark_turned();
+    }
+}
+
+void CropRotateTab::refresh_upright() {
+    const ImageDocument& document = host_.document();
+    const bool can_apply = document.is_loaded() && document.can_apply_stored_orientation();
+    upright_button->setEnabled(can_apply);
+    orientation_label->setText(
+        can_apply ? crop_rotate::orientation_description(document.stored_orientation())
+                  : QString());
+}
+
+void CropRotateTab::show_straighten_value(int position) {
+    straighten_value_label->setText(QString::number(degrees_of(position), 'f', 1) +
+                                    QStringLiteral("°"));
+}
+
+void CropRotateTab::on_straighten_change(int position) {
+    if (position != 0 && !host_.document().is_loaded()) {
+        const QSignalBlocker quiet(straighten_slider);
+        straighten_slider->setValue(0);
+        show_straighten_value(0);
+        host_.ensure_image_loaded();  // says why nothing turns
+        return;
+    }
+    show_straighten_value(position);
+    PreviewBox* box = host_.edited_preview();
+    if (!straighten_preview_ && box && !box->pixmap().isNull()) {
+        straighten_preview_ = new StraightenPreview(box, box->pixmap().toImage());
+    }
+    if (straighten_preview_) {
+        straighten_preview_->set_degrees(degrees_of(position));
+    }
+    if (!straighten_slider->isSliderDown()) {
+        straighten_rest_->start();
+    }
+}
+
+void CropRotateTab::end_straighten_preview() {
+    delete straighten_preview_;
+}
+
+void CropRotateTab::apply_straighten() {
+    straighten_rest_->stop();
+    const double degrees = degrees_of(straighten_slider->value());
+    end_straighten_preview();
+    {
+        const QSignalBlocker quiet(straighten_slider);
+        straighten_slider->setValue(0);
+    }
+    show_straighten_value(0);
+    if (degrees != 0 && host_.ensure_image_loaded()) {
+        host_.apply_tool(crop_rotate::STRAIGHTEN, {degrees});
+    }
+}
+
+std::optional<AspectRatio> CropRotateTab::chosen_ratio() const {
+    const QString item = ratio_combo->currentText();
+    if (item == QLatin1String(FREE_RATIO)) {
+        return std::nullopt;
+    }
+    if (item == QLatin1String(ORIGINAL_RATIO)) {
+        const QSize size = host_.document().edited_image().size();
+        return size.isEmpty()
+                   ? std::nullopt
+                   : std::optional<AspectRatio>({double(size.width()), double(size.height())});
+    }
+    if (const std::optional<QSize> preset = preset_size(item)) {
+        return AspectRatio{double(preset->width()), double(preset->height())};
+    }
+    return parse_aspect_ratio(item);
+}
+
+void CropRotateTab::start_crop() {
+    if (crop_overlay_ || !host_.ensure_image_loaded() || !host_.edited_preview()) {
+        return;
+    }
+    crop_overlay_ = new CropOverlay(host_.edited_preview(), host_.document().edited_image().size(),
+                                    chosen_ratio());
+    QObject::connect(crop_overlay_, &CropOverlay::applyRequested, crop_overlay_,
+                     [this] { apply_crop(); });
+    QObject::connect(crop_overlay_, &CropOverlay::cancelRequested, crop_overlay_,
+                     [this] { cancel_crop(); });
+    show_crop_controls(true);
+}
+
+void CropRotateTab::apply_crop() {
+    if (!host_.ensure_image_loaded() || !crop_overlay_) {
+        return;
+    }
+    const QRect chosen = crop_overlay_->frame().rect();
+    end_crop_mode();
+    host_.apply_tool(crop_rotate::APPLY_CROP, {PixelRectangle{chosen.left(), chosen.top(),
+                                                              chosen.width(), chosen.height()}});
+}
+
+void CropRotateTab::cancel_crop() {
+    end_crop_mode();
+}
+
+void CropRotateTab::end_crop_mode() {
+    if (crop_overlay_) {
+        crop_overlay_->deleteLater();
+        crop_overlay_ = nullptr;
+    }
+    show_crop_controls(false);
+}
+
+void CropRotateTab::show_crop_controls(bool cropping) {
+    crop_button->setVisible(!cropping);
+    apply_crop_button->setVisible(cropping);
+    cancel_crop_button->setVisible(cropping);
+}
+
+}  // namespace vexlora

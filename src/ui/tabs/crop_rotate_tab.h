@@ -1,0 +1,76 @@
+#pragma once
+// The "Crop & Rotate" tab: quarter turns, flips, "Upright" (the stored orientation tag applied on
+// request), the straighten slider with a live preview, and the crop mode over the edited preview.
+// Each action is one edit operation through the tools' own computations.
+
+#include <QPointer>
+#include <QSize>
+#include <optional>
+
+#include "imaging/crop_geometry.h"
+#include "tools/tool_declaration.h"
+#include "ui/tabs/crop_overlay.h"
+#include "ui/tabs/straighten_preview.h"
+#include "ui/tabs/tool_tab.h"
+
+class QComboBox;
+class QLabel;
+class QPushButton;
+class QSlider;
+class QTimer;
+
+namespace vexlora {
+
+class CropRotateTab : public ToolTab {
+  public:
+    explicit CropRotateTab(TabHost& host);
+    ~CropRotateTab() override;
+
+    void build() override { build_crop_rotate_tab(); }
+    void build_crop_rotate_tab();
+
+    void rotate_left();
+    void rotate_right();
+    void flip_horizontal();
+    void flip_vertical();
+    void upright();
+    // The slider moved: the preview shows the turn; a keyboard change is applied once it rests.
+    void on_straighten_change(int position);
+    // The turn of the slider's value applied to the full picture; the slider returns to 0.
+    void apply_straighten();
+    void start_crop();
+    void apply_crop();
+    void cancel_crop();
+
+    // The ratio box's current choice: nothing for "Free".
+    std::optional<AspectRatio> chosen_ratio() const;
+    bool cropping() const { return crop_overlay_ != nullptr; }
+    CropOverlay* crop_overlay() const { return crop_overlay_; }
+
+    QPushButton* rotate_left_button = nullptr;
+    QPushButton* rotate_right_button = nullptr;
+    QPushButton* flip_horizontal_button = nullptr;
+    QPushButton* flip_vertical_button = nullptr;
+    QPushButton* upright_button = nullptr;
+    QLabel* orientation_label = nullptr;
+    QSlider* straighten_slider = nullptr;
+    QLabel* straighten_value_label = nullptr;
+    QPushButton* crop_button = nullptr;
+    QComboBox* ratio_combo = nullptr;
+    QPushButton* apply_crop_button = nullptr;
+    QPushButton* cancel_crop_button = nullptr;
+
+  private:
+    void turn(const ToolDeclaration& tool);
+    void refresh_upright();
+    void show_straighten_value(int position);
+    void end_straighten_preview();
+    void end_crop_mode();
+    void show_crop_controls(bool cropping);
+
+    QPointer<CropOverlay> crop_overlay_;
+    QPointer<StraightenPreview> straighten_preview_;
+    QTimer* straighten_rest_ = nullptr;
+};
+
+}  // namespace vexlora
