@@ -25,7 +25,7 @@ using Transform = std::function<QImage(const QImage&)>;
 TEST(CropRotateTab, ComesAfterTheOtherTabsWithItsControls) {
     test::WindowFixture f;
     const int last = f.window->tabs->count() - 1;
-    EXPECT_EQ(f.window->tabs->tabText(last), QStringLiteral("Crop & Rotate"));
+    EXPECT_EQ(f.window->tabs->tabText(last), QStringLiteral("Crop && Rotate"));  // shows one "&"
     EXPECT_EQ(f.window->tabs->tabText(last - 1), QStringLiteral("Iconify"));
     CropRotateTab& tab = f.tab<CropRotateTab>();
     const QStringList expected_first = {"Free", "Original", "1:1",  "4:5",

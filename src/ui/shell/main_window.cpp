@@ -281,7 +281,8 @@ QVBoxLayout* AdvancedVexlora::make_tab_page(QWidget*& page, const QString& title
 }
 
 void AdvancedVexlora::add_tab(QWidget* page, const char* asset, const QString& title) {
-    tabs->addTab(page, asset_icon(asset), title);
+    // A title is shown as written: "&" would otherwise mark the next letter as a shortcut.
+    tabs->addTab(page, asset_icon(asset), QString(title).replace(u'&', QStringLiteral("&&")));
 }
 
 void AdvancedVexlora::finish_row_tab(QWidget* page, QVBoxLayout* layout, QHBoxLayout* row,
