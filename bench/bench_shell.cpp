@@ -96,27 +96,35 @@ const QImage& fifty_megapixels() {
     return picture;
 }
 
+// Both boxes at full size showing the picture, and the canvas a frame is drawn on.
+struct BoxPair {
+    explicit BoxPair(const QImage& picture) {
+        for (PreviewBox* box : {&original, &edited}) {
+            box->resize(FULL_PREVIEW_SIZE);
+            box->set_picture(picture);
+        }
+    }
+    PreviewBox original{QStringLiteral("No image")};
+    PreviewBox edited{QStringLiteral("No edits")};
+    QImage canvas{FULL_PREVIEW_SIZE, QImage::Format_ARGB32_Premultiplied};
+};
+
 // One frame of a pan: the shared region moves by a few pixels (back and forth, so it never
 // sticks at an edge) and both boxes draw it, as the window does on every mouse move.
 void BM_ZoomedPanFrame50MP(benchmark::State& state) {
     const double zoom = double(state.range(0)) / 100.0;
     const QImage& picture = fifty_megapixels();
-    PreviewBox original(QStringLiteral("No image"));
-    PreviewBox edited(QStringLiteral("No edits"));
-    QImage canvas(FULL_PREVIEW_SIZE, QImage::Format_ARGB32_Premultiplied);
-    for (PreviewBox* box : {&original, &edited}) {
-        box->resize(FULL_PREVIEW_SIZE);
-        box->set_picture(picture);
-    }
+    BoxPair boxes(picture);
+    PreviewBox& edited = boxes.edited;
     const QSizeF view = edited.view_size();
     ViewRegion region = zoomed_about(ViewRegion{}, zoom, QPointF(300, 200), picture.size(), view);
     int frame = 0;
     for (auto _ : state) {
         const QPointF step = (frame++ / 20) % 2 ? QPointF(-7, -5) : QPointF(7, 5);
         region = panned(region, step, picture.size(), view);
-        for (PreviewBox* box : {&original, &edited}) {
+        for (PreviewBox* box : {&boxes.original, &boxes.edited}) {
             box->set_region(region, picture.size());
-            box->render(&canvas);
+            box->render(&boxes.canvas);
         }
     }
     state.SetLabel(edited.zoom_text().toStdString());
@@ -131,22 +139,17 @@ BENCHMARK(BM_ZoomedPanFrame50MP)
 // One frame of a wheel zoom about the cursor, stepping in and out between 100 % and 800 %.
 void BM_ZoomStepFrame50MP(benchmark::State& state) {
     const QImage& picture = fifty_megapixels();
-    PreviewBox original(QStringLiteral("No image"));
-    PreviewBox edited(QStringLiteral("No edits"));
-    QImage canvas(FULL_PREVIEW_SIZE, QImage::Format_ARGB32_Premultiplied);
-    for (PreviewBox* box : {&original, &edited}) {
-        box->resize(FULL_PREVIEW_SIZE);
-        box->set_picture(picture);
-    }
+    BoxPair boxes(picture);
+    PreviewBox& edited = boxes.edited;
     const QSizeF view = edited.view_size();
     ViewRegion region = zoomed_about(ViewRegion{}, 1.0, QPointF(300, 200), picture.size(), view);
     int frame = 0;
     for (auto _ : state) {
         const double steps = (frame++ / 9) % 2 ? -1 : 1;
         region = zoom_stepped(region, steps, QPointF(211, 133), picture.size(), view);
-        for (PreviewBox* box : {&original, &edited}) {
+        for (PreviewBox* box : {&boxes.original, &boxes.edited}) {
             box->set_region(region, picture.size());
-            box->render(&canvas);
+            box->render(&boxes.canvas);
         }
     }
 }
