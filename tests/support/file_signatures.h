@@ -2,17 +2,18 @@
 // What a file's first bytes say it is. Decoders detect the format by content, so reading a file
 // back cannot tell a BMP export that wrote PNG bytes from a right one; its header can.
 #include <QByteArray>
-#include <QtEndian>
 #include <string>
 
 namespace vexlora::test {
 
-inline quint32 le32_at(const QByteArray& bytes, int offset) {
-    return qFromLittleEndian<quint32>(bytes.constData() + offset);
+// Byte by byte through at(): the compiler cannot see the callers' size checks through a raw
+// pointer into a possibly empty array, and warns.
+inline quint16 le16_at(const QByteArray& bytes, int offset) {
+    return quint16(uchar(bytes.at(offset)) | uchar(bytes.at(offset + 1)) << 8);
 }
 
-inline quint16 le16_at(const QByteArray& bytes, int offset) {
-    return qFromLittleEndian<quint16>(bytes.constData() + offset);
+inline quint32 le32_at(const QByteArray& bytes, int offset) {
+    return quint32(le16_at(bytes, offset)) | quint32(le16_at(bytes, offset + 2)) << 16;
 }
 
 // "png", "jpeg", "bmp" (a BITMAPV4 header with BI_BITFIELDS masks, the one kind we write),
