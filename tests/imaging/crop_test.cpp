@@ -44,7 +44,8 @@ TEST(Crop, ARectangleOutsideThePictureIsRefusedNamingItsSize) {
         {10, 10, huge, 1},
     };
     for (const PixelRectangle& r : refused) {
-        SCOPED_TRACE(r.left * 1000 + r.width);
+        SCOPED_TRACE(testing::Message()
+                     << r.width << "x" << r.height << "+" << r.left << "+" << r.top);
         try {
             crop_pixels(source, r);
             ADD_FAILURE() << "not refused";
