@@ -9,11 +9,13 @@
 #include <QElapsedTimer>
 #include <QImageReader>
 #include <QImageWriter>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QSlider>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 #include "imaging/codecs/decode.h"
 #include "support/bench_photo.h"
@@ -23,6 +25,7 @@
 #include "ui/shell/preview_row.h"
 #include "ui/shell/preview_view.h"
 #include "ui/shell/previews.h"
+#include "ui/tabs/crop_overlay.h"
 #include "ui/tabs/filters_tab.h"
 
 namespace vexlora::bench {
@@ -203,6 +206,34 @@ void BM_HistogramCountOnly(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_HistogramCountOnly)->Unit(benchmark::kMillisecond);
+
+// One frame of a crop-mode drag on the 50-megapixel picture: the frame's corner follows the mouse
+// and the edited box is drawn with the frame over it, as the GUI thread does on every mouse move.
+void BM_CropDragFrame50MP(benchmark::State& state) {
+    const QImage& picture = fifty_megapixels();
+    BoxPair boxes(picture);
+    boxes.edited.setPixmap(image_to_qpixmap(picture, FULL_PREVIEW_SIZE));
+    CropOverlay overlay(&boxes.edited, picture.size(), std::nullopt);
+    const QRectF frame = overlay.to_view(overlay.frame().rect());
+    QPointF corner = frame.bottomRight();
+    QMouseEvent press(QEvent::MouseButtonPress, corner, corner, Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QCoreApplication::sendEvent(&overlay, &press);
+    int frame_number = 0;
+    for (auto _ : state) {
+        const double step = (frame_number++ / 20) % 2 ? 3 : -3;
+        corner += QPointF(step, step);
+        QMouseEvent move(QEvent::MouseMove, corner, corner, Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        QCoreApplication::sendEvent(&overlay, &move);
+        boxes.edited.render(&boxes.canvas);
+    }
+    state.SetLabel(QStringLiteral("%1 x %2")
+                       .arg(overlay.frame().rect().width())
+                       .arg(overlay.frame().rect().height())
+                       .toStdString());
+}
+BENCHMARK(BM_CropDragFrame50MP)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace vexlora::bench
