@@ -171,6 +171,14 @@ QByteArray detect_format(QImageReader& reader, const QByteArray& head) {
     return format;
 }
 
+// The pixel format the reader announces. Qt's JPEG reader can answer a damaged header with an
+// uninitialised value: one outside the enumeration counts as none announced.
+QImage::Format announced_format(QImageReader& reader) {
+    const int raw = static_cast<int>(reader.imageFormat());
+    return raw > QImage::Format_Invalid && raw < QImage::NImageFormats ? QImage::Format(raw)
+                                                                       : QImage::Format_Invalid;
+}
+
 QImage read_first_frame(QImageReader& reader, const QByteArray& data) {
     QImageReader::setAllocationLimit(ALLOCATION_LIMIT_MB);
     const QuietDecoding quiet;
@@ -183,7 +191,7 @@ QImage read_first_frame(QImageReader& reader, const QByteArray& data) {
     if (size.isValid()) {
         check_allocation_limit(size.width(), size.height());
     }
-    const QImage::Format announced = reader.imageFormat();
+    const QImage::Format announced = announced_format(reader);
     check_decoded_size(size, announced);
     if (format == "gif") {
         check_gif_screen(data);
