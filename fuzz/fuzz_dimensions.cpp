@@ -1,20 +1,54 @@
-// Reading a typed size: any text gives a size or a DimensionsError, never anything else.
+// Reading a typed size, crop rectangle or ratio: any text gives a value or a ParameterValueError,
+// never anything else.
 
 #include <QString>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 
 #include "fuzz_support.h"
-#include "tools/resize.h"
+#include "tools/parameter_values.h"
+
+namespace {
+
+using namespace vexlora;
+
+void read_size(const QString& text) {
+    try {
+        const Dimensions dimensions = parse_dimensions(text);
+        fuzz::require((!dimensions.width || *dimensions.width > 0) &&
+                          (!dimensions.height || *dimensions.height > 0),
+                      "a read size is positive or marked too large");
+    } catch (const DimensionsError&) {
+    }
+}
+
+void read_rectangle(const QString& text) {
+    try {
+        const PixelRectangle r = parse_crop_rectangle(text);
+        fuzz::require(
+            r.width > 0 && r.height > 0 && r.left >= 0 && r.top >= 0,
+            "a read rectangle has a positive size and lies right of and below the origin");
+    } catch (const ParameterValueError&) {
+    }
+}
+
+void read_ratio(const QString& text) {
+    try {
+        const AspectRatio ratio = parse_aspect_ratio(text);
+        fuzz::require(ratio.width > 0 && ratio.height > 0 && std::isfinite(ratio.width) &&
+                          std::isfinite(ratio.height),
+                      "a read ratio is positive and finite");
+    } catch (const ParameterValueError&) {
+    }
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QString text = QString::fromUtf8(reinterpret_cast<const char*>(data), qsizetype(size));
-    try {
-        const vexlora::Dimensions dimensions = vexlora::parse_dimensions(text);
-        vexlora::fuzz::require((!dimensions.width || *dimensions.width > 0) &&
-                                   (!dimensions.height || *dimensions.height > 0),
-                               "a read size is positive or marked too large");
-    } catch (const vexlora::DimensionsError&) {
-    }
+    read_size(text);
+    read_rectangle(text);
+    read_ratio(text);
     return 0;
 }
