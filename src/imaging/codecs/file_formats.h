@@ -27,7 +27,7 @@ struct FileFormat {
     QStringList extensions;  // in the filter's order, in lower case, the name's own included
     QByteArray (*encode)(const QImage& image);  // the whole file's bytes; throws on failure
     bool keeps_alpha;
-    // One of the export tab's formats, and in the classic "Images (...)" filter of the open
+    // One of the export tab's formats, and in the "Images (...)" filter of the open
     // dialogs; a format that is not is written by Save As and the batch tool only.
     bool in_export_list;
     // The encoder at a quality of 1..100 (the batch tool's --quality); nullptr for a format

@@ -92,7 +92,7 @@ WebPConfig config_for(bool lossless, int quality) {
         throw std::runtime_error("The WebP library on this system is not the one built against.");
     }
     if (lossless) {
-        // Level 6 of cwebp's -z scale: a middle effort, as its default is.
+        // Level 6 of libwebp's 0..9 scale (method 4, effort 75): its own default for lossless.
         WebPConfigLosslessPreset(&config, 6);
         config.exact = 1;  // keep the colours of fully transparent pixels too
     } else {
