@@ -5,6 +5,9 @@ find_package(ZLIB REQUIRED)
 # ISA-L's igzip deflates the PNG files we write, on every core (imaging/codecs/png.cpp).
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(ISAL REQUIRED IMPORTED_TARGET libisal)
+# libwebp writes WebP files, so that lossless and the quality are exactly what is asked
+# (imaging/codecs/webp.cpp).
+pkg_check_modules(WEBP REQUIRED IMPORTED_TARGET libwebp)
 
 # Debian ships OpenCV's modules without its CMake package unless the full
 # libopencv-dev is installed, so the three modules we use are found by hand.

@@ -1,5 +1,6 @@
-// Each writer (PNG, BMP, ICO) round-tripped through the decoder: a picture built from the
-// input must come back with the same pixels.
+// Each writer (PNG, BMP, ICO, lossless WebP) round-tripped through the decoder: a picture built
+// from the input must come back with the same pixels; a lossy WebP of it must come back opaque
+// at its size.
 
 #include <QByteArray>
 #include <QImage>
@@ -12,6 +13,8 @@
 #include "imaging/codecs/decode.h"
 #include "imaging/codecs/ico.h"
 #include "imaging/codecs/png.h"
+#include "imaging/codecs/webp.h"
+#include "imaging/rgb_only.h"
 #include "imaging/working_image.h"
 
 namespace {
@@ -51,6 +54,18 @@ bool same_pixels(const QImage& a, const QImage& b) {
     return true;
 }
 
+bool is_opaque(const QImage& image) {
+    for (int y = 0; y < image.height(); ++y) {
+        const uchar* row = image.constScanLine(y);
+        for (int x = 0; x < image.width(); ++x) {
+            if (row[4 * x + 3] != 255) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -69,5 +84,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             "BMP keeps every pixel");
     require(same_pixels(vexlora::decode_image_bytes(vexlora::encode_ico(image)), image),
             "ICO keeps every pixel");
+    require(same_pixels(vexlora::decode_image_bytes(
+                            vexlora::encode_webp_at_quality(image, vexlora::WEBP_LOSSLESS_QUALITY)),
+                        image),
+            "lossless WebP keeps every pixel");
+    const QImage opaque = vexlora::rgb_only(image);
+    const QImage lossy = vexlora::decode_image_bytes(vexlora::encode_webp_at_quality(opaque, 50));
+    require(lossy.size() == image.size() && is_opaque(lossy),
+            "lossy WebP keeps the size and stays opaque");
     return 0;
 }

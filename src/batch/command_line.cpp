@@ -76,6 +76,19 @@ void set_icon_size(Pipeline& pipeline, const QString& value) {
     }
 }
 
+void set_quality(Pipeline& pipeline, const QString& value) {
+    bool ok = false;
+    const int quality = value.toInt(&ok);
+    if (!ok || quality < MIN_QUALITY || quality > MAX_QUALITY) {
+        throw UsageError(QStringLiteral("--quality takes a whole number from %1 to %2, not '%3'")
+                             .arg(MIN_QUALITY)
+                             .arg(MAX_QUALITY)
+                             .arg(value)
+                             .toStdString());
+    }
+    pipeline.options.quality = quality;
+}
+
 // Carries out `option`, given its value when it takes one.
 void apply_option(const OptionDeclaration& option, const QString& value, Request& request) {
     switch (option.id) {
@@ -85,6 +98,9 @@ void apply_option(const OptionDeclaration& option, const QString& value, Request
             break;
         case OptionId::IconSize:
             set_icon_size(request.pipeline, value);
+            break;
+        case OptionId::Quality:
+            set_quality(request.pipeline, value);
             break;
         case OptionId::Time:
             request.time = true;

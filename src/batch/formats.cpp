@@ -11,15 +11,33 @@
 namespace vexlora::batch {
 namespace {
 
+void refuse_quality(const OutputOptions& options) {
+    if (options.quality != 0) {
+        throw UsageError(QStringLiteral("--quality is only for --format %1")
+                             .arg(quality_format_names().join(QStringLiteral(" or ")))
+                             .toStdString());
+    }
+}
+
+QByteArray encode_with(const FileFormat& format, const QImage& image,
+                       const OutputOptions& options) {
+    return options.quality != 0 ? format.encode_at_quality(image, options.quality)
+                                : format.encode(image);
+}
+
 OutputFormat output_format_of(const FileFormat& format) {
-    return OutputFormat{
-        format.lower_name(), format.other_names(),
-        [&format](const QImage& image, const OutputOptions&) { return format.encode(image); },
-        [](const OutputOptions& options) {
-            if (options.icon_size != 0) {
-                throw UsageError("--icon-size is only for --format ico");
-            }
-        }};
+    return OutputFormat{format.lower_name(), format.other_names(),
+                        [&format](const QImage& image, const OutputOptions& options) {
+                            return encode_with(format, image, options);
+                        },
+                        [&format](const OutputOptions& options) {
+                            if (options.icon_size != 0) {
+                                throw UsageError("--icon-size is only for --format ico");
+                            }
+                            if (format.encode_at_quality == nullptr) {
+                                refuse_quality(options);
+                            }
+                        }};
 }
 
 bool register_file_formats() {
@@ -30,6 +48,7 @@ bool register_file_formats() {
 }
 
 void check_icon_options(const OutputOptions& options) {
+    refuse_quality(options);
     if (options.icon_size == 0) {
         throw UsageError(QStringLiteral("--format ico needs --icon-size N (%1)")
                              .arg(listed_icon_sizes(QStringLiteral(" or ")))

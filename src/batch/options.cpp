@@ -14,6 +14,17 @@ QString default_output_text() {
                               : format.display_name();
 }
 
+// What each of them makes of it, and of no --quality.
+QString quality_notes() {
+    QStringList notes;
+    for (const FileFormat& format : file_formats()) {
+        if (format.encode_at_quality != nullptr) {
+            notes << QString::fromUtf8(format.quality_note);
+        }
+    }
+    return notes.join(QStringLiteral("; "));
+}
+
 }  // namespace
 
 QString OptionDeclaration::flags() const {
@@ -37,6 +48,13 @@ const std::vector<OptionDeclaration>& option_declarations() {
          [] {
              return QStringLiteral("the icon's size for --format ico: %1")
                  .arg(listed_icon_sizes(QStringLiteral(" or ")));
+         }},
+        {OptionId::Quality, "--quality", nullptr, "Q", false,
+         [] {
+             return QStringLiteral("the quality, %1 to %2, for --format %3 (%4)")
+                 .arg(MIN_QUALITY)
+                 .arg(MAX_QUALITY)
+                 .arg(quality_format_names().join(QStringLiteral(" or ")), quality_notes());
          }},
         {OptionId::Time, "--time", nullptr, nullptr, false,
          [] {

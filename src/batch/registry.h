@@ -33,6 +33,7 @@ struct StepDefinition {
 
 struct OutputOptions {
     int icon_size = 0;  // 0: not given
+    int quality = 0;    // 1..100; 0: not given, the format's own
 };
 
 struct OutputFormat {

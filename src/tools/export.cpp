@@ -37,14 +37,16 @@ const char* const SELECT_ICON_SIZE_ITEM = "Select Icon Size";
 QStringList export_format_items() {
     QStringList items;
     for (const FileFormat& format : file_formats()) {
-        items << format.display_name();
+        if (format.in_export_list) {
+            items << format.display_name();
+        }
     }
     return items;
 }
 
 std::optional<ExportFormat> export_format_named(const QString& name) {
     for (const FileFormat& format : file_formats()) {
-        if (format.lower_name() == name.toLower()) {
+        if (format.in_export_list && format.lower_name() == name.toLower()) {
             return format.format;
         }
     }

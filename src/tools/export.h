@@ -22,9 +22,9 @@ inline constexpr int ICON_SIZES[] = {16, 24, 32, 48, 64, 128, 256, 512};
 // The same as texts: "16", …, "512".
 QStringList icon_sizes();
 
-// The format combo box's items, the formats' names in order: "PNG", "JPEG", "BMP".
+// The format combo box's items, the export list's formats in order: "PNG", "JPEG", "BMP".
 QStringList export_format_items();
-// The format an item names, in any case; nothing for any other text.
+// The export list's format an item names, in any case; nothing for any other text.
 std::optional<ExportFormat> export_format_named(const QString& name);
 
 // <folder>/<stem>_exported.<name in lower case>, beside the source.

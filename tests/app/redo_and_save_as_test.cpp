@@ -112,10 +112,9 @@ TEST_F(RedoAndSaveAs, SaveAsWritesTheFormatOfTheNameAndCleansTheDocument) {
     test::write_bytes(dir, "photo_edited_3.png", "an earlier save");
     load();
     const std::vector<std::pair<QString, ExportFormat>> cases = {
-        {"copy.jpg", ExportFormat::Jpeg},
-        {"copy.JPEG", ExportFormat::Jpeg},
-        {"copy.bmp", ExportFormat::Bmp},
-        {"copy.Png", ExportFormat::Png},
+        {"copy.jpg", ExportFormat::Jpeg},  {"copy.JPEG", ExportFormat::Jpeg},
+        {"copy.bmp", ExportFormat::Bmp},   {"copy.Png", ExportFormat::Png},
+        {"copy.webp", ExportFormat::Webp}, {"copy.WebP", ExportFormat::Webp},
     };
     for (const auto& [name, format] : cases) {
         SCOPED_TRACE(name.toStdString());
@@ -125,11 +124,14 @@ TEST_F(RedoAndSaveAs, SaveAsWritesTheFormatOfTheNameAndCleansTheDocument) {
         ASSERT_FALSE(prompts->save_requests.empty());
         EXPECT_EQ(prompts->save_requests.back().caption, "Save Edited Image As");
         EXPECT_EQ(prompts->save_requests.back().proposed_path, dir.filePath("photo_edited_4.png"));
-        EXPECT_EQ(prompts->save_requests.back().filter, "Images (*.png *.jpg *.jpeg *.bmp)");
+        EXPECT_EQ(prompts->save_requests.back().filter, "Images (*.png *.jpg *.jpeg *.bmp *.webp)");
         expect_last("information", "Saved",
                     "Image saved as:\n" + QDir::toNativeSeparators(dir.filePath(name)));
         EXPECT_EQ(bytes_of(dir.filePath(name)),
                   export_bytes(window->document().edited_image(), format));
+        if (format == ExportFormat::Webp) {  // translucent: lossless, alpha kept
+            EXPECT_EQ(decode_image_file(dir.filePath(name)), window->document().edited_image());
+        }
         EXPECT_FALSE(window->document().is_dirty());
         EXPECT_FALSE(window->save_button->isEnabled());
     }
@@ -150,8 +152,9 @@ TEST_F(RedoAndSaveAs, SaveAsRefusesUnknownNamesAndTheSourceThroughAnyLink) {
         QStringLiteral("The edited image is never saved over its source picture:\n");
     const std::vector<std::pair<QString, QString>> cases = {
         {"copy.tiff",
-         "Cannot save as \"copy.tiff\":\nthe name must end in .png, .jpg, .jpeg or .bmp."},
-        {"copy", "Cannot save as \"copy\":\nthe name must end in .png, .jpg, .jpeg or .bmp."},
+         "Cannot save as \"copy.tiff\":\nthe name must end in .png, .jpg, .jpeg, .bmp or .webp."},
+        {"copy",
+         "Cannot save as \"copy\":\nthe name must end in .png, .jpg, .jpeg, .bmp or .webp."},
         {"photo.png", never_over + QDir::toNativeSeparators(dir.filePath("photo.png"))},
         {"sub/../photo.png", never_over + QDir::toNativeSeparators(dir.filePath("photo.png"))},
         {"link.png", never_over + QDir::toNativeSeparators(dir.filePath("link.png"))},

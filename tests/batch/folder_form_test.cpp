@@ -15,10 +15,10 @@
 #include <cstring>
 #include <functional>
 
-#include "support/test_helpers.h"
 #include "imaging/codecs/decode.h"
 #include "support/file_signatures.h"
 #include "support/fixtures.h"
+#include "support/test_helpers.h"
 
 #ifdef Q_OS_UNIX
 #include <grp.h>
@@ -71,6 +71,21 @@ TEST_F(FolderForm, WritesWhatTheSingleFileFormWritesForEachPictureOfTheFolders) 
             << input.toStdString();
         EXPECT_EQ(test::file_kind(read_all(single)), "bmp") << input.toStdString();
     }
+}
+
+TEST_F(FolderForm, WritesWebpAtTheQualityAskedAsTheSingleFileFormDoes) {
+    const QString in = path("a.png");
+    ASSERT_TRUE(test::noisy_picture(24, 16, 3).convertToFormat(QImage::Format_RGB32).save(in));
+    const BatchRun run =
+        run_batch({"--format", "webp", "--quality", "40", "-o", path("out"), "-s", "denoise", in});
+    ASSERT_EQ(run.exit_code, 0) << run.errors.toStdString();
+    EXPECT_EQ(entries(path("out")), QStringList({"a.webp"}));
+    const QString single = path("single.webp");
+    ASSERT_EQ(run_batch({"--quality", "40", in, single, "denoise"}).exit_code, 0);
+    EXPECT_EQ(read_all(path("out/a.webp")), read_all(single));
+    EXPECT_EQ(test::webp_first_chunk(read_all(single)), QByteArray("VP8 "));  // opaque: lossy
+    ASSERT_EQ(run_batch({"--quality", "90", in, path("at90.webp"), "denoise"}).exit_code, 0);
+    EXPECT_LT(read_all(single).size(), read_all(path("at90.webp")).size());
 }
 
 TEST_F(FolderForm, RefusesBadCommandLinesBeforeReadingAnyPicture) {
@@ -432,7 +447,8 @@ TEST(BatchHelp, ShowsBothFormsWithAnExampleOfEachAndTheVersion) {
     QProcess process;
     process.start(QStringLiteral(VEXLORA_BIN_DIR "/vexlora-batch"), {"--help"});
     process.waitForFinished(60000);
-    const QString help = QString::fromUtf8(process.readAllStandardOutput());
+    // The usage lines wrap at the terminal's width: compared with the spacing made single.
+    const QString help = QString::fromUtf8(process.readAllStandardOutput()).simplified();
     EXPECT_TRUE(help.contains("INPUT OUTPUT [STEP ...]"));
     EXPECT_TRUE(help.contains("--out-dir DIR"));
     EXPECT_TRUE(help.contains("vexlora-batch photo.jpg small.png resize=1080x1080"));

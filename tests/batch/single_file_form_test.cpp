@@ -51,6 +51,7 @@ TEST_F(SingleFileForm, WithoutFormatOutputsNameGivesTheFormat) {
     const QByteArray png = export_bytes(picture, ExportFormat::Png);
     const QByteArray jpeg = export_bytes(picture, ExportFormat::Jpeg);
     const QByteArray bmp = export_bytes(picture, ExportFormat::Bmp);
+    const QByteArray webp = export_bytes(picture, ExportFormat::Webp);
     struct Case {
         QStringList options;
         QString output;
@@ -62,6 +63,8 @@ TEST_F(SingleFileForm, WithoutFormatOutputsNameGivesTheFormat) {
         {{}, "b.jpg", jpeg, "jpeg"},
         {{}, "b.JPEG", jpeg, "jpeg"},
         {{}, "b.bmp", bmp, "bmp"},
+        {{}, "b.webp", webp, "webp"},
+        {{"--format", "webp"}, "b.out", webp, "webp"},
         {{"--icon-size", "32"}, "b.ico", icon_bytes(picture, 32), "ico"},
         {{}, "b", png, "png"},
         {{"--format", "jpg"}, "b.out", jpeg, "jpeg"},
@@ -78,7 +81,7 @@ TEST_F(SingleFileForm, WithoutFormatOutputsNameGivesTheFormat) {
 }
 
 TEST_F(SingleFileForm, AFormatOrExtensionItDoesNotWriteIsAUsageErrorListingTheFormats) {
-    const QString formats = "bmp, ico, jpeg (or jpg), png";
+    const QString formats = "bmp, ico, jpeg (or jpg), png, webp";
     struct Case {
         QStringList options;
         QString output;
@@ -99,6 +102,75 @@ TEST_F(SingleFileForm, AFormatOrExtensionItDoesNotWriteIsAUsageErrorListingTheFo
         EXPECT_EQ(run.exit_code, 2) << c.output.toStdString();
         EXPECT_TRUE(run.errors.contains(c.message))
             << c.message.toStdString() << " in " << run.errors.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(path(c.output)));
+    }
+}
+
+TEST_F(SingleFileForm, WebpKeepsEveryPixelOfATransparentPictureAndIsLossyForAnOpaqueOne) {
+    const QString opaque_in =
+        test::write_image(dir, "opaque.png", test::generated(64, 48, [](int x, int y) {
+                              return QColor(x * 3, y * 5, 120 + (x ^ y) % 40);
+                          }));
+    const QString out = path("t.webp");
+    ASSERT_EQ(run_batch({in, out}).exit_code, 0);
+    EXPECT_EQ(test::webp_first_chunk(read_all(out)), QByteArray("VP8L"));
+    EXPECT_EQ(decode_image_file(out), decode_image_file(in));
+
+    const QString lossy = path("o.webp");
+    ASSERT_EQ(run_batch({opaque_in, lossy}).exit_code, 0);
+    EXPECT_EQ(test::webp_first_chunk(read_all(lossy)), QByteArray("VP8 "));
+    const QImage back = decode_image_file(lossy);
+    ASSERT_EQ(back.size(), QSize(64, 48));
+    EXPECT_EQ(test::pixel(back, 10, 10).alpha(), 255);
+    EXPECT_NEAR(test::pixel(back, 10, 10).red(), 30, 12);
+}
+
+TEST_F(SingleFileForm, QualityChangesTheSizeOfJpegAndLossyWebpAndStaysSeventyFiveForJpeg) {
+    const QString opaque_in = test::write_image(
+        dir, "opaque.png",
+        test::generated(120, 80, [](int x, int y) { return QColor(x * 2, y * 3, (x * y) % 256); }));
+    for (const QString extension : {"jpg", "webp"}) {
+        SCOPED_TRACE(extension.toStdString());
+        qsizetype previous = 0;
+        for (const char* quality : {"5", "50", "95"}) {
+            const QString out = path(QStringLiteral("q%1.").arg(quality) + extension);
+            const BatchRun run = run_batch({"--quality", quality, opaque_in, out});
+            ASSERT_EQ(run.exit_code, 0) << run.errors.toStdString();
+            EXPECT_GT(read_all(out).size(), previous) << quality;
+            previous = read_all(out).size();
+        }
+    }
+    const QString plain = path("plain.jpg");
+    const QString at_75 = path("at75.jpg");
+    ASSERT_EQ(run_batch({opaque_in, plain}).exit_code, 0);
+    ASSERT_EQ(run_batch({"--quality", "75", opaque_in, at_75}).exit_code, 0);
+    EXPECT_EQ(read_all(plain), read_all(at_75));
+}
+
+TEST_F(SingleFileForm, QualityOutOfRangeOrForAFormatWithoutOneIsRefused) {
+    struct Case {
+        QStringList options;
+        QString output;
+        QString message;
+    };
+    const QString range = "--quality takes a whole number from 1 to 100";
+    const QString format = "--quality is only for --format jpeg or webp";
+    const Case cases[] = {
+        {{"--quality", "0"}, "b.jpg", range},
+        {{"--quality", "101"}, "b.webp", range},
+        {{"--quality", "-5"}, "b.jpg", range},
+        {{"--quality", "9.5"}, "b.jpg", range},
+        {{"--quality", "high"}, "b.jpg", range},
+        {{"--quality", "80"}, "b.png", format},
+        {{"--quality", "80"}, "b.bmp", format},
+        {{"--quality", "80", "--format", "png"}, "b.jpg", format},
+        {{"--quality", "80", "--icon-size", "32"}, "b.ico", format},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.options.join(' ').toStdString() + " " + c.output.toStdString());
+        const BatchRun run = run_batch(c.options + QStringList{in, path(c.output)});
+        EXPECT_EQ(run.exit_code, 2);
+        EXPECT_TRUE(run.errors.contains(c.message)) << run.errors.toStdString();
         EXPECT_FALSE(QFileInfo::exists(path(c.output)));
     }
 }

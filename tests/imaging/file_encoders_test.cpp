@@ -3,6 +3,8 @@
 #include <QBuffer>
 #include <QImageReader>
 #include <QtEndian>
+#include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "imaging/codecs/bmp.h"
@@ -10,6 +12,7 @@
 #include "imaging/codecs/ico.h"
 #include "imaging/codecs/jpeg.h"
 #include "imaging/codecs/png.h"
+#include "imaging/codecs/webp.h"
 #include "support/file_signatures.h"
 #include "support/fixtures.h"
 
@@ -109,6 +112,113 @@ TEST(FileEncoders, JpegRefusesSidesBeyondItsFormatWithAClearMessage) {
         }
     }
     EXPECT_NO_THROW(encode_jpeg(test::solid(65500, 1, Qt::red)));
+}
+
+// A smooth photo-like picture with some texture, opaque: what lossy coding is for.
+QImage opaque_photo(int width = 96, int height = 64) {
+    return generated(width, height, [](int x, int y) {
+        const int texture = int(20 * std::sin(x * 0.9) * std::cos(y * 0.7));
+        return QColor(qBound(0, 60 + x * 2 + texture, 255), qBound(0, 40 + y * 3 - texture, 255),
+                      qBound(0, 150 + texture, 255));
+    });
+}
+
+int largest_channel_difference(const QImage& a, const QImage& b) {
+    int largest = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const QColor p = pixel(a, x, y);
+            const QColor q = pixel(b, x, y);
+            largest =
+                std::max({largest, std::abs(p.red() - q.red()), std::abs(p.green() - q.green()),
+                          std::abs(p.blue() - q.blue()), std::abs(p.alpha() - q.alpha())});
+        }
+    }
+    return largest;
+}
+
+bool is_opaque(const QImage& image) {
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (pixel(image, x, y).alpha() != 255) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+TEST(FileEncoders, WebpIsLosslessForTransparencyOrWhenAskedElseLossy) {
+    // One pixel just short of opaque is transparency too; fully transparent pixels keep their
+    // colours.
+    QImage almost_opaque = opaque_photo();
+    almost_opaque.setPixelColor(5, 7, QColor(10, 20, 30, 254));
+    struct Case {
+        const char* name;
+        QImage image;
+        QByteArray bytes;
+        bool lossless;
+    };
+    const Case cases[] = {
+        {"transparency", sample(301, 7), encode_webp(sample(301, 7)), true},
+        {"one alpha of 254", almost_opaque, encode_webp(almost_opaque), true},
+        {"opaque", opaque_photo(), encode_webp(opaque_photo()), false},
+        {"opaque at quality 100", opaque_photo(),
+         encode_webp_at_quality(opaque_photo(), WEBP_LOSSLESS_QUALITY), true},
+        {"transparency at quality 30", sample(), encode_webp_at_quality(sample(), 30), true},
+        {"opaque at quality 30", opaque_photo(), encode_webp_at_quality(opaque_photo(), 30), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(test::file_kind(c.bytes), "webp");
+        EXPECT_EQ(test::webp_first_chunk(c.bytes),
+                  c.lossless ? QByteArray("VP8L") : QByteArray("VP8 "));
+        const QImage back = decode_image_bytes(c.bytes);
+        ASSERT_EQ(back.size(), c.image.size());
+        if (c.lossless) {
+            EXPECT_EQ(back, c.image);
+        } else {
+            EXPECT_TRUE(is_opaque(back));
+            EXPECT_LE(largest_channel_difference(back, c.image), 40);
+            EXPECT_GT(largest_channel_difference(back, c.image), 0);  // lossy indeed
+        }
+    }
+}
+
+TEST(FileEncoders, DefaultLossyWebpIsQualityNinety) {
+    EXPECT_EQ(encode_webp(opaque_photo()), encode_webp_at_quality(opaque_photo(), WEBP_QUALITY));
+}
+
+TEST(FileEncoders, AHigherQualityMakesALargerJpegAndLossyWebp) {
+    const QImage photo = opaque_photo(160, 120);
+    struct Encoder {
+        const char* name;
+        QByteArray (*encode)(const QImage&, int);
+    };
+    for (const Encoder& encoder :
+         {Encoder{"JPEG", encode_jpeg_at_quality}, Encoder{"WebP", encode_webp_at_quality}}) {
+        SCOPED_TRACE(encoder.name);
+        qsizetype previous = 0;
+        for (const int quality : {1, 20, 50, 75, 90, 99}) {
+            const qsizetype size = encoder.encode(photo, quality).size();
+            EXPECT_GT(size, previous) << "quality " << quality;
+            previous = size;
+        }
+    }
+    EXPECT_EQ(encode_jpeg(photo), encode_jpeg_at_quality(photo, JPEG_QUALITY));
+}
+
+TEST(FileEncoders, WebpRefusesSidesBeyondItsFormatWithAClearMessage) {
+    for (const QSize size : {QSize(16384, 1), QSize(1, 16384)}) {
+        try {
+            encode_webp(test::solid(size.width(), size.height(), Qt::red));
+            ADD_FAILURE() << size.width() << "x" << size.height() << " accepted";
+        } catch (const std::runtime_error& error) {
+            EXPECT_NE(std::string(error.what()).find("WebP cannot hold"), std::string::npos)
+                << error.what();
+        }
+    }
+    EXPECT_EQ(decode_image_bytes(encode_webp(test::solid(16383, 1, Qt::red))).width(), 16383);
 }
 
 }  // namespace

@@ -16,8 +16,9 @@ inline quint32 le32_at(const QByteArray& bytes, int offset) {
     return quint32(le16_at(bytes, offset)) | quint32(le16_at(bytes, offset + 2)) << 16;
 }
 
-// "png", "jpeg", "bmp" (a BITMAPV4 header with BI_BITFIELDS masks, the one kind we write),
-// "ico" (an icon directory whose first entry holds PNG data), or "unknown".
+// "png", "jpeg", "webp" (a RIFF container whose size field is the file's), "bmp" (a BITMAPV4 header
+// with BI_BITFIELDS masks, the one kind we write), "ico" (an icon directory whose first entry holds
+// PNG data), or "unknown".
 inline std::string file_kind(const QByteArray& bytes) {
     static const QByteArray PNG_SIGNATURE("\x89PNG\r\n\x1a\n", 8);
     if (bytes.startsWith(PNG_SIGNATURE)) {
@@ -25,6 +26,10 @@ inline std::string file_kind(const QByteArray& bytes) {
     }
     if (bytes.startsWith(QByteArray("\xFF\xD8\xFF", 3))) {
         return "jpeg";
+    }
+    if (bytes.size() >= 16 && bytes.startsWith("RIFF") && bytes.mid(8, 4) == "WEBP" &&
+        le32_at(bytes, 4) == quint32(bytes.size() - 8)) {
+        return "webp";
     }
     constexpr quint32 V4_HEADER_SIZE = 108;
     constexpr quint32 BI_BITFIELDS = 3;
@@ -41,6 +46,11 @@ inline std::string file_kind(const QByteArray& bytes) {
         }
     }
     return "unknown";
+}
+
+// A WebP file's first chunk: "VP8L" for lossless, "VP8 " for lossy, "VP8X" for the extended form.
+inline QByteArray webp_first_chunk(const QByteArray& bytes) {
+    return bytes.mid(12, 4);
 }
 
 }  // namespace vexlora::test

@@ -18,6 +18,11 @@ TEST(ExportNames, BesideTheSourceFromItsStem) {
     EXPECT_EQ(export_path(source, ExportFormat::Bmp), "/pictures/holiday.photo_exported.bmp");
     EXPECT_EQ(icon_path(source), "/pictures/holiday.photo_icon.ico");
     EXPECT_EQ(export_format_items(), QStringList({"PNG", "JPEG", "BMP"}));
+    // WebP is written by Save As and the batch tool only: the export list and the open dialogs'
+    // filter keep their three formats.
+    EXPECT_FALSE(export_format_named("WebP").has_value());
+    EXPECT_EQ(image_file_filter(), "Images (*.png *.jpg *.jpeg *.bmp)");
+    EXPECT_EQ(save_file_filter(), "Images (*.png *.jpg *.jpeg *.bmp *.webp)");
 }
 
 // Every format's file is of its kind, decodes to the picture's size, and keeps the alpha exactly

@@ -5,6 +5,7 @@
 #include "imaging/codecs/bmp.h"
 #include "imaging/codecs/jpeg.h"
 #include "imaging/codecs/png.h"
+#include "imaging/codecs/webp.h"
 
 namespace vexlora {
 
@@ -16,9 +17,24 @@ QStringList FileFormat::other_names() const {
 
 const std::vector<FileFormat>& file_formats() {
     static const std::vector<FileFormat> table = {
-        {ExportFormat::Png, "PNG", {"png"}, encode_png, true},
-        {ExportFormat::Jpeg, "JPEG", {"jpg", "jpeg"}, encode_jpeg, false},
-        {ExportFormat::Bmp, "BMP", {"bmp"}, encode_bmp, true},
+        {ExportFormat::Png, "PNG", {"png"}, encode_png, true, true},
+        {ExportFormat::Jpeg,
+         "JPEG",
+         {"jpg", "jpeg"},
+         encode_jpeg,
+         false,
+         true,
+         encode_jpeg_at_quality,
+         "JPEG: 75 unless given"},
+        {ExportFormat::Bmp, "BMP", {"bmp"}, encode_bmp, true, true},
+        {ExportFormat::Webp,
+         "WebP",
+         {"webp"},
+         encode_webp,
+         true,
+         false,
+         encode_webp_at_quality,
+         "WebP: lossy at 90 unless given, lossless at 100 and for a picture with transparency"},
     };
     return table;
 }
@@ -52,6 +68,16 @@ const FileFormat* file_format_of_file(const QString& path) {
     return nullptr;
 }
 
+QStringList quality_format_names() {
+    QStringList names;
+    for (const FileFormat& row : file_formats()) {
+        if (row.encode_at_quality != nullptr) {
+            names << row.lower_name();
+        }
+    }
+    return names;
+}
+
 QStringList file_format_extensions() {
     QStringList extensions;
     for (const FileFormat& row : file_formats()) {
@@ -60,12 +86,28 @@ QStringList file_format_extensions() {
     return extensions;
 }
 
-QString image_file_filter() {
+namespace {
+
+QString filter_of(bool export_list_only) {
     QStringList patterns;
-    for (const QString& extension : file_format_extensions()) {
-        patterns << QStringLiteral("*.") + extension;
+    for (const FileFormat& row : file_formats()) {
+        if (row.in_export_list || !export_list_only) {
+            for (const QString& extension : row.extensions) {
+                patterns << QStringLiteral("*.") + extension;
+            }
+        }
     }
     return QStringLiteral("Images (%1)").arg(patterns.join(u' '));
+}
+
+}  // namespace
+
+QString image_file_filter() {
+    return filter_of(true);
+}
+
+QString save_file_filter() {
+    return filter_of(false);
 }
 
 }  // namespace vexlora

@@ -27,6 +27,10 @@ void check_jpeg_can_hold(const QImage& image) {
 }  // namespace
 
 QByteArray encode_jpeg(const QImage& image) {
+    return encode_jpeg_at_quality(image, JPEG_QUALITY);
+}
+
+QByteArray encode_jpeg_at_quality(const QImage& image, int quality) {
     check_jpeg_can_hold(image);
     // From straight RGBA, Qt's conversion to RGB888 keeps the stored colours: no compositing.
     QImage rgb = to_working_image(image).convertToFormat(QImage::Format_RGB888);
@@ -41,7 +45,7 @@ QByteArray encode_jpeg(const QImage& image) {
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     QImageWriter writer(&buffer, "jpeg");
-    writer.setQuality(JPEG_QUALITY);
+    writer.setQuality(quality);
     writer.setProgressiveScanWrite(false);  // baseline
     writer.setOptimizedWrite(false);
     if (!writer.write(rgb)) {

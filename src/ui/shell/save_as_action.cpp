@@ -26,7 +26,7 @@ void AdvancedVexlora::save_edited_image_as() {
     // question does; a refused name ends the action with its reason.
     for (;;) {
         const QString chosen = prompts().save_file(this, QStringLiteral("Save Edited Image As"),
-                                                   proposed, image_file_filter());
+                                                   proposed, save_file_filter());
         if (chosen.isEmpty()) {
             return;
         }
