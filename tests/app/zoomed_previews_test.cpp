@@ -51,6 +51,10 @@ class ZoomedPreviewsTest : public ::testing::Test {
         window = std::make_unique<AdvancedVexlora>(services);
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        // The keys are window shortcuts: they fire only once the window is the active one,
+        // which on a busy machine can come after it is exposed.
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
         original = qobject_cast<PreviewBox*>(window->preview_original_label);
         edited = qobject_cast<PreviewBox*>(window->preview_edited_label);
         lock = window->findChild<LockedPreviews*>();
