@@ -96,8 +96,8 @@ constexpr ToolDeclaration SUBJECT_CANVAS{
     [](const ToolDeclaration& tool) {
         const ParameterDeclaration& layout = tool.parameters[0];
         return QStringLiteral(
-                   "centre the subject on a W x H canvas, its box filling FILL of it (%1 to "
-                   "%2, default %3) on COLOUR (#RRGGBB or transparent, default #FFFFFF); an "
+                   "centre the subject on a W x H canvas, its box filling FILL of it (from %1 "
+                   "to %2, default %3), on COLOUR (#RRGGBB or transparent, default #FFFFFF); an "
                    "opaque picture is cut out first")
             .arg(layout.minimum)
             .arg(layout.maximum)

@@ -36,9 +36,13 @@ void BackgroundTab::build_background_tab() {
     row->addWidget(host_.make_tool_button(COLOR_BACKGROUND, [this] { change_background_color(); }));
     blur_button = host_.make_tool_button(BLUR_BACKGROUND, [this] { blur_background_dialog(); });
     row->addWidget(blur_button);
-    row->addWidget(
-        host_.make_tool_button(SUBJECT_CANVAS, [this] { subject_on_canvas_dialog(host_); }));
     host_.finish_row_tab(page, layout, row, ICON_BACKGROUND, QStringLiteral("Background Editor"));
+    // The tools that build on a cut-out: a second row, so the tab stays as narrow as before.
+    auto* more = new QHBoxLayout;
+    more->addWidget(
+        host_.make_tool_button(SUBJECT_CANVAS, [this] { subject_on_canvas_dialog(host_); }));
+    more->addStretch();
+    layout->insertLayout(layout->count() - 1, more);  // above the closing stretch
 }
 
 void BackgroundTab::remove_background() {
