@@ -1,5 +1,5 @@
-// Reading a typed size, crop rectangle or ratio: any text gives a value or a ParameterValueError,
-// never anything else.
+// Reading a typed size, crop rectangle, ratio or canvas layout: any text gives a value or a
+// ParameterValueError, never anything else.
 
 #include <QString>
 #include <cmath>
@@ -8,12 +8,13 @@
 
 #include "fuzz_support.h"
 #include "tools/parameter_values.h"
+#include "tools/subject_canvas.h"
 
 namespace {
 
 using namespace vexlora;
 
-void read_size(const QString& text) {
+void check_size(const QString& text) {
     try {
         const Dimensions dimensions = parse_dimensions(text);
         fuzz::require((!dimensions.width || *dimensions.width > 0) &&
@@ -23,7 +24,7 @@ void read_size(const QString& text) {
     }
 }
 
-void read_rectangle(const QString& text) {
+void check_rectangle(const QString& text) {
     try {
         const PixelRectangle r = parse_crop_rectangle(text);
         fuzz::require(
@@ -33,7 +34,7 @@ void read_rectangle(const QString& text) {
     }
 }
 
-void read_ratio(const QString& text) {
+void check_ratio(const QString& text) {
     try {
         const AspectRatio ratio = parse_aspect_ratio(text);
         fuzz::require(ratio.width > 0 && ratio.height > 0 && std::isfinite(ratio.width) &&
@@ -43,12 +44,25 @@ void read_ratio(const QString& text) {
     }
 }
 
+void check_canvas(const QString& text) {
+    const ParameterDeclaration& parameter = SUBJECT_CANVAS.parameters[0];
+    try {
+        const CanvasLayout layout = read_canvas_layout(parameter, text);
+        fuzz::require(layout.fill >= parameter.minimum && layout.fill <= parameter.maximum &&
+                          (!layout.size.width || *layout.size.width > 0) &&
+                          (!layout.size.height || *layout.size.height > 0),
+                      "a read canvas has a positive size and a share within the range");
+    } catch (const ParameterValueError&) {
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QString text = QString::fromUtf8(reinterpret_cast<const char*>(data), qsizetype(size));
-    read_size(text);
-    read_rectangle(text);
-    read_ratio(text);
+    check_size(text);
+    check_rectangle(text);
+    check_ratio(text);
+    check_canvas(text);
     return 0;
 }

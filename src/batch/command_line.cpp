@@ -285,8 +285,14 @@ QString help_text() {
         out << wrapped("  " + flags.leftJustified(19), option.text, 21, 90);
     }
     out << "\nSteps:\n";
+    constexpr int STEP_COLUMN = 29;
     for (const DocumentedStep& step : documented_steps()) {
-        out << wrapped("  " + step.form.leftJustified(29), step.text, 31, 100);
+        // A form as wide as its column gets a line of its own, so it never runs into its text.
+        if (step.form.size() >= STEP_COLUMN) {
+            out << "  " << step.form << '\n';
+        }
+        const QString tag = step.form.size() < STEP_COLUMN ? step.form : QString();
+        out << wrapped("  " + tag.leftJustified(STEP_COLUMN), step.text, STEP_COLUMN + 2, 100);
     }
     out << "\nExit status:\n";
     for (const DocumentedEntry& status : exit_statuses()) {

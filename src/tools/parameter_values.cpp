@@ -148,6 +148,32 @@ AspectRatio parse_aspect_ratio(const QString& text) {
     return ratio;
 }
 
+CanvasLayout read_canvas_layout(const ParameterDeclaration& parameter, const QString& text) {
+    const QStringList parts = text.split(u',');
+    if (parts.size() > 3) {
+        throw refused(QStringLiteral("'%1' has more than three parts: %2")
+                          .arg(text, QString::fromLatin1(parameter.syntax)));
+    }
+    CanvasLayout layout;
+    layout.size = read_size(parts[0]);
+    layout.fill = parameter.default_value;
+    if (parts.size() > 1) {
+        ParameterDeclaration share = parameter;
+        share.kind = ParameterKind::Real;
+        layout.fill = read_real(share, parts[1]);
+    }
+    if (parts.size() > 2) {
+        if (parts[2].trimmed() == QLatin1String("transparent")) {
+            layout.background.reset();
+        } else {
+            const ParameterDeclaration colour{"colour", "#RRGGBB or transparent",
+                                              ParameterKind::Colour};
+            layout.background = read_colour(colour, parts[2]);
+        }
+    }
+    return layout;
+}
+
 ParameterValue read_parameter_value(const ParameterDeclaration& parameter, const QString& text) {
     switch (parameter.kind) {
         case ParameterKind::Real:
@@ -164,6 +190,8 @@ ParameterValue read_parameter_value(const ParameterDeclaration& parameter, const
             return parse_crop_rectangle(text.trimmed());
         case ParameterKind::Ratio:
             return parse_aspect_ratio(text.trimmed());
+        case ParameterKind::Canvas:
+            return read_canvas_layout(parameter, text);
         case ParameterKind::Choice:
             break;
     }

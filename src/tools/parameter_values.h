@@ -50,6 +50,10 @@ Dimensions read_size(const QString& text);
 // One of the parameter's choices, exactly.
 QString read_choice(const ParameterDeclaration& parameter, const QString& text);
 
+// "W x H[,FILL[,COLOUR]]": the size by parse_dimensions, FILL a number within the parameter's
+// range (its default_value when left out), COLOUR #RRGGBB or "transparent" (white when left out).
+CanvasLayout read_canvas_layout(const ParameterDeclaration& parameter, const QString& text);
+
 // The value of the parameter's kind (tools/tool_declaration.h), by the readers above.
 ParameterValue read_parameter_value(const ParameterDeclaration& parameter, const QString& text);
 

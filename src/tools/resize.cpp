@@ -76,6 +76,11 @@ constexpr ToolDeclaration PRESET_RESIZE{
 const char* const SELECT_PRESET_ITEM = "Select Preset";
 
 QImage resize_to(const QImage& image, const Dimensions& size) {
+    const QSize checked = allocatable_size(size);
+    return resize_lanczos(image, checked.width(), checked.height());
+}
+
+QSize allocatable_size(const Dimensions& size) {
     if (!size.width || !size.height) {
         throw std::length_error(QStringLiteral("The size is too large to hold; the largest picture "
                                                "this editor can hold is %1 MB.")
@@ -83,7 +88,7 @@ QImage resize_to(const QImage& image, const Dimensions& size) {
                                     .toStdString());
     }
     check_allocation_limit(*size.width, *size.height);  // also keeps both within int
-    return resize_lanczos(image, int(*size.width), int(*size.height));
+    return QSize(int(*size.width), int(*size.height));
 }
 
 QStringList preset_items() {

@@ -22,6 +22,8 @@ extern const ToolDeclaration PRESET_RESIZE;
 // Exactly that size, stretched, Lanczos; throws std::length_error naming the allocation limit
 // when the picture would be too large (or a number was too large to hold).
 QImage resize_to(const QImage& image, const Dimensions& size);
+// The typed size as a picture's size; throws std::length_error as resize_to does.
+QSize allocatable_size(const Dimensions& size);
 
 extern const char* const SELECT_PRESET_ITEM;
 // The combo box's items, the prompt item first.

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <functional>
 #include <limits>
+#include <optional>
 #include <variant>
 #include <vector>
 
@@ -31,6 +32,8 @@ enum class ParameterKind {
     Choice,       // one of the choices' texts, exactly
     Rectangle,    // W x H + X + Y, as parse_crop_rectangle reads it
     Ratio,        // W : H, as parse_aspect_ratio reads it
+    Canvas,       // W x H[,FILL[,COLOUR]]: FILL within minimum..maximum, COLOUR #RRGGBB or
+                  // "transparent"; default_value is FILL's default, white COLOUR's
 };
 
 // A slider's span in the parameter's own units, and how many positions make one unit.
@@ -77,11 +80,21 @@ class Parameters {
     std::size_t count_ = 0;
 };
 
+// A canvas to put a subject on: its size, the share of it the subject's box fills in its
+// limiting direction, the background (nothing: transparent) and whether a soft shadow lies
+// beneath the subject.
+struct CanvasLayout {
+    Dimensions size;
+    double fill = 0.85;
+    std::optional<QColor> background = QColor(255, 255, 255);
+    bool shadow = false;
+};
+
 // One value per parameter, in the declaration's order, of the type its kind reads to:
 // Real double, Pixels int, Colour QColor, PictureFile and Choice QString, Size Dimensions,
-// Rectangle PixelRectangle, Ratio AspectRatio.
-using ParameterValue =
-    std::variant<double, int, QColor, QString, Dimensions, PixelRectangle, AspectRatio>;
+// Rectangle PixelRectangle, Ratio AspectRatio, Canvas CanvasLayout.
+using ParameterValue = std::variant<double, int, QColor, QString, Dimensions, PixelRectangle,
+                                    AspectRatio, CanvasLayout>;
 using ParameterValues = std::vector<ParameterValue>;
 
 // What a run is given besides the picture.

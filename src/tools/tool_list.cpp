@@ -6,6 +6,7 @@
 #include "tools/export.h"
 #include "tools/filters.h"
 #include "tools/resize.h"
+#include "tools/subject_canvas.h"
 
 namespace vexlora {
 
@@ -25,6 +26,8 @@ const std::vector<const ToolDeclaration*>& tool_declarations() {
         &REPLACE_BACKGROUND,
         &COLOR_BACKGROUND,
         &BLUR_BACKGROUND,
+        &SUBJECT_CANVAS,
+        &SUBJECT_MASK,
         &RESIZE,
         &PRESET_RESIZE,
         &crop_rotate::ROTATE_STEP,

@@ -140,7 +140,8 @@ TEST_F(BackgroundTools, TabHoldsItsFourButtons) {
         texts << button->text();
     }
     EXPECT_EQ(texts, (QStringList{"Remove Background", "Replace Background Image",
-                                  "Change Background with Color", "Blur Background"}));
+                                  "Change Background with Color", "Blur Background",
+                                  QString::fromUtf8("Subject on Canvas…")}));
     EXPECT_EQ(background_tab().blur_button->text(), QStringLiteral("Blur Background"));
 }
 

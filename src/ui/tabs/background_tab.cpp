@@ -8,9 +8,11 @@
 
 #include "imaging/codecs/file_formats.h"
 #include "tools/background.h"
+#include "tools/subject_canvas.h"
 #include "ui/shell/assets.h"
 #include "ui/shell/prompts.h"
 #include "ui/shell/theme.h"
+#include "ui/tabs/subject_canvas_dialog.h"
 #include "ui/tabs/tab_host.h"
 
 namespace vexlora {
@@ -35,6 +37,12 @@ void BackgroundTab::build_background_tab() {
     blur_button = host_.make_tool_button(BLUR_BACKGROUND, [this] { blur_background_dialog(); });
     row->addWidget(blur_button);
     host_.finish_row_tab(page, layout, row, ICON_BACKGROUND, QStringLiteral("Background Editor"));
+    // The tools that build on a cut-out: a second row, so the tab stays as narrow as before.
+    auto* more = new QHBoxLayout;
+    more->addWidget(
+        host_.make_tool_button(SUBJECT_CANVAS, [this] { subject_on_canvas_dialog(host_); }));
+    more->addStretch();
+    layout->insertLayout(layout->count() - 1, more);  // above the closing stretch
 }
 
 void BackgroundTab::remove_background() {
