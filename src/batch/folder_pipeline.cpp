@@ -10,6 +10,11 @@ namespace vexlora::batch {
 
 InFlightLimits default_in_flight_limits() {
     constexpr qint64 BUDGET_BYTES = qint64{1} << 30;
+    bool given = false;
+    const int cap = qEnvironmentVariableIntValue("VEXLORA_BATCH_IN_FLIGHT", &given);
+    if (given && cap >= 1) {
+        return InFlightLimits{cap, BUDGET_BYTES};
+    }
     const int cores = static_cast<int>(std::thread::hardware_concurrency());
     return InFlightLimits{std::max(1, cores), BUDGET_BYTES};
 }

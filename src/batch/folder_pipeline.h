@@ -4,7 +4,7 @@
 // strictly in input order, so messages, names and the summary come out as one picture at a time
 // would give them. What is in flight is bounded by a number of pictures and by their bytes.
 
-#include <QtGlobal>
+#include <QtGlobal>  // qEnvironmentVariableIntValue
 #include <condition_variable>
 #include <functional>
 #include <mutex>
@@ -18,7 +18,8 @@ struct InFlightLimits {
     qint64 bytes = 0;
 };
 
-// As many pictures as cores, within 1 GiB of pixels.
+// As many pictures as cores (or as VEXLORA_BATCH_IN_FLIGHT says, 1 being one picture at a time),
+// within 1 GiB of pixels.
 InFlightLimits default_in_flight_limits();
 
 // Counts what is in flight and lets a picture in only within the limits.
