@@ -5,9 +5,11 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QImageReader>
+#include <algorithm>
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "batch/folder_inputs.h"
@@ -18,6 +20,10 @@
 #include "batch/runs.h"
 #include "batch/standard_streams.h"
 #include "batch/steps_background.h"
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace vexlora::batch {
 namespace {
@@ -150,6 +156,24 @@ qint64 estimated_pixel_bytes(const QString& input) {
     }
     const QSize size = QImageReader(input).size();
     return size.isValid() ? qint64{size.width()} * size.height() * 4 : 0;
+}
+
+// The tool starts with one malloc arena, so that the network loads fast on a thread of its own
+// while the first picture is read. Without a cut-out, the pictures in flight on every core need
+// arenas of their own, or every block they take waits for that one; with one, the cut-out (one
+// at a time) is the work, and the setting stays.
+void arenas_for_every_worker(const std::vector<PlannedStep>& steps) {
+#ifdef __GLIBC__
+    const bool cuts_out = std::any_of(steps.begin(), steps.end(), [](const PlannedStep& step) {
+        return step.definition && step.definition->cuts_out;
+    });
+    if (!cuts_out) {
+        const int cores = static_cast<int>(std::max(1U, std::thread::hardware_concurrency()));
+        mallopt(M_ARENA_MAX, 8 * cores);  // glibc's own default
+    }
+#else
+    (void)steps;
+#endif
 }
 
 class FolderRun {
@@ -299,6 +323,7 @@ int run_folder(const Request& request) {
     stages.prepare = [&](int index, InFlightTicket& ticket) { run.prepare(index, ticket); };
     stages.settle = [&](int index) { return run.settle(index); };
     messages.start(0);
+    arenas_for_every_worker(request.pipeline.steps);
     InFlightBudget budget(default_in_flight_limits());
     run_in_order(total, budget, stages);
     const Tally& tally_run = run.tally();
