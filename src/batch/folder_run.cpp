@@ -3,6 +3,7 @@
 // the picture in progress (the first not yet finished), SIGTERM and SIGHUP too, but a write in
 // progress is abandoned.
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <algorithm>
@@ -20,6 +21,7 @@
 #include "batch/runs.h"
 #include "batch/standard_streams.h"
 #include "batch/steps_background.h"
+#include "imaging/codecs/quiet_decoding.h"
 
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -149,11 +151,15 @@ qint64 pixel_bytes(const QImage& image) {
     return static_cast<qint64>(image.sizeInBytes());
 }
 
-// From the file's header, as the working form takes it (4 bytes a pixel); 0 when unknown.
+// From the file's header, as the working form takes it (4 bytes a pixel); 0 when unknown. Only
+// a regular file is looked into: reading a FIFO here would take bytes its decoding needs.
 qint64 estimated_pixel_bytes(const QString& input) {
-    if (is_standard_stream(input)) {
+    std::error_code error;
+    if (is_standard_stream(input) ||
+        !std::filesystem::is_regular_file(QFile::encodeName(input).toStdString(), error)) {
         return 0;
     }
+    const QuietDecoding quiet;  // a damaged file is told about once, by its decoding
     const QSize size = QImageReader(input).size();
     return size.isValid() ? qint64{size.width()} * size.height() * 4 : 0;
 }

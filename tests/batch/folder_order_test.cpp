@@ -18,6 +18,7 @@
 
 #ifdef Q_OS_UNIX
 #include <signal.h>
+#include <sys/stat.h>
 #endif
 
 namespace vexlora {
@@ -81,6 +82,21 @@ TEST(FolderOrder, LinesComeInInputOrderWhateverStageFailsAndWhicheverEndsFirst) 
 }
 
 #ifdef Q_OS_UNIX
+// A FIFO named as an input is refused by its decoding without being opened; nothing looks into
+// it beforehand either (with no writer, opening it would never return).
+TEST(FolderOrder, AFifoNamedAsAnInputIsRefusedWithoutBeingOpened) {
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath("pipe.png");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString good = test::write_image(dir, "good.png", test::noisy_picture(24, 16, 9));
+    const BatchRun run = run_batch({"-o", dir.filePath("out"), "-s", "warmth=0.5", fifo, good});
+    EXPECT_EQ(run.exit_code, 1) << run.errors.toStdString();
+    EXPECT_TRUE(run.errors.contains(QDir::toNativeSeparators(fifo) + ": Could not open image: "))
+        << run.errors.toStdString();
+    EXPECT_TRUE(run.errors.endsWith("1 succeeded, 1 failed\n")) << run.errors.toStdString();
+    EXPECT_EQ(entries(dir.filePath("out")), QStringList({"good.png"}));
+}
+
 QString photo_name(int i) {
     return QStringLiteral("p%1.png").arg(i, 2, 10, QLatin1Char('0'));
 }
