@@ -3,6 +3,10 @@
 //   against the sum of decode, resize and encode of the same files measured one by one here;
 // - 5 photos of 4 to 12 megapixels cut out with the batch tool's remove-background step: each
 //   cut-out after the first against a bare forward pass of the network measured right after it.
+// - 12 or more of those JPEGs through brightness=1.2 to JPEG: the folder form (pictures in flight
+//   on every core) against one picture at a time, against single-file runs side by side on every
+//   core, and against the vips command run the same way where it is installed; peak memory of
+//   each process, and the load average before and after.
 // - 3000 small pictures: the checks before the first picture of a run over existing outputs
 //   (--overwrite) against those of a first run, which must stay of the same order.
 #include <benchmark/benchmark.h>
@@ -16,7 +20,18 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <thread>
 #include <vector>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+
+extern char** environ;
 
 #include "batch/registry.h"
 #include "core/file_write.h"
@@ -199,9 +214,152 @@ void BM_RerunOverExistingOutputsToTheFirstPicture(benchmark::State& state) {
     state.counters["ratio"] = rerun / first_run;
 }
 
+// Processes run by posix_spawn and reaped with wait4, which tells each one's peak memory.
+struct Spawned {
+    double seconds = 0;
+    long peak_kib = 0;  // the largest process's
+    bool all_succeeded = true;
+};
+
+pid_t spawn(const std::vector<std::string>& arguments, const std::vector<std::string>& extra_env) {
+    std::vector<std::string> env_strings(extra_env);
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        env_strings.emplace_back(*entry);
+    }
+    std::vector<char*> env;
+    for (std::string& entry : env_strings) {
+        env.push_back(entry.data());
+    }
+    env.push_back(nullptr);
+    std::vector<std::string> copies(arguments);
+    std::vector<char*> argv;
+    for (std::string& argument : copies) {
+        argv.push_back(argument.data());
+    }
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = -1;
+    if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), env.data()) != 0) {
+        pid = -1;
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
+}
+
+// Every command, at most `side_by_side` at once (as xargs -P does).
+Spawned run_commands(const std::vector<std::vector<std::string>>& commands, int side_by_side,
+                     const std::vector<std::string>& extra_env = {}) {
+    Spawned result;
+    QElapsedTimer timer;
+    timer.start();
+    size_t next = 0;
+    int running = 0;
+    while (next < commands.size() || running > 0) {
+        while (running < side_by_side && next < commands.size()) {
+            if (spawn(commands[next++], extra_env) > 0) {
+                ++running;
+            } else {
+                result.all_succeeded = false;
+            }
+        }
+        int status = 0;
+        rusage usage{};
+        if (wait4(-1, &status, 0, &usage) <= 0) {
+            break;
+        }
+        --running;
+        result.peak_kib = std::max(result.peak_kib, usage.ru_maxrss);
+        result.all_succeeded =
+            result.all_succeeded && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }
+    result.seconds = timer.nsecsElapsed() / 1e9;
+    return result;
+}
+
+double load_average() {
+    std::ifstream file("/proc/loadavg");
+    double one_minute = 0;
+    file >> one_minute;
+    return one_minute;
+}
+
+constexpr int TONE_PHOTOS = 12;
+
+void BM_FolderToneAgainstSideBySide(benchmark::State& state) {
+    const QString photos = jpeg_folder().filePath("photos");
+    const QStringList names = QDir(photos).entryList(QDir::Files, QDir::Name).mid(0, TONE_PHOTOS);
+    const QString tone_photos = jpeg_folder().filePath("tone");
+    QDir(jpeg_folder().path()).mkpath("tone");
+    for (const QString& name : names) {
+        QFile::copy(photos + "/" + name, tone_photos + "/" + name);
+    }
+    const std::string program =
+        (QCoreApplication::applicationDirPath() + "/vexlora-batch").toStdString();
+    const int cores = std::max(1U, std::thread::hardware_concurrency());
+    const auto out = [&](const char* folder) {
+        const QString path = jpeg_folder().filePath(folder);
+        QDir(path).removeRecursively();
+        QDir().mkpath(path);
+        return path.toStdString();
+    };
+    const std::vector<std::string> folder_form = {program,
+                                                  "--overwrite",
+                                                  "--format",
+                                                  "jpeg",
+                                                  "-o",
+                                                  out("folder"),
+                                                  "-s",
+                                                  "brightness=1.2",
+                                                  tone_photos.toStdString()};
+    std::vector<std::vector<std::string>> single_files;
+    std::vector<std::vector<std::string>> vips_runs;
+    const std::string singles = out("single");
+    const std::string vips_out = out("vips");
+    for (const QString& name : names) {
+        const std::string input = (tone_photos + "/" + name).toStdString();
+        single_files.push_back({program, "--format", "jpeg", input,
+                                singles + "/" + name.toStdString(), "brightness=1.2"});
+        vips_runs.push_back(
+            {"vips", "linear", input, vips_out + "/" + name.toStdString(), "1.2", "0", "--uchar"});
+    }
+    const bool have_vips = std::system("vips --version >/dev/null 2>&1") == 0;
+    state.counters["load_at_start"] = load_average();
+    Spawned folder;
+    Spawned sequential;
+    Spawned side_by_side;
+    Spawned vips;
+    for (auto _ : state) {
+        folder = run_commands({folder_form}, 1);
+        sequential = run_commands({folder_form}, 1, {"VEXLORA_BATCH_IN_FLIGHT=1"});
+        side_by_side = run_commands(single_files, cores);
+        if (have_vips) {
+            vips = run_commands(vips_runs, cores);
+        }
+    }
+    if (!folder.all_succeeded || !sequential.all_succeeded || !side_by_side.all_succeeded) {
+        state.SkipWithError("a vexlora-batch run failed");
+    }
+    state.counters["load_at_end"] = load_average();
+    state.counters["photos"] = names.size();
+    state.counters["folder_s"] = folder.seconds;
+    state.counters["folder_peak_MiB"] = folder.peak_kib / 1024.0;
+    state.counters["sequential_s"] = sequential.seconds;
+    state.counters["sequential_peak_MiB"] = sequential.peak_kib / 1024.0;
+    state.counters["side_by_side_s"] = side_by_side.seconds;
+    state.counters["vs_sequential"] = folder.seconds / sequential.seconds;
+    state.counters["vs_side_by_side"] = folder.seconds / side_by_side.seconds;
+    if (have_vips && vips.all_succeeded) {
+        state.counters["vips_s"] = vips.seconds;
+        state.counters["vs_vips"] = folder.seconds / vips.seconds;
+    }
+}
+
 BENCHMARK(BM_FolderResizeAgainstItsParts)->Unit(benchmark::kSecond)->Iterations(1);
 BENCHMARK(BM_CutOutsAfterTheFirst)->Unit(benchmark::kSecond)->Iterations(1);
 BENCHMARK(BM_RerunOverExistingOutputsToTheFirstPicture)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_FolderToneAgainstSideBySide)->Unit(benchmark::kSecond)->Iterations(1);
 
 }  // namespace
 }  // namespace vexlora

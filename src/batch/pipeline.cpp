@@ -90,23 +90,41 @@ QByteArray encode_result(const Pipeline& pipeline, const QImage& image) {
     return output_formats().at(pipeline.format).encode(image, pipeline.options);
 }
 
-void write_result(const QString& path, const QByteArray& bytes, const QString& input,
-                  Existing existing) {
+namespace {
+
+[[noreturn]] void throw_write_failure(const QString& path, const std::exception& error) {
+    const QString target = is_standard_stream(path) ? QStringLiteral("standard output") : path;
+    throw std::runtime_error(
+        QStringLiteral("Could not write %1:\n%2").arg(target, error.what()).toStdString());
+}
+
+}  // namespace
+
+std::unique_ptr<PendingFile> stage_result(const QString& path, const QByteArray& bytes) {
+    try {
+        auto staged = std::make_unique<PendingFile>(path);
+        staged->write(bytes);
+        return staged;
+    } catch (const WriteAbandoned&) {
+        throw Abandoned();
+    } catch (const std::exception& error) {
+        throw_write_failure(path, error);
+    }
+}
+
+void publish_result(PendingFile& staged, const QString& path, const QString& input,
+                    Existing existing) {
     bool taken = false;
     try {
-        if (is_standard_stream(path)) {
-            write_standard_output(bytes);
-        } else if (existing == Existing::Refuse) {
-            taken = !write_new_file(path, bytes);
+        if (existing == Existing::Refuse) {
+            taken = !staged.publish_new(path);
         } else {
-            write_file_atomically(path, bytes, input);
+            staged.publish_replacing(path, input);
         }
     } catch (const WriteAbandoned&) {
         throw Abandoned();
     } catch (const std::exception& error) {
-        const QString target = is_standard_stream(path) ? QStringLiteral("standard output") : path;
-        throw std::runtime_error(
-            QStringLiteral("Could not write %1:\n%2").arg(target, error.what()).toStdString());
+        throw_write_failure(path, error);
     }
     if (taken) {
         throw std::runtime_error(
@@ -114,6 +132,29 @@ void write_result(const QString& path, const QByteArray& bytes, const QString& i
                 .arg(QDir::toNativeSeparators(path))
                 .toStdString());
     }
+}
+
+void write_result(const QString& path, const QByteArray& bytes, const QString& input,
+                  Existing existing) {
+    if (is_standard_stream(path)) {
+        try {
+            write_standard_output(bytes);
+        } catch (const WriteAbandoned&) {
+            throw Abandoned();
+        } catch (const std::exception& error) {
+            throw_write_failure(path, error);
+        }
+        return;
+    }
+    if (existing == Existing::Replace) {
+        try {
+            check_replaceable(path, input);  // before any work
+        } catch (const std::exception& error) {
+            throw_write_failure(path, error);
+        }
+    }
+    const std::unique_ptr<PendingFile> staged = stage_result(path, bytes);
+    publish_result(*staged, path, input, existing);
 }
 
 void process_picture(const Pipeline& pipeline, const QString& input, const QString& output,

@@ -6,10 +6,12 @@
 #include <QImage>
 #include <QString>
 #include <functional>
+#include <memory>
 #include <stdexcept>
 
 #include "batch/command_line.h"
 #include "batch/output_target.h"
+#include "core/file_write.h"
 #include "imaging/codecs/decode.h"
 
 namespace vexlora::batch {
@@ -50,6 +52,12 @@ QByteArray encode_result(const Pipeline& pipeline, const QImage& image);
 // Abandoned when writes are abandoned (the program is ending).
 void write_result(const QString& path, const QByteArray& bytes, const QString& input,
                   Existing existing);
+// write_result in two parts, so the slow part (the bytes flushed to the disk) can overlap other
+// work while the names are taken in order: the bytes in a hidden file beside `path` (a file, not
+// "-"), then that file renamed onto `path`. The same failures as write_result.
+std::unique_ptr<PendingFile> stage_result(const QString& path, const QByteArray& bytes);
+void publish_result(PendingFile& staged, const QString& path, const QString& input,
+                    Existing existing);
 
 // All four in order. The output target is checked before the picture is read, so a refused
 // output costs no work; the write itself refuses a name taken meanwhile.
