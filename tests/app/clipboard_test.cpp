@@ -2,6 +2,7 @@
 // loads, what it leaves alone, where a pasted picture is saved, and what a copy puts out.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
 #include <QDir>
@@ -43,8 +44,13 @@ class Clipboard : public ::testing::Test, protected test::WindowFixture {
     }
     void TearDown() override { QGuiApplication::clipboard()->clear(); }
 
-    void paste() { QTest::keyClick(window.get(), Qt::Key_V, Qt::ControlModifier); }
-    void copy() { QTest::keyClick(window.get(), Qt::Key_C, Qt::ControlModifier); }
+    // The keys go where a typed key goes: to the widget with the focus.
+    void press(Qt::Key key) {
+        QWidget* focus = QApplication::focusWidget();
+        QTest::keyClick(focus ? focus : window.get(), key, Qt::ControlModifier);
+    }
+    void paste() { press(Qt::Key_V); }
+    void copy() { press(Qt::Key_C); }
 
     int default_brightness = 0;
 
@@ -215,6 +221,24 @@ TEST_F(Clipboard, CopyPutsTheEditedCutOutAsAnImageAndAsPngWithItsAlpha) {
     paste();
     EXPECT_TRUE(document().is_pasted());
     EXPECT_EQ(document().original_image(), from_png);
+}
+
+TEST_F(Clipboard, CtrlCInThePathFieldCopiesItsSelectionElseThePicture) {
+    // The read-only path field is the first to take the focus when the window opens.
+    load(sample_picture());
+    window->input_line->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), window->input_line);
+    copy();
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    ASSERT_NE(data, nullptr);
+    EXPECT_TRUE(data->hasFormat(QStringLiteral("image/png")));
+
+    window->input_line->selectAll();
+    copy();
+    data = QGuiApplication::clipboard()->mimeData();
+    ASSERT_NE(data, nullptr);
+    EXPECT_FALSE(data->hasFormat(QStringLiteral("image/png")));
+    EXPECT_EQ(data->text(), window->input_line->text());
 }
 
 TEST_F(Clipboard, SaveAndExportOfAPastedPictureOpenSaveAsInThePicturesFolder) {

@@ -1,7 +1,11 @@
 // Ctrl+V and Ctrl+C: pictures in from the clipboard as a new document, the edited picture out.
 #include <QClipboard>
+#include <QEvent>
 #include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QMimeData>
+#include <QShortcut>
 #include <QUrl>
 
 #include "imaging/codecs/decode.h"
@@ -35,7 +39,35 @@ QString first_local_file(const QMimeData& data) {
     return data.urls().first().toLocalFile();
 }
 
+// A line edit takes Ctrl+C for itself even with nothing selected. The read-only path field holds
+// the focus when the window opens: there Ctrl+C copies a selection of its text, else the picture.
+class CopyWithoutSelectionPasses : public QObject {
+  public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::ShortcutOverride) {
+            auto* field = qobject_cast<QLineEdit*>(watched);
+            if (field && !field->hasSelectedText() &&
+                static_cast<QKeyEvent*>(event)->matches(QKeySequence::Copy)) {
+                event->ignore();
+                return true;
+            }
+        }
+        return false;
+    }
+};
+
 }  // namespace
+
+void AdvancedVexlora::add_clipboard_shortcuts() {
+    auto* paste = new QShortcut(QKeySequence::Paste, this);
+    connect(paste, &QShortcut::activated, this, &AdvancedVexlora::paste_from_clipboard);
+    auto* copy = new QShortcut(QKeySequence::Copy, this);
+    connect(copy, &QShortcut::activated, this, &AdvancedVexlora::copy_edited_image);
+    if (input_line) {
+        input_line->installEventFilter(new CopyWithoutSelectionPasses(input_line));
+    }
+}
 
 void AdvancedVexlora::paste_from_clipboard() {
     const QMimeData* data = QGuiApplication::clipboard()->mimeData();

@@ -125,6 +125,8 @@ class AdvancedVexlora : public QMainWindow, public TabHost {
     void build_tool_tabs();
     QWidget* build_preview_panel();
     void add_shortcuts();
+    // Ctrl+V and Ctrl+C (ui/shell/clipboard_actions.cpp).
+    void add_clipboard_shortcuts();
     void fit_to_screen();
     // Carries out a close asked for during a run, once the run and any box it shows are done.
     void close_once_idle();
