@@ -92,6 +92,12 @@ TEST_F(Clipboard, PastedImageBecomesANewDocumentWithoutASourceFile) {
     EXPECT_TRUE(document().current_image_path().isEmpty());
     EXPECT_TRUE(window->clear_button->isEnabled());
 
+    // "Remove Image" empties it as it empties a file's document.
+    window->clear_button->click();
+    EXPECT_FALSE(document().is_loaded());
+    EXPECT_FALSE(document().is_pasted());
+    EXPECT_FALSE(window->save_button->isEnabled());
+
     // A file load afterwards is a file load again.
     load(test::solid(6, 4, QColor(7, 8, 9)));
     EXPECT_FALSE(document().is_pasted());
