@@ -32,6 +32,12 @@ void EditSession::load(const QString& path, const QImage& image, int stored_orie
     announce(true, true);
 }
 
+void EditSession::load_pasted(const QImage& image) {
+    document_.load_pasted(image);
+    renderer_->release();
+    announce(true, true);
+}
+
 void EditSession::mark_turned() {
     document_.mark_turned();
     announce(false, false);

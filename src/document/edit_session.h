@@ -35,6 +35,8 @@ class EditSession : public QObject {
     // A freshly decoded picture (already in working form) replaces the whole document; the
     // orientation tag its file records is kept beside it (1 for none).
     void load(const QString& path, const QImage& image, int stored_orientation = 1);
+    // The same for a picture from the clipboard, which has no source file.
+    void load_pasted(const QImage& image);
     // After a successful turn, flip or upright: the stored tag no longer applies.
     void mark_turned();
     // "Remove Image": the document empties and the slider buffers are given back.

@@ -6,6 +6,7 @@ namespace vexlora {
 
 void ImageDocument::load(const QString& path, const QImage& image, int stored_orientation) {
     current_image_path_ = path;
+    pasted_ = false;
     stored_orientation_ = stored_orientation;
     turned_ = false;
     original_image_ = image;
@@ -15,8 +16,14 @@ void ImageDocument::load(const QString& path, const QImage& image, int stored_or
     end_slider_run();
 }
 
+void ImageDocument::load_pasted(const QImage& image) {
+    load(QString(), image, ORIENTATION_UPRIGHT);
+    pasted_ = true;
+}
+
 void ImageDocument::clear() {
     current_image_path_.clear();
+    pasted_ = false;
     stored_orientation_ = ORIENTATION_UPRIGHT;
     turned_ = false;
     original_image_ = QImage();

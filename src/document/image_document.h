@@ -43,11 +43,18 @@ class ImageDocument {
     // The tag asks for a change and the picture has not been turned since the load.
     bool can_apply_stored_orientation() const;
 
-    bool is_loaded() const { return !original_image_.isNull() && !current_image_path_.isEmpty(); }
+    // A pasted picture is loaded without a source file: its path is empty, and what a file load
+    // writes beside its source goes through Save As instead.
+    bool is_loaded() const {
+        return !original_image_.isNull() && (!current_image_path_.isEmpty() || pasted_);
+    }
+    bool is_pasted() const { return pasted_; }
 
     // Replaces the whole document with a freshly decoded picture (already in working form) and
     // the orientation tag its file records (imaging/orientation.h; 1 for none).
     void load(const QString& path, const QImage& image, int stored_orientation = 1);
+    // The same for a picture taken from the clipboard: no source file, no orientation tag.
+    void load_pasted(const QImage& image);
     void clear();
     // Back to the original; the snapshots are gone. Precondition: is_loaded().
     void reset_edits();
@@ -87,6 +94,7 @@ class ImageDocument {
     bool slider_run_active_ = false;
     int stored_orientation_ = 1;
     bool turned_ = false;
+    bool pasted_ = false;
 };
 
 }  // namespace vexlora

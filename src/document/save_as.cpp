@@ -13,13 +13,21 @@
 
 namespace vexlora {
 
+QString pictures_folder() {
+    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    return pictures.isEmpty() ? QDir::homePath() : pictures;
+}
+
+QString pasted_naming_path() {
+    return QDir(pictures_folder()).filePath(QStringLiteral("pasted"));
+}
+
 QString save_as_folder(const QString& source_path) {
     const QString folder = QFileInfo(source_path).absolutePath();
     if (QFileInfo(folder).isDir()) {
         return folder;
     }
-    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
-    return pictures.isEmpty() ? QDir::homePath() : pictures;
+    return pictures_folder();
 }
 
 QString save_as_proposal(const QString& source_path) {
@@ -43,6 +51,9 @@ QString save_as_extension_list() {
 }
 
 bool is_source_file(const QString& target, const QString& source_path) {
+    if (source_path.isEmpty()) {
+        return false;  // a pasted picture: no file to keep
+    }
     const QFileInfo target_info(target);
     const QFileInfo source_info(source_path);
     if (QDir::cleanPath(target_info.absoluteFilePath())

@@ -7,6 +7,13 @@
 
 namespace vexlora {
 
+// The user's pictures folder (the home folder where the system names none).
+QString pictures_folder();
+
+// What names the files written from a pasted picture, which has no source file: "pasted" in the
+// pictures folder, so its outputs are pictures/pasted_edited_<n>.png, pasted_exported.<ext>, ….
+QString pasted_naming_path();
+
 // The source's folder, or the user's pictures folder when that folder is gone.
 QString save_as_folder(const QString& source_path);
 

@@ -1,6 +1,7 @@
 #include "imaging/codecs/decode.h"
 
 #include <QBuffer>
+#include <QColorSpace>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QPixelFormat>
@@ -289,6 +290,15 @@ bool is_picture_content(QIODevice& device) {
     } catch (const std::runtime_error&) {
         return false;
     }
+}
+
+QImage working_image_of_picture(QImage picture) {
+    if (picture.isNull()) {
+        throw std::runtime_error("The picture is empty.");
+    }
+    check_allocation_limit(picture.width(), picture.height());
+    const bool profiled = picture.colorSpace().isValid();
+    return to_working_image(converted_to_srgb(std::move(picture), profiled));
 }
 
 }  // namespace vexlora

@@ -30,4 +30,9 @@ struct DecodedPicture {
 DecodedPicture decode_picture_file(const QString& path);
 DecodedPicture decode_picture_bytes(const QByteArray& bytes);
 
+// A picture handed over already decoded (the clipboard's image) in the working form: its colour
+// space, if it declares one, converted to sRGB. Throws std::runtime_error when it is empty,
+// std::length_error beyond the size limit.
+QImage working_image_of_picture(QImage picture);
+
 }  // namespace vexlora

@@ -113,11 +113,15 @@ bool AdvancedVexlora::load_input_image(const QString& path) {
         return false;
     }
     session_.load(path, picture.image, picture.orientation);
+    finish_load(QDir::toNativeSeparators(path));
+    return true;
+}
+
+void AdvancedVexlora::finish_load(const QString& shown_source) {
     if (input_line) {
-        input_line->setText(QDir::toNativeSeparators(path));
+        input_line->setText(shown_source);
     }
     reset_filters_to_default();
-    return true;
 }
 
 void AdvancedVexlora::update_original_preview() {

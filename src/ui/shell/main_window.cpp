@@ -242,6 +242,7 @@ void AdvancedVexlora::add_shortcuts() {
     };
     bind_action(QKeySequence(Qt::CTRL | Qt::Key_Y), &AdvancedVexlora::redo_last_change);
     bind_action(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), &AdvancedVexlora::redo_last_change);
+    add_clipboard_shortcuts();
     // Like the shortcuts of disabled buttons, Save As without a picture does nothing.
     auto* save_as = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), this);
     connect(save_as, &QShortcut::activated, this, [this] {

@@ -75,6 +75,12 @@ class AdvancedVexlora : public QMainWindow, public TabHost {
     // Input and previews; the previews and the buttons follow the session's signals.
     void browse_input();
     bool load_input_image(const QString& path);
+    // Ctrl+V: the clipboard's picture (a local picture file's URL, or an image) as a new
+    // document, as a load; anything else (text) does nothing.
+    void paste_from_clipboard();
+    // Ctrl+C: the edited picture onto the clipboard, as an image and as PNG data (its alpha
+    // kept); nothing without a picture.
+    void copy_edited_image();
     void update_original_preview();
     void update_edited_preview();
 
@@ -99,6 +105,8 @@ class AdvancedVexlora : public QMainWindow, public TabHost {
     // Ctrl+Shift+S: the edited image under a name the user chooses, as PNG, JPEG or BMP by its
     // extension; never over the source picture, asking before it replaces another file.
     void save_edited_image_as();
+    // The same, the dialog starting at `proposed_path` (TabHost).
+    void save_edited_image_as(const QString& proposed_path) override;
     bool run_reporting_failure_offering_save_as(const QString& operation,
                                                 const QString& failure_heading,
                                                 const std::function<void()>& work) override;
@@ -117,6 +125,8 @@ class AdvancedVexlora : public QMainWindow, public TabHost {
     void build_tool_tabs();
     QWidget* build_preview_panel();
     void add_shortcuts();
+    // Ctrl+V and Ctrl+C (ui/shell/clipboard_actions.cpp).
+    void add_clipboard_shortcuts();
     void fit_to_screen();
     // Carries out a close asked for during a run, once the run and any box it shows are done.
     void close_once_idle();
@@ -125,6 +135,11 @@ class AdvancedVexlora : public QMainWindow, public TabHost {
     bool report_failure(const QString& failure_heading, const std::optional<QString>& error);
     // After the edited image is written to `path`: the document is clean and "Saved" shows it.
     void finish_save(const QString& path);
+    // After the session took a new picture: the path field shows `shown_source` and the sliders
+    // return to their defaults.
+    void finish_load(const QString& shown_source);
+    // The pasted picture `work` produces (on the busy runner) becomes the document.
+    void load_pasted(const std::function<QImage()>& work);
     // Writes the edited image to `path` in `format`; the ending of a successful Save As.
     void write_save_as(const QString& path, ExportFormat format);
 

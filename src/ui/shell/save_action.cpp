@@ -12,6 +12,11 @@ void AdvancedVexlora::save_edited_image() {
     if (!ensure_image_loaded()) {
         return;
     }
+    // No source to number beside: the user chooses where, in the pictures folder first.
+    if (document().is_pasted()) {
+        save_edited_image_as();
+        return;
+    }
     const QImage image = document().edited_image();
     const QString source = document().current_image_path();
     QString path;

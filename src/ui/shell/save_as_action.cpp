@@ -17,11 +17,16 @@ const QString SAVE_AS_ACTION = QStringLiteral("Save As\u2026");
 }  // namespace
 
 void AdvancedVexlora::save_edited_image_as() {
+    const QString source = document().current_image_path();
+    save_edited_image_as(save_as_proposal(document().is_pasted() ? pasted_naming_path() : source));
+}
+
+void AdvancedVexlora::save_edited_image_as(const QString& proposed_path) {
     if (!ensure_image_loaded()) {
         return;
     }
     const QString source = document().current_image_path();
-    QString proposed = save_as_proposal(source);
+    QString proposed = proposed_path;
     // Answering "No" to the replace question goes back to the dialog, as a save dialog's own
     // question does; a refused name ends the action with its reason.
     for (;;) {

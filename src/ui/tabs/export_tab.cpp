@@ -4,6 +4,7 @@
 #include <QDir>
 
 #include "core/file_write.h"
+#include "document/save_as.h"
 #include "tools/export.h"
 #include "ui/shell/prompts.h"
 #include "ui/tabs/choice_tab.h"
@@ -28,6 +29,12 @@ void ExportTab::export_format() {
         return;
     }
     const std::optional<ExportFormat> format = export_format_named(format_combo->currentText());
+    if (host_.document().is_pasted()) {
+        // No source to write beside: Save As, in the pictures folder, in the chosen format.
+        host_.save_edited_image_as(
+            export_path(pasted_naming_path(), format.value_or(ExportFormat::Png)));
+        return;
+    }
     const QString source = host_.document().current_image_path();
     const QString path = export_path(source, format.value_or(ExportFormat::Png));
     const QImage image = host_.document().edited_image();

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "core/file_write.h"
+#include "document/save_as.h"
 #include "tools/export.h"
 #include "ui/shell/prompts.h"
 #include "ui/tabs/choice_tab.h"
@@ -29,7 +30,8 @@ void IconifyTab::generate_icon() {
         return;
     }
     const QString source = host_.document().current_image_path();
-    const QString path = icon_path(source);
+    // A pasted picture has no folder of its own: its icon goes to the pictures folder.
+    const QString path = icon_path(host_.document().is_pasted() ? pasted_naming_path() : source);
     const QImage image = host_.document().edited_image();
     const bool created = host_.run_reporting_failure(ICONIFY.busy(), ICONIFY.failure(), [&] {
         const std::optional<int> size = icon_size_of_item(item);

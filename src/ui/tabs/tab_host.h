@@ -72,6 +72,10 @@ class TabHost {
                                                         const QString& failure_heading,
                                                         const std::function<void()>& work) = 0;
 
+    // "Save As" with its dialog starting at `proposed_path`: where a picture with no source file
+    // is written.
+    virtual void save_edited_image_as(const QString& proposed_path) = 0;
+
     // The tool's edit with its values (gathered by the tab): its own computation, under its
     // busy text and failure heading, cut-outs by this window's segmenter.
     bool apply_tool(const ToolDeclaration& tool, const ParameterValues& values = {});
