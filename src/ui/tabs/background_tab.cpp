@@ -12,6 +12,7 @@
 #include "ui/shell/prompts.h"
 #include "ui/shell/theme.h"
 #include "ui/tabs/tab_host.h"
+#include "ui/tabs/touch_up_controls.h"
 
 namespace vexlora {
 namespace {
@@ -34,6 +35,7 @@ void BackgroundTab::build_background_tab() {
     row->addWidget(host_.make_tool_button(COLOR_BACKGROUND, [this] { change_background_color(); }));
     blur_button = host_.make_tool_button(BLUR_BACKGROUND, [this] { blur_background_dialog(); });
     row->addWidget(blur_button);
+    row->addWidget(touch_up = new TouchUpControls(host_));
     host_.finish_row_tab(page, layout, row, ICON_BACKGROUND, QStringLiteral("Background Editor"));
 }
 
