@@ -10,14 +10,14 @@ namespace {
 
 constexpr double HARD_SHARE = 0.5;  // the share of the radius painted at full strength
 
-// Distance from p to the segment a-b.
-double distance_to_segment(QPointF p, QPointF a, QPointF b) {
-    const QPointF ab = b - a;
-    const double length_squared = QPointF::dotProduct(ab, ab);
-    double t = length_squared > 0 ? QPointF::dotProduct(p - a, ab) / length_squared : 0.0;
-    t = std::clamp(t, 0.0, 1.0);
-    const QPointF nearest = a + t * ab;
-    return std::hypot(p.x() - nearest.x(), p.y() - nearest.y());
+// Squared distance from p to the segment from a along ab (whose squared length is given).
+inline double squared_distance_to_segment(QPointF p, QPointF a, QPointF ab, double length_squared) {
+    const QPointF ap = p - a;
+    const double t = length_squared > 0
+                         ? std::clamp(QPointF::dotProduct(ap, ab) / length_squared, 0.0, 1.0)
+                         : 0.0;
+    const QPointF off = ap - t * ab;
+    return QPointF::dotProduct(off, off);
 }
 
 }  // namespace
@@ -56,6 +56,10 @@ QRect paint_brush_segment(QImage& cut_out, const QImage& photo, QPointF from, QP
                                photo.format() == QImage::Format_RGBA8888;
     uchar* const bits = cut_out.bits();  // detaches once, before the rows run in parallel
     const qsizetype stride = cut_out.bytesPerLine();
+    const QPointF ab = to - from;
+    const double length_squared = QPointF::dotProduct(ab, ab);
+    const double outer_squared = radius * radius;
+    const double hard_squared = outer_squared * HARD_SHARE * HARD_SHARE;
     parallel_rows(
         area.height(),
         [&](int first, int end) {
@@ -64,11 +68,13 @@ QRect paint_brush_segment(QImage& cut_out, const QImage& photo, QPointF from, QP
                 const uchar* photo_row = photo_colours ? photo.constScanLine(y) : nullptr;
                 for (int x = area.left(); x <= area.right(); ++x) {
                     // Pixel centres, so a brush at (x + 0.5, y + 0.5) is centred on pixel (x, y).
-                    const double weight = brush_weight(
-                        distance_to_segment(QPointF(x + 0.5, y + 0.5), from, to), radius);
-                    if (weight <= 0) {
+                    const double squared = squared_distance_to_segment(QPointF(x + 0.5, y + 0.5),
+                                                                       from, ab, length_squared);
+                    if (squared >= outer_squared) {
                         continue;
                     }
+                    const double weight =
+                        squared <= hard_squared ? 1.0 : brush_weight(std::sqrt(squared), radius);
                     uchar* pixel = row + 4 * x;
                     const int level = int(std::lround(255 * weight));
                     if (action == BrushAction::Keep) {
@@ -82,7 +88,7 @@ QRect paint_brush_segment(QImage& cut_out, const QImage& photo, QPointF from, QP
                 }
             }
         },
-        16);
+        64);
     return area;
 }
 

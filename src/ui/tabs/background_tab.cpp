@@ -35,8 +35,10 @@ void BackgroundTab::build_background_tab() {
     row->addWidget(host_.make_tool_button(COLOR_BACKGROUND, [this] { change_background_color(); }));
     blur_button = host_.make_tool_button(BLUR_BACKGROUND, [this] { blur_background_dialog(); });
     row->addWidget(blur_button);
-    row->addWidget(touch_up = new TouchUpControls(host_));
     host_.finish_row_tab(page, layout, row, ICON_BACKGROUND, QStringLiteral("Background Editor"));
+    // A row of its own below the four, so that the tab's width (and the window's least) stays.
+    layout->insertWidget(layout->count() - 1, touch_up = new TouchUpControls(host_), 0,
+                         Qt::AlignLeft);
 }
 
 void BackgroundTab::remove_background() {

@@ -6,6 +6,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QWheelEvent>
+#include <QtMath>
 #include <algorithm>
 #include <cmath>
 
@@ -108,15 +109,31 @@ void TouchUpOverlay::paint_painted_region(QPainter& painter, const QRect& dirty)
     const QPointF from = preview_->to_picture(QPointF(dirty.topLeft()));
     const QPointF to =
         preview_->to_picture(QPointF(dirty.left() + dirty.width(), dirty.top() + dirty.height()));
-    const QRect shown = QRectF(from, to).toAlignedRect().intersected(image.rect());
-    for (const QRect& part : painted_.intersected(shown)) {
-        // A copy of the part alone: the painter then never converts the whole picture.
-        const QRectF target(
-            preview_->to_view(QPointF(part.topLeft())),
-            preview_->to_view(QPointF(part.left() + part.width(), part.top() + part.height())));
-        painter.fillRect(target, backdrop_colour(preview_->backdrop()));
-        painter.drawImage(target, image.copy(part));
+    const QRegion parts =
+        painted_.intersected(QRectF(from, to).toAlignedRect().intersected(image.rect()));
+    if (parts.isEmpty()) {
+        return;
     }
+    QRegion shown_parts;
+    for (const QRect& part : parts) {
+        shown_parts += view_rect(part).intersected(dirty);
+    }
+    // The dirty part of the view drawn as the zoomed box draws it, reading only the picture's
+    // pixels under it: a frame costs the changed view pixels, whatever the picture's size.
+    const qreal ratio = devicePixelRatioF();
+    const QRect device(QPoint(qFloor(dirty.left() * ratio), qFloor(dirty.top() * ratio)),
+                       QSize(qCeil(dirty.width() * ratio) + 1, qCeil(dirty.height() * ratio) + 1));
+    if (frame_.size() != device.size()) {
+        frame_ = QImage(device.size(), QImage::Format_RGBA8888_Premultiplied);
+    }
+    const QPointF origin = preview_->to_view(QPointF(0, 0)) * ratio - QPointF(device.topLeft());
+    render_scaled_view(image, preview_->scale(), origin, frame_, scratch_);
+    frame_.setDevicePixelRatio(ratio);
+    painter.save();
+    painter.setClipRegion(shown_parts, Qt::IntersectClip);
+    painter.fillRect(dirty, backdrop_colour(preview_->backdrop()));
+    painter.drawImage(QPointF(device.topLeft()) / ratio, frame_);
+    painter.restore();
 }
 
 void TouchUpOverlay::paintEvent(QPaintEvent* event) {

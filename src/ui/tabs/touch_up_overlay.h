@@ -9,6 +9,7 @@
 #include <QRegion>
 #include <QWidget>
 
+#include "imaging/scaled_view.h"
 #include "imaging/touch_up_canvas.h"
 
 namespace vexlora {
@@ -54,6 +55,8 @@ class TouchUpOverlay : public QWidget {
     QRegion painted_;  // the picture's pixels the strokes changed, drawn over the box
     QPointF cursor_;
     bool cursor_inside_ = false;
+    QImage frame_;  // the dirty part's pixels, kept between frames
+    ScaledViewScratch scratch_;
 };
 
 }  // namespace vexlora
