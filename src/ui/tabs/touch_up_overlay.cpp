@@ -17,25 +17,11 @@ namespace {
 
 constexpr double MIN_RADIUS = 1;
 constexpr double MAX_RADIUS = 2000;
-constexpr double SIZE_STEP = 1.2;         // one wheel notch or bracket key
-constexpr double START_VIEW_RADIUS = 20;  // the brush first shows this many view pixels wide
-const QColor BOX_COLOUR(0x1A, 0x1A, 0x26);
+constexpr double SIZE_STEP = 1.2;           // one wheel notch or bracket key
+constexpr double START_VIEW_RADIUS = 20;    // the brush first shows this many view pixels wide
+const QColor BOX_COLOUR(0x1A, 0x1A, 0x26);  // the box's own background
 const QColor OUTLINE_COLOUR(255, 255, 255);
 const QColor OUTLINE_SHADOW(0, 0, 0, 160);
-
-QColor backdrop_colour(Backdrop backdrop) {
-    switch (backdrop) {
-        case Backdrop::WHITE:
-            return Qt::white;
-        case Backdrop::BLACK:
-            return Qt::black;
-        case Backdrop::CHECKERBOARD:
-            return QColor(0xCC, 0xCC, 0xCC);
-        case Backdrop::BOX_COLOUR:
-            break;
-    }
-    return BOX_COLOUR;
-}
 
 }  // namespace
 
@@ -131,7 +117,11 @@ void TouchUpOverlay::paint_painted_region(QPainter& painter, const QRect& dirty)
     frame_.setDevicePixelRatio(ratio);
     painter.save();
     painter.setClipRegion(shown_parts, Qt::IntersectClip);
-    painter.fillRect(dirty, backdrop_colour(preview_->backdrop()));
+    if (preview_->backdrop() == Backdrop::BOX_COLOUR) {
+        painter.fillRect(dirty, BOX_COLOUR);
+    } else {
+        preview_->paint_backdrop(painter, QRectF(dirty));
+    }
     painter.drawImage(QPointF(device.topLeft()) / ratio, frame_);
     painter.restore();
 }
