@@ -1,6 +1,7 @@
 // The shell's hot paths on a 12-megapixel photo: building the edited preview, decoding a JPEG
 // into the working image (against the decoder alone), showing the window, a tone step with and
-// without the histogram; and a frame of the zoomed previews on a 50-megapixel picture.
+// without the histogram; and a frame of the zoomed previews, a crop drag and a touch-up stroke on
+// a 50-megapixel picture.
 
 #include <benchmark/benchmark.h>
 
@@ -16,6 +17,7 @@
 #include <algorithm>
 #include <cstring>
 #include <optional>
+#include <vector>
 
 #include "imaging/codecs/decode.h"
 #include "support/bench_photo.h"
@@ -27,6 +29,7 @@
 #include "ui/shell/previews.h"
 #include "ui/tabs/crop_overlay.h"
 #include "ui/tabs/filters_tab.h"
+#include "ui/tabs/touch_up_overlay.h"
 
 namespace vexlora::bench {
 namespace {
@@ -234,6 +237,73 @@ void BM_CropDragFrame50MP(benchmark::State& state) {
                        .toStdString());
 }
 BENCHMARK(BM_CropDragFrame50MP)->Unit(benchmark::kMillisecond);
+
+// A touch-up stroke on the 50-megapixel picture, as the GUI thread runs it: each mouse move paints
+// the brush's segment and the part of the edited box it changed is drawn with the overlay over it.
+// Reports the longest of the moves (the GUI thread's longest gap while the stroke is drawn) and
+// their mean. Arg 0: the box at fit, the brush 20 view pixels (about 290 picture pixels) across;
+// Arg 100: at 100 %.
+void BM_TouchUpStroke50MP(benchmark::State& state) {
+    const QImage& picture = fifty_megapixels();
+    BoxPair boxes(picture);
+    boxes.edited.setPixmap(image_to_qpixmap(picture, FULL_PREVIEW_SIZE));
+    if (state.range(0) > 0) {
+        boxes.edited.set_region(
+            zoomed_about(ViewRegion{}, double(state.range(0)) / 100.0, QPointF(300, 200),
+                         picture.size(), boxes.edited.view_size()),
+            picture.size());
+    }
+    QElapsedTimer start_timer;
+    start_timer.start();
+    TouchUpOverlay overlay(&boxes.edited, picture, picture);
+    const double mode_start_ms = double(start_timer.nsecsElapsed()) / 1e6;
+    constexpr int MOVES = 60;
+    const double view_radius = overlay.radius() * boxes.edited.scale();
+    double longest_ms = 0;
+    double total_ms = 0;
+    double paint_ms = 0;
+    std::vector<double> move_ms;
+    int moves = 0;
+    int stroke = 0;
+    for (auto _ : state) {
+        const bool right = stroke++ % 2;
+        QPointF point(120, 120 + (stroke % 5) * 30);
+        const Qt::MouseButton button = right ? Qt::RightButton : Qt::LeftButton;
+        QMouseEvent press(QEvent::MouseButtonPress, point, point, button, button, Qt::NoModifier);
+        QCoreApplication::sendEvent(&overlay, &press);
+        for (int i = 0; i < MOVES; ++i) {
+            point += QPointF(6, i % 2 ? 2 : -2);
+            QElapsedTimer timer;
+            timer.start();
+            QMouseEvent move(QEvent::MouseMove, point, point, Qt::NoButton, button, Qt::NoModifier);
+            QCoreApplication::sendEvent(&overlay, &move);
+            paint_ms += double(timer.nsecsElapsed()) / 1e6;
+            // What the window redraws: the brush's reach about the segment, box and overlay.
+            const double reach = view_radius + 8;
+            const QRect changed =
+                QRectF(point - QPointF(reach + 6, reach + 2), point + QPointF(reach, reach + 2))
+                    .toAlignedRect();
+            boxes.edited.render(&boxes.canvas, changed.topLeft(), QRegion(changed));
+            const double ms = double(timer.nsecsElapsed()) / 1e6;
+            longest_ms = std::max(longest_ms, ms);
+            move_ms.push_back(ms);
+            total_ms += ms;
+            ++moves;
+        }
+        QMouseEvent release(QEvent::MouseButtonRelease, point, point, button, Qt::NoButton,
+                            Qt::NoModifier);
+        QCoreApplication::sendEvent(&overlay, &release);
+    }
+    state.counters["longest_gap_ms"] = longest_ms;
+    state.counters["mean_move_ms"] = moves ? total_ms / moves : 0;
+    // On a loaded machine the longest gap is the scheduler's; the 99th percentile is the code's.
+    std::sort(move_ms.begin(), move_ms.end());
+    state.counters["p99_gap_ms"] = move_ms.empty() ? 0 : move_ms[move_ms.size() * 99 / 100];
+    state.counters["mean_brush_ms"] = moves ? paint_ms / moves : 0;
+    state.counters["mode_start_ms"] = mode_start_ms;
+    state.counters["brush_radius_px"] = overlay.radius();
+}
+BENCHMARK(BM_TouchUpStroke50MP)->Arg(0)->Arg(100)->Iterations(10)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace vexlora::bench

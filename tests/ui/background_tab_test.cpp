@@ -139,9 +139,11 @@ TEST_F(BackgroundTools, TabHoldsItsFourButtons) {
     for (QPushButton* button : window->tabs->widget(index)->findChildren<QPushButton*>()) {
         texts << button->text();
     }
-    EXPECT_EQ(texts, (QStringList{"Remove Background", "Replace Background Image",
-                                  "Change Background with Color", "Blur Background",
-                                  QString::fromUtf8("Subject on Canvas…")}));
+    // The four come first, as they always did; what follows them is added beside them.
+    EXPECT_EQ(texts.mid(0, 4), (QStringList{"Remove Background", "Replace Background Image",
+                                            "Change Background with Color", "Blur Background"}));
+    EXPECT_TRUE(texts.contains(QStringLiteral("Touch Up")));
+    EXPECT_TRUE(texts.contains(QString::fromUtf8("Subject on Canvas…")));
     EXPECT_EQ(background_tab().blur_button->text(), QStringLiteral("Blur Background"));
 }
 

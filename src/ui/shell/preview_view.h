@@ -47,6 +47,9 @@ class PreviewBox : public QLabel {
 
     void set_backdrop(Backdrop backdrop);
     Backdrop backdrop() const { return backdrop_; }
+    // Fills `area` with the backdrop, as the box does under the picture (the box's own colour is
+    // its background and is not painted); what is drawn over the box uses it too.
+    void paint_backdrop(QPainter& painter, const QRectF& area) const;
 
     // While set, the box shows that box's picture in the same region (hold to compare).
     void set_compared_with(const PreviewBox* other);
@@ -87,7 +90,6 @@ class PreviewBox : public QLabel {
     ViewMapping mapping() const;
     QRectF fitted_pixmap_rect() const;
     void paint_zoomed(QPainter& painter);
-    void paint_backdrop(QPainter& painter, const QRectF& area) const;
     void paint_overlays(QPainter& painter);
     void view_changed();
     void place_corner_widget();

@@ -14,6 +14,7 @@
 #include "ui/shell/theme.h"
 #include "ui/tabs/subject_canvas_dialog.h"
 #include "ui/tabs/tab_host.h"
+#include "ui/tabs/touch_up_controls.h"
 
 namespace vexlora {
 namespace {
@@ -39,6 +40,7 @@ void BackgroundTab::build_background_tab() {
     host_.finish_row_tab(page, layout, row, ICON_BACKGROUND, QStringLiteral("Background Editor"));
     // The tools that build on a cut-out: a second row, so the tab stays as narrow as before.
     auto* more = new QHBoxLayout;
+    more->addWidget(touch_up = new TouchUpControls(host_));
     more->addWidget(
         host_.make_tool_button(SUBJECT_CANVAS, [this] { subject_on_canvas_dialog(host_); }));
     more->addStretch();

@@ -8,6 +8,8 @@ class QPushButton;
 
 namespace vexlora {
 
+class TouchUpControls;
+
 class BackgroundTab : public ToolTab {
   public:
     using ToolTab::ToolTab;
@@ -22,6 +24,7 @@ class BackgroundTab : public ToolTab {
 
     // Empty until built.
     QPushButton* blur_button = nullptr;
+    TouchUpControls* touch_up = nullptr;
 };
 
 }  // namespace vexlora
