@@ -5,6 +5,8 @@ find_package(ZLIB REQUIRED)
 # ISA-L's igzip deflates the PNG files we write, on every core (imaging/codecs/png.cpp).
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(ISAL REQUIRED IMPORTED_TARGET libisal)
+# exiv2 reads and writes the photo's own information (imaging/codecs/photo_metadata.cpp).
+pkg_check_modules(EXIV2 REQUIRED IMPORTED_TARGET exiv2)
 
 # Debian ships OpenCV's modules without its CMake package unless the full
 # libopencv-dev is installed, so the three modules we use are found by hand.

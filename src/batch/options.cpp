@@ -38,6 +38,17 @@ const std::vector<OptionDeclaration>& option_declarations() {
              return QStringLiteral("the icon's size for --format ico: %1")
                  .arg(listed_icon_sizes(QStringLiteral(" or ")));
          }},
+        {OptionId::StripMetadata, "--strip-metadata", nullptr, nullptr, false,
+         [] {
+             return QStringLiteral(
+                 "write none of the input's photo information (EXIF, XMP, IPTC); without it "
+                 "a JPEG, PNG or WebP output carries it, corrected for the edit");
+         }},
+        {OptionId::StripLocation, "--strip-location", nullptr, nullptr, false,
+         [] {
+             return QStringLiteral(
+                 "leave out only the GPS location of the photo information, keeping the rest");
+         }},
         {OptionId::Time, "--time", nullptr, nullptr, false,
          [] {
              return QStringLiteral(

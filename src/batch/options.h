@@ -7,7 +7,18 @@
 
 namespace vexlora::batch {
 
-enum class OptionId { Format, IconSize, Time, OutDir, Step, Overwrite, Version, Help };
+enum class OptionId {
+    Format,
+    IconSize,
+    StripMetadata,
+    StripLocation,
+    Time,
+    OutDir,
+    Step,
+    Overwrite,
+    Version,
+    Help
+};
 
 struct OptionDeclaration {
     OptionId id;
