@@ -87,12 +87,16 @@ struct ReadBack {
     bool is_empty() const { return fields.empty(); }
 };
 
+// Nothing for a format exiv2 does not know (an icon).
 inline ReadBack read_back(const QByteArray& file) {
     Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute);
-    Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(
-        reinterpret_cast<const Exiv2::byte*>(file.constData()), long(file.size()));
-    image->readMetadata();
     ReadBack back;
+    const auto* data = reinterpret_cast<const Exiv2::byte*>(file.constData());
+    if (Exiv2::ImageFactory::getType(data, long(file.size())) == Exiv2::ImageType::none) {
+        return back;
+    }
+    Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(data, long(file.size()));
+    image->readMetadata();
     for (const Exiv2::Exifdatum& datum : image->exifData()) {
         back.fields[datum.key()] = datum.toString();
     }
