@@ -2,6 +2,7 @@
 // with what the edit made false corrected, and damaged or hostile metadata dropped in silence.
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QTemporaryDir>
 #include <string>
 
@@ -104,6 +105,27 @@ TEST(PhotoMetadata, SecondReaderSeesTheSameInformation) {
         EXPECT_EQ(test::exiftool_value(path, "-Orientation"), QStringLiteral("6"));
         EXPECT_EQ(test::exiftool_value(path, "-GPSLatitude"), QStringLiteral("52.5166666666667"));
     }
+}
+
+// WebP's writer comes through the same function: its EXIF and XMP chunks. Qt's own WebP writer
+// makes the file here when the image-formats plugin is installed.
+TEST(PhotoMetadata, WebpHoldsItInItsOwnChunks) {
+    const QImage image = test::noisy_picture(12, 8);
+    QByteArray webp;
+    QBuffer buffer(&webp);
+    buffer.open(QIODevice::WriteOnly);
+    if (!image.save(&buffer, "WEBP")) {
+        GTEST_SKIP() << "no WebP writer";
+    }
+    const PhotoMetadata metadata = decode_picture_bytes(test::known_photo_jpeg()).metadata;
+    const QByteArray file = with_photo_metadata(webp, metadata, {image.size(), 6, true});
+    EXPECT_TRUE(file.contains("EXIF"));
+    const test::ReadBack back = read_back(file);
+    EXPECT_EQ(back["Exif.Photo.DateTimeOriginal"], KNOWN_DATE);
+    EXPECT_EQ(back["Exif.Image.Orientation"], "6");
+    EXPECT_EQ(back["Xmp.dc.creator"], KNOWN_CREATOR);
+    EXPECT_FALSE(back.has_gps());
+    EXPECT_EQ(decode_image_bytes(file), decode_image_bytes(webp));
 }
 
 TEST(PhotoMetadata, OrientationWrittenIsTheOneAsked) {
@@ -238,6 +260,19 @@ TEST(PhotoMetadata, DamagedOrHostileMetadataIsDroppedInSilence) {
         }
         EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
     }
+}
+
+TEST(PhotoMetadata, AnOversizedXmpPacketCostsOnlyItself) {
+    const QByteArray exif = read_photo_metadata(test::known_photo_jpeg()).exif;
+    QByteArray file =
+        png_with_chunk("iTXt", QByteArray("XML:com.adobe.xmp\0\0\0\0\0", 22) + huge_xmp_packet());
+    const QByteArray sound = png_with_chunk("eXIf", exif);
+    constexpr int IHDR_END = 33;
+    const qsizetype exif_chunk = sound.indexOf("eXIf") - 4;
+    file.insert(IHDR_END, sound.mid(exif_chunk, exif.size() + 12));
+    const PhotoMetadata metadata = read_photo_metadata(file);
+    EXPECT_TRUE(metadata.xmp.isEmpty());
+    EXPECT_EQ(metadata.exif, exif);
 }
 
 TEST(PhotoMetadata, MetadataThatCannotBeParsedIsLeftOutOfTheWrittenFile) {

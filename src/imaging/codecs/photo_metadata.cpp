@@ -275,6 +275,44 @@ bool is_webp(const QByteArray& bytes) {
     return bytes.size() >= 12 && bytes.startsWith("RIFF") && bytes.mid(8, 4) == "WEBP";
 }
 
+quint32 big_endian_32(const QByteArray& bytes, qsizetype at) {
+    quint32 value = 0;
+    for (int i = 0; i < 4; ++i) {
+        value = value << 8 | quint32(static_cast<uchar>(bytes[at + i]));
+    }
+    return value;
+}
+
+// A PNG without its text chunks larger than the XMP limit: exiv2 parses every XMP packet it
+// finds as it reads, which takes seconds for tens of megabytes that would be dropped anyway.
+// Other files, and PNGs without such a chunk, come back as they are (shared, not copied).
+QByteArray without_oversized_png_text(const QByteArray& file) {
+    if (!file.startsWith(PNG_SIGNATURE)) {
+        return file;
+    }
+    QByteArray kept;
+    qsizetype copied_to = 0;
+    for (qsizetype at = PNG_SIGNATURE.size(); at + 12 <= file.size();) {
+        const quint32 length = big_endian_32(file, at);
+        const QByteArray type = file.mid(at + 4, 4);
+        const qint64 next = qint64(at) + 12 + length;
+        if (next > file.size()) {
+            break;
+        }
+        if (length > quint32(XMP_PACKET_LIMIT_BYTES) &&
+            (type == "iTXt" || type == "zTXt" || type == "tEXt")) {
+            kept.append(file.constData() + copied_to, at - copied_to);
+            copied_to = qsizetype(next);
+        }
+        at = qsizetype(next);
+    }
+    if (copied_to == 0) {
+        return file;
+    }
+    kept.append(file.constData() + copied_to, file.size() - copied_to);
+    return kept;
+}
+
 }  // namespace
 
 PhotoMetadata read_photo_metadata(const QByteArray& file_bytes) {
@@ -282,11 +320,12 @@ PhotoMetadata read_photo_metadata(const QByteArray& file_bytes) {
     if (file_bytes.isEmpty()) {
         return metadata;
     }
+    const QByteArray readable = without_oversized_png_text(file_bytes);
     const std::lock_guard<std::mutex> guard(exiv2_lock());
     quiet_exiv2();
     Exiv2::Image::AutoPtr image;
     try {
-        image = Exiv2::ImageFactory::open(bytes_of(file_bytes), long(file_bytes.size()));
+        image = Exiv2::ImageFactory::open(bytes_of(readable), long(readable.size()));
         if (image.get() == nullptr) {
             return metadata;
         }
