@@ -8,6 +8,8 @@ pkg_check_modules(ISAL REQUIRED IMPORTED_TARGET libisal)
 # libwebp writes WebP files, so that lossless and the quality are exactly what is asked
 # (imaging/codecs/webp.cpp).
 pkg_check_modules(WEBP REQUIRED IMPORTED_TARGET libwebp)
+# exiv2 reads and writes the photo's own information (imaging/codecs/photo_metadata.cpp).
+pkg_check_modules(EXIV2 REQUIRED IMPORTED_TARGET exiv2)
 
 # Debian ships OpenCV's modules without its CMake package unless the full
 # libopencv-dev is installed, so the three modules we use are found by hand.

@@ -102,6 +102,12 @@ void apply_option(const OptionDeclaration& option, const QString& value, Request
         case OptionId::Quality:
             set_quality(request.pipeline, value);
             break;
+        case OptionId::StripMetadata:
+            request.pipeline.strip_metadata = true;
+            break;
+        case OptionId::StripLocation:
+            request.pipeline.strip_location = true;
+            break;
         case OptionId::Time:
             request.time = true;
             break;

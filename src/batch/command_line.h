@@ -23,6 +23,8 @@ struct Pipeline {
     std::vector<PlannedStep> steps;
     QString format = file_format(DEFAULT_FORMAT).lower_name();
     OutputOptions options;
+    bool strip_metadata = false;  // the output carries none of the input's metadata
+    bool strip_location = false;  // its GPS fields are left out
 };
 
 // INPUT read from standard input, OUTPUT written to standard output (single-file form).

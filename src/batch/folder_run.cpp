@@ -222,7 +222,8 @@ class FolderRun {
             if (writes_abandoned() || stopping_behind(index)) {
                 throw Abandoned();  // nothing will be written: the encoding would be wasted
             }
-            const QByteArray bytes = encode_result(request_.pipeline, image);
+            const QByteArray bytes = with_kept_metadata(
+                request_.pipeline, encode_result(request_.pipeline, image), image, picture);
             image = QImage();
             ticket.resize(0);
             if (stopping_behind(index)) {

@@ -56,6 +56,17 @@ const std::vector<OptionDeclaration>& option_declarations() {
                  .arg(MAX_QUALITY)
                  .arg(quality_format_names().join(QStringLiteral(" or ")), quality_notes());
          }},
+        {OptionId::StripMetadata, "--strip-metadata", nullptr, nullptr, false,
+         [] {
+             return QStringLiteral(
+                 "write none of the input's photo information (EXIF, XMP, IPTC); without it "
+                 "a JPEG, PNG or WebP output carries it, corrected for the edit");
+         }},
+        {OptionId::StripLocation, "--strip-location", nullptr, nullptr, false,
+         [] {
+             return QStringLiteral(
+                 "leave out only the GPS location of the photo information, keeping the rest");
+         }},
         {OptionId::Time, "--time", nullptr, nullptr, false,
          [] {
              return QStringLiteral(

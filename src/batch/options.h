@@ -7,7 +7,19 @@
 
 namespace vexlora::batch {
 
-enum class OptionId { Format, IconSize, Quality, Time, OutDir, Step, Overwrite, Version, Help };
+enum class OptionId {
+    Format,
+    IconSize,
+    Quality,
+    StripMetadata,
+    StripLocation,
+    Time,
+    OutDir,
+    Step,
+    Overwrite,
+    Version,
+    Help
+};
 
 struct OptionDeclaration {
     OptionId id;

@@ -9,6 +9,7 @@
 #include "core/cancellation.h"
 #include "core/file_write.h"
 #include "imaging/codecs/decode.h"
+#include "tools/crop_rotate.h"
 
 namespace vexlora::batch {
 
@@ -90,6 +91,20 @@ QByteArray encode_result(const Pipeline& pipeline, const QImage& image) {
     return output_formats().at(pipeline.format).encode(image, pipeline.options);
 }
 
+QByteArray with_kept_metadata(const Pipeline& pipeline, const QByteArray& encoded,
+                              const QImage& result, const DecodedPicture& source) {
+    if (pipeline.strip_metadata || source.metadata.is_empty()) {
+        return encoded;
+    }
+    bool reshaped = false;
+    for (const PlannedStep& step : pipeline.steps) {
+        reshaped = reshaped || crop_rotate::reshapes_picture(step.definition->name);
+    }
+    return with_photo_metadata(encoded, source.metadata,
+                               MetadataCorrections{result.size(), reshaped ? 1 : source.orientation,
+                                                   pipeline.strip_location});
+}
+
 namespace {
 
 [[noreturn]] void throw_write_failure(const QString& path, const std::exception& error) {
@@ -169,7 +184,8 @@ void process_picture(const Pipeline& pipeline, const QString& input, const QStri
     if (writes_abandoned()) {
         throw Abandoned();  // nothing will be written: the encoding would be wasted
     }
-    const QByteArray bytes = encode_result(pipeline, result);
+    const QByteArray bytes =
+        with_kept_metadata(pipeline, encode_result(pipeline, result), result, picture);
     write_result(output, bytes, input, existing);
 }
 

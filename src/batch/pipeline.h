@@ -46,6 +46,12 @@ DecodedPicture load_decoded_picture(const QString& path);
 QImage apply_steps(const std::vector<PlannedStep>& steps, QImage image, const PictureHooks& hooks,
                    int stored_orientation = 1);
 QByteArray encode_result(const Pipeline& pipeline, const QImage& image);
+// The encoded output carrying the input's metadata as the pipeline keeps it (none with
+// --strip-metadata, no GPS with --strip-location), corrected for the written picture: its size,
+// and orientation 1 once a step moved the pixels. Formats without a place for it (BMP, the
+// icon) come back unchanged.
+QByteArray with_kept_metadata(const Pipeline& pipeline, const QByteArray& encoded,
+                              const QImage& result, const DecodedPicture& source);
 // Never over `input` itself, whatever name reaches it (file_write.h). With Existing::Refuse the
 // name is taken only if it is still free as the finished file is renamed onto it: another run
 // writing into the same folder may have taken it meanwhile ("DIR/NAME already exists"). Throws

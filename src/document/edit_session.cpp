@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <new>
+#include <utility>
 
 #include "core/cancellation.h"
 #include "imaging/working_image.h"
@@ -26,8 +27,9 @@ EditSession::EditSession(EditRunner& runner, std::unique_ptr<ToneRendering> rend
 
 EditSession::~EditSession() = default;
 
-void EditSession::load(const QString& path, const QImage& image, int stored_orientation) {
-    document_.load(path, image, stored_orientation);
+void EditSession::load(const QString& path, const QImage& image, int stored_orientation,
+                       PhotoMetadata metadata) {
+    document_.load(path, image, stored_orientation, std::move(metadata));
     renderer_->release();  // sized for the previous picture
     announce(true, true);
 }
@@ -41,6 +43,10 @@ void EditSession::load_pasted(const QImage& image) {
 void EditSession::mark_turned() {
     document_.mark_turned();
     announce(false, false);
+}
+
+void EditSession::mark_reshaped() {
+    document_.mark_reshaped();
 }
 
 void EditSession::clear() {

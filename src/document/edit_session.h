@@ -33,12 +33,15 @@ class EditSession : public QObject {
     const ImageDocument& document() const { return document_; }
 
     // A freshly decoded picture (already in working form) replaces the whole document; the
-    // orientation tag its file records is kept beside it (1 for none).
-    void load(const QString& path, const QImage& image, int stored_orientation = 1);
+    // orientation tag its file records (1 for none) and its metadata are kept beside it.
+    void load(const QString& path, const QImage& image, int stored_orientation = 1,
+              PhotoMetadata metadata = {});
     // The same for a picture from the clipboard, which has no source file.
     void load_pasted(const QImage& image);
     // After a successful turn, flip or upright: the stored tag no longer applies.
     void mark_turned();
+    // After a successful straighten or crop: written files say orientation 1.
+    void mark_reshaped();
     // "Remove Image": the document empties and the slider buffers are given back.
     void clear();
     // "Reset Edits": back to the original with default tone; does nothing without a picture.

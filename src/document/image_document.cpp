@@ -1,14 +1,19 @@
 #include "document/image_document.h"
 
+#include <utility>
+
 #include "imaging/orientation.h"
 
 namespace vexlora {
 
-void ImageDocument::load(const QString& path, const QImage& image, int stored_orientation) {
+void ImageDocument::load(const QString& path, const QImage& image, int stored_orientation,
+                         PhotoMetadata metadata) {
     current_image_path_ = path;
     pasted_ = false;
     stored_orientation_ = stored_orientation;
     turned_ = false;
+    reshaped_ = false;
+    metadata_ = std::move(metadata);
     original_image_ = image;
     edited_image_ = image;  // copy-on-write: an independent value from the first change on
     history_.clear();
@@ -26,6 +31,8 @@ void ImageDocument::clear() {
     pasted_ = false;
     stored_orientation_ = ORIENTATION_UPRIGHT;
     turned_ = false;
+    reshaped_ = false;
+    metadata_ = PhotoMetadata{};
     original_image_ = QImage();
     edited_image_ = QImage();
     history_.clear();
@@ -36,6 +43,7 @@ void ImageDocument::clear() {
 void ImageDocument::reset_edits() {
     edited_image_ = original_image_;
     turned_ = false;  // back as stored
+    reshaped_ = false;
     history_.clear();
     dirty_ = false;
     reset_tone();

@@ -7,6 +7,7 @@
 
 #include "document/tone_settings.h"
 #include "document/undo_history.h"
+#include "imaging/codecs/photo_metadata.h"
 
 namespace vexlora {
 
@@ -39,9 +40,24 @@ class ImageDocument {
     // A turn, flip or upright was applied since the load (or the last reset of the edits): the
     // stored tag no longer describes the edited picture.
     bool turned_since_load() const { return turned_; }
-    void mark_turned() { turned_ = true; }
+    void mark_turned() { turned_ = reshaped_ = true; }
     // The tag asks for a change and the picture has not been turned since the load.
     bool can_apply_stored_orientation() const;
+    // A turn, flip, upright, straighten or crop was applied since the load (or the last reset):
+    // the pixels are then as the user sees them, no longer as the file stored them. Kept apart
+    // from turned_since_load(), which decides only whether the tag can still be applied.
+    bool reshaped_since_load() const { return reshaped_; }
+    void mark_reshaped() { reshaped_ = true; }
+
+    // The loaded file's EXIF, XMP and IPTC, written into every file saved from the picture.
+    const PhotoMetadata& metadata() const { return metadata_; }
+    // The orientation tag a written file carries: the stored one while the pixels are still as
+    // stored (the copy shows as the original does), 1 once they were reshaped.
+    int written_orientation() const { return reshaped_ ? 1 : stored_orientation_; }
+    // The corrections for writing the edited picture with metadata().
+    MetadataCorrections metadata_corrections() const {
+        return MetadataCorrections{edited_image_.size(), written_orientation()};
+    }
 
     // A pasted picture is loaded without a source file: its path is empty, and what a file load
     // writes beside its source goes through Save As instead.
@@ -52,7 +68,9 @@ class ImageDocument {
 
     // Replaces the whole document with a freshly decoded picture (already in working form) and
     // the orientation tag its file records (imaging/orientation.h; 1 for none).
-    void load(const QString& path, const QImage& image, int stored_orientation = 1);
+    // `metadata` is the file's own information (empty for none).
+    void load(const QString& path, const QImage& image, int stored_orientation = 1,
+              PhotoMetadata metadata = {});
     // The same for a picture taken from the clipboard: no source file, no orientation tag.
     void load_pasted(const QImage& image);
     void clear();
@@ -95,6 +113,8 @@ class ImageDocument {
     int stored_orientation_ = 1;
     bool turned_ = false;
     bool pasted_ = false;
+    bool reshaped_ = false;
+    PhotoMetadata metadata_;
 };
 
 }  // namespace vexlora

@@ -252,6 +252,16 @@ constexpr ToolDeclaration APPLY_CROP{
     "", "Apply Crop", CROPPING, CROP_FAILED, nullptr, RECTANGLE, button_help, cropped,
 };
 
+bool reshapes_picture(const QString& step_name) {
+    for (const ToolDeclaration* step : {&ROTATE_STEP, &FLIP_STEP, &CROP_STEP, &CROP_RATIO_STEP,
+                                        &STRAIGHTEN_STEP, &AUTO_ORIENT_STEP}) {
+        if (step_name == QLatin1String(step->id)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 QString orientation_description(int tag) {
     static const char* const SENTENCES[] = {
         "",

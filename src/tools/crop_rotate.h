@@ -32,6 +32,10 @@ extern const ToolDeclaration UPRIGHT;
 extern const ToolDeclaration STRAIGHTEN;
 extern const ToolDeclaration APPLY_CROP;
 
+// Whether the batch step of that name moves the pixels (turns, mirrors, straightens or crops):
+// the stored orientation tag then no longer describes them, and written files say 1.
+bool reshapes_picture(const QString& step_name);
+
 // One sentence for tags 2..8 saying how the file stores the picture and what Upright does;
 // empty for 1 and for values no camera writes.
 QString orientation_description(int tag);

@@ -265,3 +265,64 @@ TEST(UndoHistory, RedoSnapshotsShareTheBudgetAndTheFarthestGoFirst) {
 
 }  // namespace
 }  // namespace vexlora
+
+namespace vexlora {
+namespace {
+
+// The tag a written file carries: the stored one while the pixels are as stored, 1 once they
+// were turned, flipped, straightened or cropped; a reset or a new load brings the stored one back.
+TEST(ImageDocument, WrittenOrientationFollowsWhetherThePixelsWereReshaped) {
+    enum class Step { None, Edit, Turn, Reshape, TurnThenReset, ReshapeThenLoad };
+    const struct {
+        int stored;
+        Step step;
+        int written;
+    } cases[] = {
+        {6, Step::None, 6},    {6, Step::Edit, 6},          {6, Step::Turn, 1},
+        {6, Step::Reshape, 1}, {6, Step::TurnThenReset, 6}, {8, Step::ReshapeThenLoad, 8},
+        {1, Step::Turn, 1},    {3, Step::Edit, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.stored << " step " << int(c.step));
+        ImageDocument document;
+        const PhotoMetadata metadata{QByteArray("II*\0", 4), {}, {}};
+        document.load("/photos/a.jpg", colour(10), c.stored, metadata);
+        switch (c.step) {
+            case Step::None:
+                break;
+            case Step::Edit:
+                edit(document, 30);
+                break;
+            case Step::Turn:
+                document.mark_turned();
+                break;
+            case Step::Reshape:
+                document.mark_reshaped();
+                break;
+            case Step::TurnThenReset:
+                document.mark_turned();
+                document.reset_edits();
+                break;
+            case Step::ReshapeThenLoad:
+                document.mark_reshaped();
+                document.load("/photos/b.jpg", colour(20), c.stored, metadata);
+                break;
+        }
+        EXPECT_EQ(document.written_orientation(), c.written);
+        EXPECT_EQ(document.metadata_corrections().orientation, c.written);
+        EXPECT_EQ(document.metadata().exif, metadata.exif);
+    }
+}
+
+TEST(ImageDocument, AStraightenOrCropLeavesTheStoredTagApplicable) {
+    ImageDocument document;
+    document.load("/photos/a.jpg", colour(10), 6);
+    document.mark_reshaped();
+    EXPECT_TRUE(document.can_apply_stored_orientation());
+    EXPECT_EQ(document.written_orientation(), 1);
+    document.clear();
+    EXPECT_TRUE(document.metadata().is_empty());
+}
+
+}  // namespace
+}  // namespace vexlora

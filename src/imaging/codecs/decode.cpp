@@ -278,7 +278,8 @@ QImage decode_image_bytes(const QByteArray& bytes) {
 // The tag is read once the picture has decoded, so only accepted content reaches its reader.
 DecodedPicture decode_picture_bytes(const QByteArray& bytes) {
     QImage image = decode_image_bytes(bytes);
-    return DecodedPicture{std::move(image), read_orientation_tag(bytes)};
+    return DecodedPicture{std::move(image), read_orientation_tag(bytes),
+                          read_photo_metadata(bytes)};
 }
 
 bool is_picture_content(QIODevice& device) {

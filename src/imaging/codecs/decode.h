@@ -7,6 +7,8 @@
 #include <QImage>
 #include <QString>
 
+#include "imaging/codecs/photo_metadata.h"
+
 namespace vexlora {
 
 // Decodes the first frame of a file or of encoded bytes (of an icon file, its largest picture)
@@ -21,12 +23,15 @@ QImage decode_image_bytes(const QByteArray& bytes);
 bool is_picture_content(QIODevice& device);
 
 // A decoded picture with the orientation its file records (imaging/orientation.h), which is
-// reported, never applied: the pixels stay as stored.
+// reported, never applied: the pixels stay as stored; and the file's EXIF, XMP and IPTC, kept to
+// be written into the files made from it.
 struct DecodedPicture {
     QImage image;
     int orientation = 1;
+    PhotoMetadata metadata;
 };
-// The same decoding, with the file's orientation tag (1 where it records none).
+// The same decoding, with the file's orientation tag (1 where it records none) and metadata
+// (empty where it has none or only damaged metadata).
 DecodedPicture decode_picture_file(const QString& path);
 DecodedPicture decode_picture_bytes(const QByteArray& bytes);
 

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <exception>
 #include <stdexcept>
+#include <utility>
 
 #include "core/stop_flag.h"
 #include "imaging/codecs/decode.h"
@@ -112,7 +113,7 @@ bool AdvancedVexlora::load_input_image(const QString& path) {
     if (!decoded) {
         return false;
     }
-    session_.load(path, picture.image, picture.orientation);
+    session_.load(path, picture.image, picture.orientation, std::move(picture.metadata));
     finish_load(QDir::toNativeSeparators(path));
     return true;
 }

@@ -2,6 +2,7 @@
 #include <QDir>
 
 #include "document/numbered_save.h"
+#include "imaging/codecs/photo_metadata.h"
 #include "imaging/codecs/png.h"
 #include "ui/shell/main_window.h"
 #include "ui/shell/prompts.h"
@@ -19,10 +20,15 @@ void AdvancedVexlora::save_edited_image() {
     }
     const QImage image = document().edited_image();
     const QString source = document().current_image_path();
+    const PhotoMetadata metadata = document().metadata();
+    const MetadataCorrections corrections = document().metadata_corrections();
     QString path;
     const bool saved = run_reporting_failure_offering_save_as(
         QStringLiteral("Saving image"), QStringLiteral("Could not save image"),
-        [&path, image, source] { path = write_numbered_copy(source, encode_png(image)); });
+        [&path, &image, &source, &metadata, &corrections] {
+            path = write_numbered_copy(
+                source, with_photo_metadata(encode_png(image), metadata, corrections));
+        });
     if (!saved) {
         return;
     }

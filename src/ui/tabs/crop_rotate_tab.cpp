@@ -212,8 +212,9 @@ void CropRotateTab::apply_straighten() {
         straighten_slider->setValue(0);
     }
     show_straighten_value(0);
-    if (degrees != 0 && host_.ensure_image_loaded()) {
-        host_.apply_tool(crop_rotate::STRAIGHTEN, {degrees});
+    if (degrees != 0 && host_.ensure_image_loaded() &&
+        host_.apply_tool(crop_rotate::STRAIGHTEN, {degrees})) {
+        host_.edit_session().mark_reshaped();
     }
 }
 
@@ -253,8 +254,11 @@ void CropRotateTab::apply_crop() {
     }
     const QRect chosen = crop_overlay_->frame().rect();
     end_crop_mode();
-    host_.apply_tool(crop_rotate::APPLY_CROP, {PixelRectangle{chosen.left(), chosen.top(),
-                                                              chosen.width(), chosen.height()}});
+    if (host_.apply_tool(
+            crop_rotate::APPLY_CROP,
+            {PixelRectangle{chosen.left(), chosen.top(), chosen.width(), chosen.height()}})) {
+        host_.edit_session().mark_reshaped();
+    }
 }
 
 void CropRotateTab::cancel_crop() {

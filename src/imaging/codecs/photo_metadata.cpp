@@ -1,0 +1,373 @@
+#include "imaging/codecs/photo_metadata.h"
+
+#include <zlib.h>
+
+#include <exiv2/exiv2.hpp>
+#include <mutex>
+#include <string>
+
+namespace vexlora {
+namespace {
+
+// exiv2's XMP toolkit is not safe to enter from two threads, and the batch tool decodes several
+// pictures at once; the metadata is small, so one lock costs nothing worth counting.
+std::mutex& exiv2_lock() {
+    static std::mutex lock;
+    return lock;
+}
+
+// exiv2 writes its warnings to standard error unless told otherwise: damaged metadata is
+// dropped in silence, like every other library's complaint about a picture.
+void quiet_exiv2() {
+    static const bool quiet = [] {
+        Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute);
+        Exiv2::LogMsg::setHandler(nullptr);
+        Exiv2::XmpParser::initialize();
+        return true;
+    }();
+    (void)quiet;
+}
+
+const Exiv2::byte* bytes_of(const QByteArray& data) {
+    return reinterpret_cast<const Exiv2::byte*>(data.constData());
+}
+
+QByteArray byte_array(const Exiv2::byte* data, long size) {
+    return QByteArray(reinterpret_cast<const char*>(data), int(size));
+}
+
+// Tags that describe how a TIFF stores its pixels, its embedded profile and its thumbnail: they
+// are true only of the file they came from.
+constexpr const char* SOURCE_LAYOUT_TAGS[] = {
+    "Exif.Image.ImageWidth",
+    "Exif.Image.ImageLength",
+    "Exif.Image.BitsPerSample",
+    "Exif.Image.Compression",
+    "Exif.Image.PhotometricInterpretation",
+    "Exif.Image.StripOffsets",
+    "Exif.Image.SamplesPerPixel",
+    "Exif.Image.RowsPerStrip",
+    "Exif.Image.StripByteCounts",
+    "Exif.Image.PlanarConfiguration",
+    "Exif.Image.TileWidth",
+    "Exif.Image.TileLength",
+    "Exif.Image.TileOffsets",
+    "Exif.Image.TileByteCounts",
+    "Exif.Image.InterColorProfile",
+    "Exif.Image.SubIFDs",
+    "Exif.Image.NewSubfileType",
+    "Exif.Image.Predictor",
+    "Exif.Image.ExtraSamples",
+    "Exif.Image.SampleFormat",
+};
+
+void erase_key(Exiv2::ExifData& exif, const char* key) {
+    const auto found = exif.findKey(Exiv2::ExifKey(key));
+    if (found != exif.end()) {
+        exif.erase(found);
+    }
+}
+
+void erase_key(Exiv2::XmpData& xmp, const char* key) {
+    const auto found = xmp.findKey(Exiv2::XmpKey(key));
+    if (found != xmp.end()) {
+        xmp.erase(found);
+    }
+}
+
+QByteArray encoded_exif(const Exiv2::ExifData& exif) {
+    if (exif.empty()) {
+        return {};
+    }
+    Exiv2::Blob blob;
+    Exiv2::ExifParser::encode(blob, Exiv2::littleEndian, exif);
+    return blob.empty() ? QByteArray() : byte_array(blob.data(), long(blob.size()));
+}
+
+QByteArray encoded_iptc(const Exiv2::IptcData& iptc) {
+    if (iptc.empty()) {
+        return {};
+    }
+    const Exiv2::DataBuf buffer = Exiv2::IptcParser::encode(iptc);
+    return byte_array(buffer.pData_, buffer.size_);
+}
+
+// Each part on its own, so one that exiv2 refuses costs only itself.
+template <typename Part>
+QByteArray read_part(Part&& part) {
+    try {
+        return part();
+    } catch (...) {
+        return {};
+    }
+}
+
+void correct_exif(Exiv2::ExifData& exif, const MetadataCorrections& corrections) {
+    for (const char* key : SOURCE_LAYOUT_TAGS) {
+        erase_key(exif, key);
+    }
+    Exiv2::ExifThumb(exif).erase();
+    if (corrections.drop_location) {
+        erase_key(exif, "Exif.Image.GPSTag");
+        for (auto it = exif.begin(); it != exif.end();) {
+            it = it->groupName() == "GPSInfo" ? exif.erase(it) : std::next(it);
+        }
+    }
+    if (corrections.size.isValid()) {
+        exif["Exif.Photo.PixelXDimension"] = uint32_t(corrections.size.width());
+        exif["Exif.Photo.PixelYDimension"] = uint32_t(corrections.size.height());
+    }
+    exif["Exif.Photo.ColorSpace"] = uint16_t(1);  // sRGB: the pixels were converted
+    if (exif.findKey(Exiv2::ExifKey("Exif.Iop.InteroperabilityIndex")) != exif.end()) {
+        exif["Exif.Iop.InteroperabilityIndex"] = std::string("R98");
+    }
+    const bool has_orientation =
+        exif.findKey(Exiv2::ExifKey("Exif.Image.Orientation")) != exif.end();
+    if (has_orientation || corrections.orientation != 1) {
+        exif["Exif.Image.Orientation"] = uint16_t(corrections.orientation);
+    }
+}
+
+void correct_xmp(Exiv2::XmpData& xmp, const MetadataCorrections& corrections) {
+    for (const char* key : {"Xmp.tiff.ImageWidth", "Xmp.tiff.ImageLength", "Xmp.tiff.BitsPerSample",
+                            "Xmp.tiff.Compression", "Xmp.tiff.PhotometricInterpretation",
+                            "Xmp.tiff.SamplesPerPixel", "Xmp.photoshop.ICCProfile"}) {
+        erase_key(xmp, key);
+    }
+    if (corrections.drop_location) {
+        for (auto it = xmp.begin(); it != xmp.end();) {
+            it = it->groupName() == "exif" && it->tagName().rfind("GPS", 0) == 0 ? xmp.erase(it)
+                                                                                 : std::next(it);
+        }
+    }
+    const auto set_if_present = [&xmp](const char* key, const std::string& value) {
+        if (xmp.findKey(Exiv2::XmpKey(key)) != xmp.end()) {
+            xmp[key] = value;
+        }
+    };
+    if (corrections.size.isValid()) {
+        set_if_present("Xmp.exif.PixelXDimension", std::to_string(corrections.size.width()));
+        set_if_present("Xmp.exif.PixelYDimension", std::to_string(corrections.size.height()));
+    }
+    set_if_present("Xmp.exif.ColorSpace", "1");
+    set_if_present("Xmp.tiff.Orientation", std::to_string(corrections.orientation));
+}
+
+// The parts as the written file holds them; a part exiv2 cannot parse is left out.
+struct CorrectedParts {
+    Exiv2::ExifData exif;
+    std::string xmp;
+    Exiv2::IptcData iptc;
+};
+
+CorrectedParts corrected_parts(const PhotoMetadata& metadata,
+                               const MetadataCorrections& corrections) {
+    CorrectedParts parts;
+    try {
+        if (!metadata.exif.isEmpty()) {
+            Exiv2::ExifParser::decode(parts.exif, bytes_of(metadata.exif),
+                                      uint32_t(metadata.exif.size()));
+            correct_exif(parts.exif, corrections);
+        }
+    } catch (...) {
+        parts.exif.clear();
+    }
+    try {
+        Exiv2::XmpData xmp;
+        if (!metadata.xmp.isEmpty() &&
+            Exiv2::XmpParser::decode(xmp, metadata.xmp.toStdString()) == 0) {
+            correct_xmp(xmp, corrections);
+            if (!xmp.empty()) {
+                Exiv2::XmpParser::encode(parts.xmp, xmp, Exiv2::XmpParser::useCompactFormat);
+            }
+        }
+    } catch (...) {
+        parts.xmp.clear();
+    }
+    try {
+        if (!metadata.iptc.isEmpty() &&
+            Exiv2::IptcParser::decode(parts.iptc, bytes_of(metadata.iptc),
+                                      uint32_t(metadata.iptc.size())) != 0) {
+            parts.iptc.clear();
+        }
+    } catch (...) {
+        parts.iptc.clear();
+    }
+    return parts;
+}
+
+// PNG: eXIf and an iTXt "XML:com.adobe.xmp", the forms readers look for, right after IHDR
+// (both must come before the pixel data). PNG has no form for IPTC, which stays out.
+const QByteArray PNG_SIGNATURE("\x89PNG\r\n\x1a\n", 8);
+constexpr int PNG_IHDR_END = 8 + 4 + 4 + 13 + 4;
+
+QByteArray png_chunk(const char* type, const QByteArray& data) {
+    QByteArray chunk;
+    const quint32 length = quint32(data.size());
+    for (int shift = 24; shift >= 0; shift -= 8) {
+        chunk.append(char((length >> shift) & 0xFF));
+    }
+    chunk.append(type, 4);
+    chunk.append(data);
+    const uLong crc =
+        crc32(crc32(0, nullptr, 0), reinterpret_cast<const Bytef*>(chunk.constData() + 4),
+              uInt(chunk.size() - 4));
+    for (int shift = 24; shift >= 0; shift -= 8) {
+        chunk.append(char((crc >> shift) & 0xFF));
+    }
+    return chunk;
+}
+
+QByteArray png_with_parts(const QByteArray& png, const CorrectedParts& parts) {
+    QByteArray chunks;
+    const QByteArray exif = encoded_exif(parts.exif);
+    if (!exif.isEmpty()) {
+        chunks += png_chunk("eXIf", exif);
+    }
+    if (!parts.xmp.empty()) {
+        // keyword, its terminator, no compression (flag and method), empty language and
+        // translated keyword
+        QByteArray text("XML:com.adobe.xmp\0\0\0\0\0", 22);
+        text += QByteArray::fromStdString(parts.xmp);
+        chunks += png_chunk("iTXt", text);
+    }
+    if (chunks.isEmpty() || png.size() < PNG_IHDR_END || !png.startsWith(PNG_SIGNATURE) ||
+        png.mid(12, 4) != "IHDR") {
+        return png;
+    }
+    QByteArray result;
+    result.reserve(png.size() + chunks.size());
+    result += png.left(PNG_IHDR_END);
+    result += chunks;
+    result.append(png.constData() + PNG_IHDR_END, png.size() - PNG_IHDR_END);
+    return result;
+}
+
+// JPEG and WebP: exiv2 writes each format's own segments or chunks, copying the compressed
+// pixels as they are.
+QByteArray written_by_exiv2(const QByteArray& encoded, const CorrectedParts& parts, bool with_xmp,
+                            bool with_iptc) {
+    Exiv2::Image::AutoPtr image =
+        Exiv2::ImageFactory::open(bytes_of(encoded), long(encoded.size()));
+    if (image.get() == nullptr) {
+        return encoded;
+    }
+    image->setExifData(parts.exif);
+    if (with_xmp && !parts.xmp.empty()) {
+        image->setXmpPacket(parts.xmp);
+        image->writeXmpFromPacket(true);
+    }
+    if (with_iptc) {
+        image->setIptcData(parts.iptc);
+    }
+    image->writeMetadata();
+    Exiv2::BasicIo& io = image->io();
+    io.seek(0, Exiv2::BasicIo::beg);
+    const Exiv2::DataBuf written = io.read(long(io.size()));
+    return byte_array(written.pData_, written.size_);
+}
+
+bool is_jpeg(const QByteArray& bytes) {
+    return bytes.startsWith("\xFF\xD8\xFF");
+}
+
+bool is_webp(const QByteArray& bytes) {
+    return bytes.size() >= 12 && bytes.startsWith("RIFF") && bytes.mid(8, 4) == "WEBP";
+}
+
+quint32 big_endian_32(const QByteArray& bytes, qsizetype at) {
+    quint32 value = 0;
+    for (int i = 0; i < 4; ++i) {
+        value = value << 8 | quint32(static_cast<uchar>(bytes[at + i]));
+    }
+    return value;
+}
+
+// A PNG without its text chunks larger than the XMP limit: exiv2 parses every XMP packet it
+// finds as it reads, which takes seconds for tens of megabytes that would be dropped anyway.
+// Other files, and PNGs without such a chunk, come back as they are (shared, not copied).
+QByteArray without_oversized_png_text(const QByteArray& file) {
+    if (!file.startsWith(PNG_SIGNATURE)) {
+        return file;
+    }
+    QByteArray kept;
+    qsizetype copied_to = 0;
+    for (qsizetype at = PNG_SIGNATURE.size(); at + 12 <= file.size();) {
+        const quint32 length = big_endian_32(file, at);
+        const QByteArray type = file.mid(at + 4, 4);
+        const qint64 next = qint64(at) + 12 + length;
+        if (next > file.size()) {
+            break;
+        }
+        if (length > quint32(XMP_PACKET_LIMIT_BYTES) &&
+            (type == "iTXt" || type == "zTXt" || type == "tEXt")) {
+            kept.append(file.constData() + copied_to, at - copied_to);
+            copied_to = qsizetype(next);
+        }
+        at = qsizetype(next);
+    }
+    if (copied_to == 0) {
+        return file;
+    }
+    kept.append(file.constData() + copied_to, file.size() - copied_to);
+    return kept;
+}
+
+}  // namespace
+
+PhotoMetadata read_photo_metadata(const QByteArray& file_bytes) {
+    PhotoMetadata metadata;
+    if (file_bytes.isEmpty()) {
+        return metadata;
+    }
+    const QByteArray readable = without_oversized_png_text(file_bytes);
+    const std::lock_guard<std::mutex> guard(exiv2_lock());
+    quiet_exiv2();
+    Exiv2::Image::AutoPtr image;
+    try {
+        image = Exiv2::ImageFactory::open(bytes_of(readable), long(readable.size()));
+        if (image.get() == nullptr) {
+            return metadata;
+        }
+        image->readMetadata();
+    } catch (...) {
+        return metadata;
+    }
+    metadata.exif = read_part([&] { return encoded_exif(image->exifData()); });
+    metadata.xmp = read_part([&] {
+        const std::string& packet = image->xmpPacket();
+        return packet.size() > std::size_t(XMP_PACKET_LIMIT_BYTES)
+                   ? QByteArray()
+                   : QByteArray::fromStdString(packet);
+    });
+    metadata.iptc = read_part([&] { return encoded_iptc(image->iptcData()); });
+    return metadata;
+}
+
+QByteArray with_photo_metadata(const QByteArray& encoded, const PhotoMetadata& metadata,
+                               const MetadataCorrections& corrections) {
+    if (metadata.is_empty()) {
+        return encoded;
+    }
+    const std::lock_guard<std::mutex> guard(exiv2_lock());
+    quiet_exiv2();
+    const CorrectedParts parts = corrected_parts(metadata, corrections);
+    if (encoded.startsWith(PNG_SIGNATURE)) {
+        return png_with_parts(encoded, parts);
+    }
+    if (!is_jpeg(encoded) && !is_webp(encoded)) {
+        return encoded;
+    }
+    // A part the format cannot hold (a JPEG segment holds 64 KB) is left out, the largest
+    // first; the picture is written whatever happens.
+    for (const auto& [with_xmp, with_iptc] :
+         {std::pair{true, true}, std::pair{false, true}, std::pair{false, false}}) {
+        try {
+            return written_by_exiv2(encoded, parts, with_xmp, with_iptc);
+        } catch (...) {
+        }
+    }
+    return encoded;
+}
+
+}  // namespace vexlora

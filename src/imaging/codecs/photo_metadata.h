@@ -1,0 +1,41 @@
+#pragma once
+// A photo's own information (EXIF, XMP, IPTC): read from the file it was opened from, kept beside
+// the picture, and written into the files made from it, with what the edit made false
+// corrected. Neither direction ever fails: metadata that cannot be read or written is dropped.
+
+#include <QByteArray>
+#include <QSize>
+
+namespace vexlora {
+
+struct PhotoMetadata {
+    QByteArray exif;  // a TIFF-structured block (byte-order mark first), as a PNG eXIf holds it
+    QByteArray xmp;   // the XMP packet's text
+    QByteArray iptc;  // IPTC-IIM datasets
+
+    bool is_empty() const { return exif.isEmpty() && xmp.isEmpty() && iptc.isEmpty(); }
+};
+
+// Larger packets are dropped: no real photo's XMP comes near, and parsing one costs seconds.
+inline constexpr int XMP_PACKET_LIMIT_BYTES = 4 * 1024 * 1024;
+
+// The metadata of an encoded picture (JPEG, PNG, TIFF, WebP, …); empty for none, for a format
+// without any and for damaged metadata. Says nothing on standard error.
+PhotoMetadata read_photo_metadata(const QByteArray& file_bytes);
+
+// What the written file's metadata says about its pixels.
+struct MetadataCorrections {
+    QSize size;                  // the written picture's pixel dimensions
+    int orientation = 1;         // the orientation tag to write (1..8)
+    bool drop_location = false;  // leave out the GPS fields
+};
+
+// `encoded` (a JPEG, PNG or WebP file as an encoder made it) carrying `metadata` in that format's
+// own form (JPEG APP1/APP13, PNG eXIf and iTXt, WebP EXIF and XMP chunks), corrected: the pixel
+// dimensions, no embedded thumbnail, the colour space sRGB, the orientation tag. The pixel data
+// is copied, never encoded again. What cannot be written is left out; with nothing to write, or
+// for another format, the bytes come back unchanged.
+QByteArray with_photo_metadata(const QByteArray& encoded, const PhotoMetadata& metadata,
+                               const MetadataCorrections& corrections);
+
+}  // namespace vexlora
