@@ -5,6 +5,9 @@ find_package(ZLIB REQUIRED)
 # ISA-L's igzip deflates the PNG files we write, on every core (imaging/codecs/png.cpp).
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(ISAL REQUIRED IMPORTED_TARGET libisal)
+# HEIC/HEIF and AVIF pictures (with libde265, dav1d and aom behind it), and JPEG XL ones.
+pkg_check_modules(HEIF REQUIRED IMPORTED_TARGET libheif)
+pkg_check_modules(JXL REQUIRED IMPORTED_TARGET libjxl libjxl_threads)
 
 # Debian ships OpenCV's modules without its CMake package unless the full
 # libopencv-dev is installed, so the three modules we use are found by hand.
