@@ -208,6 +208,35 @@ TEST(HeifAndJxlDecoding, TruncatedFilesAreSaidToBeTruncated) {
     }
 }
 
+// libjxl, libde265 and dav1d print their own complaints about damaged data on standard error;
+// the refusal is the editor's alone.
+TEST(HeifAndJxlDecoding, DamagedFilesAreRefusedWithNothingOnStandardError) {
+    const QImage source = quadrants(128, 96);
+    for (const Encoded& kind : encoded_kinds()) {
+        const QByteArray bytes = kind.encode(source);
+        for (const double from : {0.3, 0.6, 0.8}) {
+            QByteArray damaged = bytes;
+            const qsizetype at = qsizetype(bytes.size() * from);
+            for (qsizetype i = at; i < std::min(at + 24, damaged.size()); ++i) {
+                damaged[i] = char(0x5A ^ i);
+            }
+            const std::string name = std::string(kind.name) + " damaged at " + std::to_string(from);
+            ::testing::internal::CaptureStderr();
+            std::string message;
+            try {
+                decode_image_bytes(damaged);
+            } catch (const std::exception& error) {
+                message = error.what();
+            }
+            EXPECT_EQ(::testing::internal::GetCapturedStderr(), "") << name;
+            // A damaged stretch of pixels can still decode; a refusal says so.
+            if (!message.empty()) {
+                EXPECT_NE(message.find("damaged"), std::string::npos) << name << ": " << message;
+            }
+        }
+    }
+}
+
 // Overwrites the first ispe box's sides.
 QByteArray with_heif_claim(QByteArray bytes, quint32 width, quint32 height) {
     const qsizetype at = bytes.indexOf("ispe");

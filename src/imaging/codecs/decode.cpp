@@ -251,10 +251,12 @@ QImage decode_image_bytes(const QByteArray& bytes) {
     // Formats Qt has no reader for go to their libraries' own decoders.
     if (is_heif_content(bytes.left(SNIFFED_BYTES))) {
         const QuietDecoding quiet;
+        const SilencedStandardError silenced;
         return decode_heif(bytes);
     }
     if (is_jxl_content(bytes.left(SNIFFED_BYTES))) {
         const QuietDecoding quiet;
+        const SilencedStandardError silenced;
         return decode_jxl(bytes);
     }
     QBuffer buffer;
