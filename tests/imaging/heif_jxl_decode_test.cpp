@@ -142,6 +142,25 @@ TEST(HeifAndJxlDecoding, AnEmbeddedProfileIsConvertedToSrgb) {
     }
 }
 
+// An nclx description with BT.2020 primaries (as phones write wide-gamut pictures) is
+// converted like a profile.
+TEST(HeifAndJxlDecoding, AnNclxDescriptionIsConvertedToSrgb) {
+    const QColorSpace bt2020(QPointF(0.3127, 0.3290), QPointF(0.708, 0.292), QPointF(0.170, 0.797),
+                             QPointF(0.131, 0.046), QColorSpace::TransferFunction::SRgb);
+    const QColor stored(100, 150, 90);
+    QImage picture(16, 16, QImage::Format_RGB32);
+    picture.fill(stored);
+    const QRgb expected =
+        bt2020.transformationToColorSpace(QColorSpace(QColorSpace::SRgb)).map(stored.rgba());
+    ASSERT_FALSE(near(expected, stored.rgba(), 3));
+    HeifOptions options{HeifCodec::Av1, false};
+    options.nclx_primaries = 9;  // BT.2020
+    const QImage decoded = decode_image_bytes(encode_heif(picture, options));
+    // The codec's own rounding of a level or two grows through the wide-gamut conversion.
+    EXPECT_TRUE(near(pixel(decoded, 8, 8), expected, 6))
+        << std::hex << pixel(decoded, 8, 8) << " expected " << expected;
+}
+
 // Deep samples are brought to 8 bits by rounding, not by dropping the low bits.
 TEST(HeifAndJxlDecoding, DeepSamplesAreReducedToEightBits) {
     QImage picture(16, 16, QImage::Format_RGBX64);

@@ -81,6 +81,15 @@ QByteArray encode_heif(const QImage& picture, const HeifOptions& options) {
     }
     heif_encoding_options* encoding = heif_encoding_options_alloc();
     encoding->image_orientation = heif_orientation(options.orientation);
+    heif_color_profile_nclx* nclx = nullptr;
+    if (options.nclx_primaries != 0) {
+        nclx = heif_nclx_color_profile_alloc();
+        heif_nclx_color_profile_set_color_primaries(nclx, uint16_t(options.nclx_primaries));
+        heif_nclx_color_profile_set_transfer_characteristics(nclx, 13);
+        heif_nclx_color_profile_set_matrix_coefficients(nclx, 9);  // BT.2020 YCbCr
+        nclx->full_range_flag = 1;
+        heif_image_set_nclx_color_profile(image, nclx);
+    }
     QByteArray bytes;
     const heif_error encoded =
         heif_context_encode_image(context, image, encoder, encoding, nullptr);
@@ -91,6 +100,9 @@ QByteArray encode_heif(const QImage& picture, const HeifOptions& options) {
         heif_context_write(context, &writer, &bytes);
     }
     heif_encoding_options_free(encoding);
+    if (nclx != nullptr) {
+        heif_nclx_color_profile_free(nclx);
+    }
     heif_image_release(image);
     heif_encoder_release(encoder);
     heif_context_free(context);

@@ -15,6 +15,7 @@ struct HeifOptions {
     int bits = 8;                 // 8, or 10 / 12 from a 16-bit picture
     QByteArray icc_profile = {};  // embedded as the file's profile when not empty
     int orientation = 1;          // written as irot / imir, numbered as EXIF's tag
+    int nclx_primaries = 0;       // an nclx box with these primaries and sRGB's transfer; 0: none
 };
 
 // `picture` in any format; its alpha is kept when it has one. Empty bytes when the codec has no
