@@ -178,7 +178,8 @@ TEST(HeifAndJxlDecoding, DeepSamplesAreReducedToEightBits) {
     }
 }
 
-// irot and imir define the picture: a file written turned opens turned, as every reader shows it.
+// irot and imir define the picture: a file written turned opens turned, as every reader shows it;
+// so does a JPEG XL codestream's own orientation.
 TEST(HeifAndJxlDecoding, HeifRotationAndMirroringAreApplied) {
     const QImage source = opaque(quadrants()).convertToFormat(WORKING_FORMAT);
     struct Case {
@@ -199,6 +200,10 @@ TEST(HeifAndJxlDecoding, HeifRotationAndMirroringAreApplied) {
         const QImage decoded =
             decode_image_bytes(encode_heif(source, {HeifCodec::Av1, true, 8, {}, c.orientation}));
         expect_quadrants(decoded, expected, 1, "orientation " + std::to_string(c.orientation));
+        JxlOptions jxl;
+        jxl.orientation = c.orientation;
+        expect_quadrants(decode_image_bytes(encode_jxl(source, jxl)), expected, 0,
+                         "JPEG XL orientation " + std::to_string(c.orientation));
         EXPECT_EQ(
             decode_picture_bytes(encode_heif(source, {HeifCodec::Av1, true, 8, {}, c.orientation}))
                 .orientation,

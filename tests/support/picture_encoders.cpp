@@ -123,6 +123,7 @@ QByteArray encode_jxl(const QImage& picture, const JxlOptions& options) {
     info.num_extra_channels = alpha ? 1 : 0;
     info.alpha_bits = alpha ? info.bits_per_sample : 0;
     info.uses_original_profile = options.lossless ? JXL_TRUE : JXL_FALSE;
+    info.orientation = JxlOrientation(options.orientation);
     if (JxlEncoderSetBasicInfo(encoder.get(), &info) != JXL_ENC_SUCCESS) {
         return {};
     }

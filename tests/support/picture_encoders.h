@@ -26,6 +26,7 @@ struct JxlOptions {
     bool lossless = true;
     int bits = 8;                 // 8 or 16
     QByteArray icc_profile = {};  // else sRGB
+    int orientation = 1;          // the codestream header's, numbered as EXIF's tag
 };
 QByteArray encode_jxl(const QImage& picture, const JxlOptions& options = {});
 
