@@ -6,6 +6,7 @@
 #include <QPointF>
 #include <QSize>
 #include <QString>
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <stdexcept>
@@ -255,7 +256,7 @@ QImage decode_heif(const QByteArray& bytes) {
     const int decoded_bits =
         heif_image_get_bits_per_pixel_range(image.get(), heif_channel_interleaved);
     QImage pixels =
-        copied_pixels(image.get(), bits > 8 ? std::max(decoded_bits, 9) : 8, premultiplied);
+        copied_pixels(image.get(), bits > 8 ? std::clamp(decoded_bits, 9, 16) : 8, premultiplied);
     return profiled_to_working_image(std::move(pixels),
                                      described_colour_space(handle.get(), image.get()));
 }
