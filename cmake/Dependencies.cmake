@@ -10,6 +10,9 @@ pkg_check_modules(ISAL REQUIRED IMPORTED_TARGET libisal)
 pkg_check_modules(WEBP REQUIRED IMPORTED_TARGET libwebp)
 # exiv2 reads and writes the photo's own information (imaging/codecs/photo_metadata.cpp).
 pkg_check_modules(EXIV2 REQUIRED IMPORTED_TARGET exiv2)
+# HEIC/HEIF and AVIF pictures (with libde265, dav1d and aom behind it), and JPEG XL ones.
+pkg_check_modules(HEIF REQUIRED IMPORTED_TARGET libheif)
+pkg_check_modules(JXL REQUIRED IMPORTED_TARGET libjxl libjxl_threads)
 
 # Debian ships OpenCV's modules without its CMake package unless the full
 # libopencv-dev is installed, so the three modules we use are found by hand.

@@ -9,6 +9,8 @@
 
 #include "fuzz_support.h"
 #include "imaging/codecs/decode.h"
+#include "imaging/codecs/heif.h"
+#include "imaging/codecs/jxl.h"
 #include "imaging/working_image.h"
 
 namespace {
@@ -35,7 +37,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
-    if (claims_huge_size(bytes)) {
+    // HEIF and JPEG XL have fuzz targets of their own, with their own size guards.
+    if (vexlora::is_heif_content(bytes) || vexlora::is_jxl_content(bytes) ||
+        claims_huge_size(bytes)) {
         return -1;  // not added to the corpus
     }
     try {

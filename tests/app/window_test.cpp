@@ -25,6 +25,7 @@
 #include "core/cancellation.h"
 #include "support/fake_prompts.h"
 #include "support/fixtures.h"
+#include "support/picture_encoders.h"
 #include "support/scoped_base_dir.h"
 #include "support/scoped_state.h"
 #include "support/window_fixture.h"
@@ -164,6 +165,54 @@ TEST_F(WindowTest, BrowseLoadsTheChosenFileAndCancelDoesNothing) {
     EXPECT_TRUE(window->document().is_loaded());
     EXPECT_EQ(prompts->file_captions,
               (std::vector<QString>{"Select an Image File", "Select an Image File"}));
+}
+
+// The written formats' entry stays first; the second lists every format that opens, the ones
+// read through their own libraries among them.
+TEST_F(WindowTest, TheOpenDialogOffersEveryPictureFormatAfterTheWrittenOnes) {
+    window->browse_input();
+    ASSERT_EQ(prompts->file_filters.size(), 1u);
+    const QStringList entries = prompts->file_filters.front().split(QStringLiteral(";;"));
+    ASSERT_GE(entries.size(), 2);
+    EXPECT_EQ(entries[0], "Images (*.png *.jpg *.jpeg *.bmp)");
+    ASSERT_TRUE(entries[1].startsWith("All Pictures (")) << entries[1].toStdString();
+    const QStringList patterns = entries[1].mid(14).chopped(1).split(u' ');
+    for (const char* pattern : {"*.png", "*.jpg", "*.jpeg", "*.bmp", "*.gif", "*.tiff", "*.webp",
+                                "*.heic", "*.heif", "*.avif", "*.jxl"}) {
+        EXPECT_TRUE(patterns.contains(QString::fromLatin1(pattern))) << pattern;
+    }
+    EXPECT_FALSE(patterns.contains("*.svg"));
+    EXPECT_EQ(entries.back(), "All Files (*)");
+}
+
+TEST_F(WindowTest, HeicAvifAndJpegXlPhotosOpenInTheWindow) {
+    QImage picture(24, 16, QImage::Format_RGBA8888);
+    picture.fill(QColor(200, 40, 60, 255));
+    for (int x = 12; x < 24; ++x) {
+        for (int y = 0; y < 16; ++y) {
+            picture.setPixelColor(x, y, QColor(0, 0, 0, 0));
+        }
+    }
+    const std::vector<std::pair<QString, QByteArray>> files = {
+        {"photo.heic", test::encode_heif(picture, {test::HeifCodec::Hevc, false})},
+        {"photo.avif", test::encode_heif(picture, {test::HeifCodec::Av1, true})},
+        {"photo.jxl", test::encode_jxl(picture)},
+    };
+    for (const auto& [name, bytes] : files) {
+        const QString path = dir.filePath(name);
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        file.close();
+        ASSERT_TRUE(window->load_input_image(path)) << name.toStdString();
+        const QImage opened = window->document().edited_image();
+        EXPECT_EQ(opened.size(), QSize(24, 16));
+        const QColor left = opened.pixelColor(4, 8);
+        EXPECT_NEAR(left.red(), 200, 6) << name.toStdString();
+        EXPECT_NEAR(left.green(), 40, 6) << name.toStdString();
+        EXPECT_EQ(left.alpha(), 255);
+        EXPECT_EQ(opened.pixelColor(20, 8).alpha(), 0) << name.toStdString();
+    }
 }
 
 TEST_F(WindowTest, DropLoadsTheFirstLocalFileOnly) {

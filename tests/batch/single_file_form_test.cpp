@@ -17,6 +17,7 @@
 #include "imaging/codecs/decode.h"
 #include "support/file_signatures.h"
 #include "support/fixtures.h"
+#include "support/picture_encoders.h"
 #include "tools/export.h"
 
 #ifdef Q_OS_UNIX
@@ -233,6 +234,49 @@ TEST_F(SingleFileForm, AnOutputFolderThatCannotBeWrittenIsRefusedBeforeAnyWork) 
 }
 
 // The message names the input, which could otherwise be taken for OUTPUT.
+// Photos read through their own libraries come out with their colours and alpha; a truncated
+// one is refused in the tool's words alone.
+TEST_F(SingleFileForm, HeicAvifAndJpegXlInputsAreRead) {
+    const QImage picture = test::generated(
+        32, 24, [](int x, int) { return x < 16 ? QColor(30, 160, 220) : QColor(0, 0, 0, 0); });
+    const std::vector<std::pair<QString, QByteArray>> inputs = {
+        {"in.heic", test::encode_heif(picture, {test::HeifCodec::Hevc, false})},
+        {"in.avif", test::encode_heif(picture, {test::HeifCodec::Av1, true})},
+        {"in.jxl", test::encode_jxl(picture)},
+    };
+    for (const auto& [name, bytes] : inputs) {
+        const QString input = path(name);
+        QFile file(input);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        file.close();
+        const QString out = path(name + ".png");
+        const BatchRun run = run_batch({input, out});
+        ASSERT_EQ(run.exit_code, 0) << name.toStdString() << run.errors.toStdString();
+        const QImage written = decode_image_file(out);
+        const QImage decoded = decode_image_file(input);
+        ASSERT_EQ(written.size(), decoded.size());
+        EXPECT_EQ(
+            QByteArray(reinterpret_cast<const char*>(written.constBits()), written.sizeInBytes()),
+            QByteArray(reinterpret_cast<const char*>(decoded.constBits()), decoded.sizeInBytes()))
+            << name.toStdString();
+        const QColor left = written.pixelColor(8, 12);
+        EXPECT_NEAR(left.blue(), 220, 6) << name.toStdString();
+        EXPECT_EQ(left.alpha(), 255) << name.toStdString();
+        EXPECT_EQ(written.pixelColor(24, 12).alpha(), 0) << name.toStdString();
+
+        QFile cut(input);
+        ASSERT_TRUE(cut.open(QIODevice::WriteOnly));
+        cut.write(bytes.left(bytes.size() / 2));
+        cut.close();
+        const BatchRun refused = run_batch({input, path("refused.png")});
+        EXPECT_EQ(refused.exit_code, 1) << name.toStdString();
+        EXPECT_TRUE(refused.errors.contains("truncated")) << refused.errors.toStdString();
+        EXPECT_EQ(refused.errors.count(u'\n'), 2) << refused.errors.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(path("refused.png")));
+    }
+}
+
 TEST_F(SingleFileForm, AnInputThatCannotBeOpenedIsNamed) {
     const QString missing = path("missing.png");
     const QString dangling = path("dangling.png");

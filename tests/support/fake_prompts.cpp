@@ -14,8 +14,10 @@ void FakePrompts::information(QWidget*, const QString& title, const QString& tex
     messages.push_back({QStringLiteral("information"), title, text});
 }
 
-QString FakePrompts::open_file(QWidget*, const QString& caption, const QString&, const QString&) {
+QString FakePrompts::open_file(QWidget*, const QString& caption, const QString&,
+                               const QString& filter) {
     file_captions.push_back(caption);
+    file_filters.push_back(filter);
     if (file_answers.empty()) {
         return QString();
     }

@@ -29,7 +29,8 @@ class FakePrompts : public Prompts {
     std::deque<QString> file_answers;  // empty string: cancel
     std::deque<std::optional<QColor>> color_answers;
     std::vector<QString> file_captions;
-    std::deque<QString> save_answers;  // empty string: cancel
+    std::vector<QString> file_filters;  // each open dialog's filter, in order
+    std::deque<QString> save_answers;   // empty string: cancel
     std::vector<SaveRequest> save_requests;
     std::deque<bool> confirm_answers;  // none left: "No"
     std::deque<bool> action_answers;   // none left: "OK", not the offered action

@@ -10,7 +10,10 @@
 #include <stdexcept>
 #include <utility>
 
+#include "imaging/codecs/decoded_size.h"
+#include "imaging/codecs/heif.h"
 #include "imaging/codecs/icon_entries.h"
+#include "imaging/codecs/jxl.h"
 #include "imaging/codecs/orientation_tag.h"
 #include "imaging/codecs/quiet_decoding.h"
 #include "imaging/codecs/srgb_conversion.h"
@@ -62,27 +65,6 @@ std::optional<const char*> refusal_by_content(const QByteArray& head) {
 // The reader's format when it is set ("png"), upper-cased for messages; "picture" otherwise.
 QString format_name(const QByteArray& format) {
     return format.isEmpty() ? QStringLiteral("picture") : QString::fromLatin1(format.toUpper());
-}
-
-// The decoder's own pixel form can need more memory than the working image: a 16-bit PNG
-// takes 8 bytes a pixel before it is brought down to 4.
-void check_decoded_size(const QSize& size, QImage::Format format) {
-    if (!size.isValid() || format == QImage::Format_Invalid) {
-        return;
-    }
-    const qint64 bits = QImage::toPixelFormat(format).bitsPerPixel();
-    const qint64 bytes = qint64(size.width()) * size.height() * bits / 8;
-    if (bytes > FILE_LIMIT_BYTES) {
-        throw std::length_error(QStringLiteral("A picture of %1 × %2 pixels at %3 bits per pixel "
-                                               "takes %4 MB to decode, more than the %5 MB this "
-                                               "editor can hold.")
-                                    .arg(size.width())
-                                    .arg(size.height())
-                                    .arg(bits)
-                                    .arg((bytes + BYTES_PER_MB - 1) / BYTES_PER_MB)
-                                    .arg(ALLOCATION_LIMIT_MB)
-                                    .toStdString());
-    }
 }
 
 // A GIF is decoded onto its whole logical screen, whatever the size of its first frame.
@@ -267,6 +249,17 @@ QImage decode_image_bytes(const QByteArray& bytes) {
     if (bytes.isEmpty()) {
         throw std::runtime_error("The file is empty.");
     }
+    // Formats Qt has no reader for go to their libraries' own decoders.
+    if (is_heif_content(bytes.left(SNIFFED_BYTES))) {
+        const QuietDecoding quiet;
+        const SilencedStandardError silenced;
+        return decode_heif(bytes);
+    }
+    if (is_jxl_content(bytes.left(SNIFFED_BYTES))) {
+        const QuietDecoding quiet;
+        const SilencedStandardError silenced;
+        return decode_jxl(bytes);
+    }
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
@@ -283,10 +276,14 @@ DecodedPicture decode_picture_bytes(const QByteArray& bytes) {
 }
 
 bool is_picture_content(QIODevice& device) {
+    const QByteArray head = device.peek(SNIFFED_BYTES);
+    if (is_heif_content(head) || is_jxl_content(head)) {
+        return true;
+    }
     const QuietDecoding quiet;
     QImageReader reader(&device);
     try {
-        detect_format(reader, device.peek(SNIFFED_BYTES));
+        detect_format(reader, head);
         return true;
     } catch (const std::runtime_error&) {
         return false;

@@ -5,7 +5,11 @@
 #include <QtGlobal>
 #include <atomic>
 #include <cstdarg>
+#include <cstdio>
 #include <mutex>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace vexlora {
 namespace {
@@ -66,6 +70,42 @@ QuietDecoding::~QuietDecoding() {
 
 bool QuietDecoding::allocation_refused() const {
     return refused_meanwhile;
+}
+
+namespace {
+
+std::mutex silence_mutex;
+int silence_depth = 0;
+int saved_standard_error = -1;
+
+}  // namespace
+
+SilencedStandardError::SilencedStandardError() {
+    const std::lock_guard<std::mutex> lock(silence_mutex);
+    if (silence_depth++ > 0) {
+        return;
+    }
+    const int null_device = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (null_device < 0) {
+        return;
+    }
+    saved_standard_error = ::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 0);
+    if (saved_standard_error >= 0) {
+        std::fflush(stderr);
+        ::dup2(null_device, STDERR_FILENO);
+    }
+    ::close(null_device);
+}
+
+SilencedStandardError::~SilencedStandardError() {
+    const std::lock_guard<std::mutex> lock(silence_mutex);
+    if (--silence_depth > 0 || saved_standard_error < 0) {
+        return;
+    }
+    std::fflush(stderr);
+    ::dup2(saved_standard_error, STDERR_FILENO);
+    ::close(saved_standard_error);
+    saved_standard_error = -1;
 }
 
 }  // namespace vexlora

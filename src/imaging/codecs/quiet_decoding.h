@@ -22,4 +22,17 @@ class QuietDecoding {
     bool outer_refused_;
 };
 
+// libjxl (as Debian builds it), libde265 and dav1d print their complaints about damaged data
+// straight to file descriptor 2, with no handler to turn them off. While one of these lives,
+// descriptor 2 points at /dev/null; nested and concurrent ones share the redirection, and the
+// last to end puts the original back. What other threads write to standard error meanwhile is
+// dropped too, so it is held only around those libraries' own calls.
+class SilencedStandardError {
+  public:
+    SilencedStandardError();
+    ~SilencedStandardError();
+    SilencedStandardError(const SilencedStandardError&) = delete;
+    SilencedStandardError& operator=(const SilencedStandardError&) = delete;
+};
+
 }  // namespace vexlora

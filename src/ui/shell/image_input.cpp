@@ -13,7 +13,7 @@
 
 #include "core/stop_flag.h"
 #include "imaging/codecs/decode.h"
-#include "imaging/codecs/file_formats.h"
+#include "imaging/codecs/readable_formats.h"
 #include "ui/shell/main_window.h"
 #include "ui/shell/preview_view.h"
 #include "ui/shell/previews.h"
@@ -70,7 +70,7 @@ std::size_t preview_bytes(const QLabel* box) {
 void AdvancedVexlora::browse_input() {
     const QString path =
         prompts().open_file(this, QStringLiteral("Select an Image File"), QString(),
-                            image_file_filter() + QStringLiteral(";;All Files (*)"));
+                            open_picture_filter() + QStringLiteral(";;All Files (*)"));
     if (!path.isEmpty()) {
         load_input_image(path);
     }

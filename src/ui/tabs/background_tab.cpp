@@ -6,7 +6,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "imaging/codecs/file_formats.h"
+#include "imaging/codecs/readable_formats.h"
 #include "tools/background.h"
 #include "tools/subject_canvas.h"
 #include "ui/shell/assets.h"
@@ -60,7 +60,7 @@ void BackgroundTab::replace_background() {
     }
     const QString path =
         host_.prompts().open_file(host_.dialog_parent(), QStringLiteral("Select Background Image"),
-                                  QString(), image_file_filter());
+                                  QString(), open_picture_filter());
     if (path.isEmpty()) {
         return;
     }

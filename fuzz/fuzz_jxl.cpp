@@ -1,0 +1,52 @@
+// JPEG XL decoding from bytes: any input gives a working image or a readable exception.
+
+#include <jxl/decode.h>
+#include <jxl/decode_cxx.h>
+
+#include <QByteArray>
+#include <cstddef>
+#include <cstdint>
+#include <exception>
+
+#include "fuzz_support.h"
+#include "imaging/codecs/jxl.h"
+#include "imaging/working_image.h"
+
+namespace {
+
+constexpr qint64 FUZZ_PIXELS = 4096 * 4096;
+
+// Claims up to the allocation limit are legitimate but make each run take seconds; their
+// refusal above the limit has its own tests.
+bool claims_huge_size(const QByteArray& bytes) {
+    const JxlDecoderPtr decoder = JxlDecoderMake(nullptr);
+    JxlDecoderSubscribeEvents(decoder.get(), JXL_DEC_BASIC_INFO);
+    JxlDecoderSetInput(decoder.get(), reinterpret_cast<const uint8_t*>(bytes.constData()),
+                       size_t(bytes.size()));
+    JxlBasicInfo info{};
+    return JxlDecoderProcessInput(decoder.get()) == JXL_DEC_BASIC_INFO &&
+           JxlDecoderGetBasicInfo(decoder.get(), &info) == JXL_DEC_SUCCESS &&
+           qint64(info.xsize) * info.ysize > FUZZ_PIXELS;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    vexlora::fuzz::start_application();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
+    if (claims_huge_size(bytes)) {
+        return -1;  // not added to the corpus
+    }
+    try {
+        const QImage image = vexlora::decode_jxl(bytes);
+        vexlora::fuzz::require(!image.isNull() && image.format() == vexlora::WORKING_FORMAT,
+                               "a decoded picture is a working image");
+    } catch (const std::exception& error) {
+        vexlora::fuzz::require(error.what()[0] != '\0', "a refusal says why");
+    }
+    return 0;
+}

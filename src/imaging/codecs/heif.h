@@ -1,0 +1,19 @@
+#pragma once
+// HEIF pictures (HEIC from phones, AVIF) through libheif.
+
+#include <QByteArray>
+#include <QImage>
+
+namespace vexlora {
+
+// True when the bytes start with an ISO file-type box naming a HEIF or AVIF brand.
+bool is_heif_content(const QByteArray& head);
+
+// The primary image as a working image in sRGB: its alpha, its ICC profile or nclx colour
+// description applied, deeper samples reduced to 8 bits after the conversion, and the file's
+// own rotation, mirroring and crop (irot, imir, clap) applied, since they define the picture.
+// Throws std::length_error beyond the size limit and std::runtime_error with a readable
+// description for truncated, damaged or unsupported files.
+QImage decode_heif(const QByteArray& bytes);
+
+}  // namespace vexlora

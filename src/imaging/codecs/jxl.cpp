@@ -1,0 +1,140 @@
+#include "imaging/codecs/jxl.h"
+
+#include <jxl/decode.h>
+#include <jxl/decode_cxx.h>
+#include <jxl/thread_parallel_runner.h>
+#include <jxl/thread_parallel_runner_cxx.h>
+
+#include <QColorSpace>
+#include <QSize>
+#include <stdexcept>
+#include <utility>
+
+#include "imaging/codecs/colour_model.h"
+#include "imaging/codecs/decoded_size.h"
+#include "imaging/working_image.h"
+
+namespace vexlora {
+namespace {
+
+const char* const TRUNCATED = "The JPEG XL data is incomplete (the file is truncated or damaged).";
+const char* const DAMAGED = "The JPEG XL data cannot be decoded: the file is truncated or damaged.";
+
+bool is_srgb(const JxlColorEncoding& encoding) {
+    return encoding.color_space == JXL_COLOR_SPACE_RGB &&
+           encoding.white_point == JXL_WHITE_POINT_D65 &&
+           encoding.primaries == JXL_PRIMARIES_SRGB &&
+           encoding.transfer_function == JXL_TRANSFER_FUNCTION_SRGB;
+}
+
+// The colour space the pixels come out in; invalid where they are sRGB already or the
+// description is one Qt does not read (grey, which Qt converts only from RGB).
+QColorSpace data_colour_space(const JxlDecoder* decoder) {
+    JxlColorEncoding encoding{};
+    if (JxlDecoderGetColorAsEncodedProfile(decoder, nullptr, JXL_COLOR_PROFILE_TARGET_DATA,
+                                           &encoding) == JXL_DEC_SUCCESS &&
+        is_srgb(encoding)) {
+        return {};
+    }
+    size_t size = 0;
+    if (JxlDecoderGetICCProfileSize(decoder, nullptr, JXL_COLOR_PROFILE_TARGET_DATA, &size) !=
+            JXL_DEC_SUCCESS ||
+        size == 0) {
+        return {};
+    }
+    QByteArray profile(qsizetype(size), '\0');
+    if (JxlDecoderGetColorAsICCProfile(decoder, nullptr, JXL_COLOR_PROFILE_TARGET_DATA,
+                                       reinterpret_cast<uint8_t*>(profile.data()),
+                                       size) != JXL_DEC_SUCCESS ||
+        icc_colour_model(profile) != ColourModel::Rgb) {
+        return {};
+    }
+    return QColorSpace::fromIccProfile(profile);
+}
+
+}  // namespace
+
+bool is_jxl_content(const QByteArray& head) {
+    const JxlSignature signature =
+        JxlSignatureCheck(reinterpret_cast<const uint8_t*>(head.constData()), size_t(head.size()));
+    return signature == JXL_SIG_CODESTREAM || signature == JXL_SIG_CONTAINER;
+}
+
+QImage decode_jxl(const QByteArray& bytes) {
+    const JxlDecoderPtr decoder = JxlDecoderMake(nullptr);
+    const JxlThreadParallelRunnerPtr runner =
+        JxlThreadParallelRunnerMake(nullptr, JxlThreadParallelRunnerDefaultNumWorkerThreads());
+    if (!decoder || !runner) {
+        throw std::bad_alloc();
+    }
+    if (JxlDecoderSubscribeEvents(decoder.get(), JXL_DEC_BASIC_INFO | JXL_DEC_COLOR_ENCODING |
+                                                     JXL_DEC_FULL_IMAGE) != JXL_DEC_SUCCESS ||
+        JxlDecoderSetParallelRunner(decoder.get(), JxlThreadParallelRunner, runner.get()) !=
+            JXL_DEC_SUCCESS ||
+        JxlDecoderSetInput(decoder.get(), reinterpret_cast<const uint8_t*>(bytes.constData()),
+                           size_t(bytes.size())) != JXL_DEC_SUCCESS) {
+        throw std::runtime_error(DAMAGED);
+    }
+    JxlBasicInfo info{};
+    JxlPixelFormat format{4, JXL_TYPE_UINT8, JXL_NATIVE_ENDIAN, 0};
+    QColorSpace colour_space;
+    QImage pixels;
+    for (;;) {
+        const JxlDecoderStatus status = JxlDecoderProcessInput(decoder.get());
+        switch (status) {
+            case JXL_DEC_BASIC_INFO: {
+                if (JxlDecoderGetBasicInfo(decoder.get(), &info) != JXL_DEC_SUCCESS) {
+                    throw std::runtime_error(DAMAGED);
+                }
+                const bool deep = info.bits_per_sample > 8;
+                check_decoded_size(QSize(int(std::min<uint32_t>(info.xsize, INT32_MAX)),
+                                         int(std::min<uint32_t>(info.ysize, INT32_MAX))),
+                                   deep ? 64 : 32);
+                format.data_type = deep ? JXL_TYPE_UINT16 : JXL_TYPE_UINT8;
+                break;
+            }
+            case JXL_DEC_COLOR_ENCODING:
+                colour_space = data_colour_space(decoder.get());
+                break;
+            case JXL_DEC_NEED_IMAGE_OUT_BUFFER: {
+                // The header's orientation can swap the sides: the buffer's are the output's.
+                const bool turned = info.orientation >= JXL_ORIENT_TRANSPOSE;
+                const int width = int(turned ? info.ysize : info.xsize);
+                const int height = int(turned ? info.xsize : info.ysize);
+                const bool premultiplied = info.alpha_bits > 0 && info.alpha_premultiplied;
+                const bool deep = format.data_type == JXL_TYPE_UINT16;
+                pixels = QImage(width, height,
+                                deep ? (premultiplied ? QImage::Format_RGBA64_Premultiplied
+                                                      : QImage::Format_RGBA64)
+                                     : (premultiplied ? QImage::Format_RGBA8888_Premultiplied
+                                                      : QImage::Format_RGBA8888));
+                if (pixels.isNull()) {
+                    throw PictureMemoryError(width, height);
+                }
+                size_t needed = 0;
+                if (JxlDecoderImageOutBufferSize(decoder.get(), &format, &needed) !=
+                        JXL_DEC_SUCCESS ||
+                    needed != size_t(pixels.sizeInBytes()) ||
+                    JxlDecoderSetImageOutBuffer(decoder.get(), &format, pixels.bits(), needed) !=
+                        JXL_DEC_SUCCESS) {
+                    throw std::runtime_error(DAMAGED);
+                }
+                break;
+            }
+            case JXL_DEC_FULL_IMAGE:
+                // The first frame is the picture; the rest of an animation is not read.
+                return profiled_to_working_image(std::move(pixels), colour_space);
+            case JXL_DEC_NEED_MORE_INPUT:
+                throw std::runtime_error(TRUNCATED);
+            case JXL_DEC_SUCCESS:
+                if (!pixels.isNull()) {
+                    return profiled_to_working_image(std::move(pixels), colour_space);
+                }
+                throw std::runtime_error(TRUNCATED);
+            default:
+                throw std::runtime_error(DAMAGED);
+        }
+    }
+}
+
+}  // namespace vexlora

@@ -1,0 +1,36 @@
+#pragma once
+// HEIC, AVIF and JPEG XL files made with the libraries' own encoders, for tests and seeds.
+
+#include <QByteArray>
+#include <QColorSpace>
+#include <QImage>
+
+namespace vexlora::test {
+
+enum class HeifCodec { Hevc, Av1 };
+
+struct HeifOptions {
+    HeifCodec codec = HeifCodec::Av1;
+    bool lossless = true;
+    int bits = 8;                 // 8, or 10 / 12 from a 16-bit picture
+    QByteArray icc_profile = {};  // embedded as the file's profile when not empty
+    int orientation = 1;          // written as irot / imir, numbered as EXIF's tag
+    int nclx_primaries = 0;       // an nclx box with these primaries and sRGB's transfer; 0: none
+};
+
+// `picture` in any format; its alpha is kept when it has one. Empty bytes when the codec has no
+// encoder in this build of libheif.
+QByteArray encode_heif(const QImage& picture, const HeifOptions& options = {});
+
+struct JxlOptions {
+    bool lossless = true;
+    int bits = 8;                 // 8 or 16
+    QByteArray icc_profile = {};  // else sRGB
+    int orientation = 1;          // the codestream header's, numbered as EXIF's tag
+};
+QByteArray encode_jxl(const QImage& picture, const JxlOptions& options = {});
+
+// True when libheif in this build can encode that codec.
+bool has_heif_encoder(HeifCodec codec);
+
+}  // namespace vexlora::test
