@@ -31,6 +31,7 @@ enum class ParameterKind {
     Choice,       // one of the choices' texts, exactly
     Rectangle,    // W x H + X + Y, as parse_crop_rectangle reads it
     Ratio,        // W : H, as parse_aspect_ratio reads it
+    Box,          // X,Y,W,H, as parse_box_rectangle reads it
 };
 
 // A slider's span in the parameter's own units, and how many positions make one unit.
@@ -52,6 +53,8 @@ struct ParameterDeclaration {
     QStringList (*choices)() = nullptr;
     // A value beyond the picture's longer side is brought down to it (a batch step says so).
     bool at_most_picture_side = false;
+    // A tool's only parameter may be left out: the tool then runs without a value.
+    bool optional = false;
 
     bool has_closed_range() const {
         return minimum > -std::numeric_limits<double>::infinity() &&
@@ -79,7 +82,7 @@ class Parameters {
 
 // One value per parameter, in the declaration's order, of the type its kind reads to:
 // Real double, Pixels int, Colour QColor, PictureFile and Choice QString, Size Dimensions,
-// Rectangle PixelRectangle, Ratio AspectRatio.
+// Rectangle and Box PixelRectangle, Ratio AspectRatio. A left-out optional value: no values.
 using ParameterValue =
     std::variant<double, int, QColor, QString, Dimensions, PixelRectangle, AspectRatio>;
 using ParameterValues = std::vector<ParameterValue>;
@@ -119,6 +122,8 @@ struct ToolDeclaration {
     QString busy() const { return QString::fromUtf8(busy_text); }
     QString failure() const { return QString::fromUtf8(failure_heading); }
     bool is_step() const { return compute != nullptr && id[0] != '\0'; }
+    // The step runs with its value or without it.
+    bool value_optional() const { return parameters.size() == 1 && parameters[0].optional; }
     // "F", "B,C,S,SH,T"; empty without parameters.
     QString value_syntax() const;
 };

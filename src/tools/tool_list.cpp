@@ -25,6 +25,7 @@ const std::vector<const ToolDeclaration*>& tool_declarations() {
         &REPLACE_BACKGROUND,
         &COLOR_BACKGROUND,
         &BLUR_BACKGROUND,
+        &SELECT_SUBJECT,
         &RESIZE,
         &PRESET_RESIZE,
         &crop_rotate::ROTATE_STEP,
