@@ -360,6 +360,10 @@ EdgeStage component_edges() {
             edges.windows.large = int(value);
         if (key == u"small")
             edges.windows.small = int(value);
+        if (key == u"boxmargin")
+            edges.box.margin = value;
+        if (key == u"boxaspect")
+            edges.box.widest_aspect = value;
     }
     return edges;
 }
@@ -532,7 +536,7 @@ int run_box(int surer_by) {
             truth.photo);
         EdgeStage edges = component_edges();
         edges.box.automatic_surer_by = surer_by;
-        KeptMaskSegmenter boxed(std::make_shared<IsNetSegmenter>(dir, ForwardPass(), edges));
+        KeptMaskSegmenter boxed(std::make_shared<IsNetSegmenter>(dir, network_pass, edges));
         const cv::Rect box = true_box_widened(truth.alpha, 0.05);
         QElapsedTimer timer;
         timer.start();

@@ -34,8 +34,13 @@ void BackgroundTab::build_background_tab() {
     row->addWidget(host_.make_tool_button(COLOR_BACKGROUND, [this] { change_background_color(); }));
     blur_button = host_.make_tool_button(BLUR_BACKGROUND, [this] { blur_background_dialog(); });
     row->addWidget(blur_button);
-    row->addWidget(host_.make_tool_button(SELECT_SUBJECT, [this] { subject_selection.start(); }));
     host_.finish_row_tab(page, layout, row, ICON_BACKGROUND, QStringLiteral("Background Editor"));
+    // Beneath the row, before the page's closing stretch: a fifth button in it would widen the
+    // smallest window past a small screen.
+    layout->insertWidget(
+        layout->count() - 1,
+        host_.make_tool_button(SELECT_SUBJECT, [this] { subject_selection.start(); }), 0,
+        Qt::AlignLeft);
 }
 
 void BackgroundTab::remove_background() {
