@@ -16,9 +16,11 @@ struct BoxPassRule {
     double widest_aspect = 2.0;
     // A pixel's certainty is how far its alpha is from one half (0 to 255). Inside the box the
     // automatic pass's alpha is taken where its certainty exceeds the box pass's by more than
-    // this; above 255 it never is, and the automatic pass is not run (bench_truth_set measured
-    // what the second pass buys).
-    int automatic_surer_by = 256;
+    // this; above 255 it never is, and the automatic pass is not run. Against the box pass alone
+    // (bench_truth_set, VEXLORA_TRUTH_BOX), taking it wherever it is surer lowered the median SAD
+    // by an eighth and the worst subject's by almost half (a figure with gaps the box pass
+    // fills), at the price of the second pass; a margin of 100 or 50 kept less of that.
+    int automatic_surer_by = 0;
 
     bool uses_automatic() const { return automatic_surer_by <= 255; }
 };

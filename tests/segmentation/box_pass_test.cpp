@@ -108,7 +108,7 @@ TEST(BoxCutOut, ABoxAroundOneOfTwoObjectsCutsOutThatOne) {
     edges.subject_colours = false;
     IsNetSegmenter segmenter(QString(), network.pass(), edges);
     const QImage cut = segmenter.cut_out_in_box(picture, QRect(380, 60, 160, 190), nullptr);
-    EXPECT_EQ(network.calls, 1);  // the box pass alone
+    EXPECT_EQ(network.calls, 2);  // the box pass and the automatic one
     ASSERT_EQ(cut.size(), picture.size());
     EXPECT_EQ(test::pixel(cut, 100, 150).alpha(), 0);  // the other object
     EXPECT_EQ(test::pixel(cut, 460, 150).alpha(), 255);
@@ -131,7 +131,9 @@ TEST(BoxCutOut, TheAutomaticPassRunsOnlyWhenTheRuleFusesIt) {
 TEST(BoxCutOut, TheResultIsKeptAsThePicturesCutOut) {
     const QImage picture = test::solid(120, 80, Qt::red);
     auto network = std::make_shared<RedIsSubject>();
-    KeptMaskSegmenter kept(std::make_shared<IsNetSegmenter>(QString(), network->pass()));
+    EdgeStage edges;
+    edges.box.automatic_surer_by = 256;  // the box pass alone
+    KeptMaskSegmenter kept(std::make_shared<IsNetSegmenter>(QString(), network->pass(), edges));
     const QImage boxed = kept.cut_out_in_box(picture, QRect(10, 10, 30, 30), nullptr);
     const QImage again = kept.cut_out_foreground(picture, nullptr);
     EXPECT_EQ(network->calls, 1);
