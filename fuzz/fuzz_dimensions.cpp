@@ -1,5 +1,5 @@
-// Reading a typed size, crop rectangle or ratio: any text gives a value or a ParameterValueError,
-// never anything else.
+// Reading a typed size, crop rectangle, subject's box or ratio: any text gives a value or a
+// ParameterValueError, never anything else.
 
 #include <QString>
 #include <cmath>
@@ -13,7 +13,7 @@ namespace {
 
 using namespace vexlora;
 
-void read_size(const QString& text) {
+void check_size(const QString& text) {
     try {
         const Dimensions dimensions = parse_dimensions(text);
         fuzz::require((!dimensions.width || *dimensions.width > 0) &&
@@ -23,9 +23,9 @@ void read_size(const QString& text) {
     }
 }
 
-void read_rectangle(const QString& text) {
+void check_rectangle(const QString& text, PixelRectangle (*parse)(const QString&)) {
     try {
-        const PixelRectangle r = parse_crop_rectangle(text);
+        const PixelRectangle r = parse(text);
         fuzz::require(
             r.width > 0 && r.height > 0 && r.left >= 0 && r.top >= 0,
             "a read rectangle has a positive size and lies right of and below the origin");
@@ -33,7 +33,7 @@ void read_rectangle(const QString& text) {
     }
 }
 
-void read_ratio(const QString& text) {
+void check_ratio(const QString& text) {
     try {
         const AspectRatio ratio = parse_aspect_ratio(text);
         fuzz::require(ratio.width > 0 && ratio.height > 0 && std::isfinite(ratio.width) &&
@@ -47,8 +47,9 @@ void read_ratio(const QString& text) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QString text = QString::fromUtf8(reinterpret_cast<const char*>(data), qsizetype(size));
-    read_size(text);
-    read_rectangle(text);
-    read_ratio(text);
+    check_size(text);
+    check_rectangle(text, parse_crop_rectangle);
+    check_rectangle(text, parse_box_rectangle);
+    check_ratio(text);
     return 0;
 }
