@@ -15,6 +15,10 @@
 // VEXLORA_TRUTH_SAVE=dir writes each composite and its alphas there. The column bg_% is how much
 // of the background photo alone the published pipeline takes for a subject.
 // Also printed: the subject-colour estimate's time on each composite and on a 12-megapixel one.
+// VEXLORA_TRUTH_BOX=N measures the cut-out inside the user's box instead (each subject's true box
+// widened by 5 % of its size on each side, the automatic pass fused where it is surer by more
+// than N; above 255 never): SAD against the published pipeline, IoU (α > 127) against the true
+// alpha, and its time against a bare pass plus the edge stage (the second look off), in one run.
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
@@ -356,6 +360,10 @@ EdgeStage component_edges() {
             edges.windows.large = int(value);
         if (key == u"small")
             edges.windows.small = int(value);
+        if (key == u"boxmargin")
+            edges.box.margin = value;
+        if (key == u"boxaspect")
+            edges.box.widest_aspect = value;
     }
     return edges;
 }
@@ -480,6 +488,86 @@ double load_average() {
         std::fclose(file);
     }
     return load;
+}
+
+cv::Rect true_box_widened(const cv::Mat& alpha, double share) {
+    cv::Mat points;
+    cv::findNonZero(alpha, points);
+    const cv::Rect box = cv::boundingRect(points);
+    const int dx = int(std::lround(box.width * share));
+    const int dy = int(std::lround(box.height * share));
+    return cv::Rect(box.x - dx, box.y - dy, box.width + 2 * dx, box.height + 2 * dy) &
+           cv::Rect(0, 0, alpha.cols, alpha.rows);
+}
+
+double iou_over_127(const cv::Mat& a, const cv::Mat& b) {
+    const cv::Mat x = a > 127;
+    const cv::Mat y = b > 127;
+    return cv::countNonZero(x & y) / double(std::max(1, cv::countNonZero(x | y)));
+}
+
+int run_box(int surer_by) {
+    const QString dir = QCoreApplication::applicationDirPath();
+    NetworkCache::instance().load(model_path());
+    std::printf("load average at start: %.2f; the automatic pass fused where surer by > %d\n",
+                load_average(), surer_by);
+    std::printf("%-16s %8s %8s %6s %6s %8s %8s\n", "subject", "SAD_box", "SAD_pub", "ratio", "IoU",
+                "box_s", "bare_s");
+    std::vector<double> box_sad;
+    std::vector<double> published_sad;
+    std::vector<double> ratios;
+    double worst_iou = 1;
+    double box_seconds = 0;
+    double bare_seconds = 0;
+    int index = 0;
+    for (const Subject& subject : SUBJECTS) {
+        const Composite truth = compose(subject, index++);
+        const cv::Mat band = edge_band(truth.alpha);
+        const cv::Mat truth_gradient = gradient_magnitude(truth.alpha);
+        // Today's automatic single pass (the published pipeline), and the time of a bare pass
+        // with the edge stage.
+        RecordedNetwork network;
+        EdgeStage bare = component_edges();
+        bare.second_look = false;
+        const Cut bare_cut = cut_through_tools(
+            std::make_shared<IsNetSegmenter>(dir, network.recording(), bare), truth.photo);
+        const Cut published = cut_through_tools(
+            std::make_shared<IsNetSegmenter>(dir, network.replaying_first(), published_only()),
+            truth.photo);
+        EdgeStage edges = component_edges();
+        edges.box.automatic_surer_by = surer_by;
+        KeptMaskSegmenter boxed(std::make_shared<IsNetSegmenter>(dir, network_pass, edges));
+        const cv::Rect box = true_box_widened(truth.alpha, 0.05);
+        QElapsedTimer timer;
+        timer.start();
+        const cv::Mat alpha = alpha_of(cut_out_in_box(
+            boxed, truth.photo, PixelRectangle{box.x, box.y, box.width, box.height}));
+        const double seconds = seconds_since(timer);
+        const QImage over_white = background_colored(boxed, truth.photo, Qt::white);
+        const Measures o = measure(alpha, over_white, truth, band, truth_gradient);
+        const Measures p =
+            measure(published.alpha, published.over_white, truth, band, truth_gradient);
+        const double iou = iou_over_127(alpha, truth.alpha);
+        box_sad.push_back(o.sad);
+        published_sad.push_back(p.sad);
+        ratios.push_back(o.sad / p.sad);
+        worst_iou = std::min(worst_iou, iou);
+        box_seconds += seconds;
+        bare_seconds += bare_cut.seconds;
+        std::printf("%-16s %8.2f %8.2f %6.3f %6.4f %8.2f %8.2f\n",
+                    qPrintable(short_name(subject.stamp)), o.sad, p.sad, o.sad / p.sad, iou,
+                    seconds, bare_cut.seconds);
+        std::fflush(stdout);
+    }
+    std::printf("mean SAD %.2f against %.2f: %.3f; median %.2f against %.2f: %.3f\n", mean(box_sad),
+                mean(published_sad), mean(box_sad) / mean(published_sad), median(box_sad),
+                median(published_sad), median(box_sad) / median(published_sad));
+    std::printf("worst subject's SAD ratio %.3f; lowest IoU %.4f\n",
+                *std::max_element(ratios.begin(), ratios.end()), worst_iou);
+    std::printf("box cut-outs %.1f s against bare pass plus edge stage %.1f s: %.3f\n", box_seconds,
+                bare_seconds, box_seconds / bare_seconds);
+    std::printf("load average at end: %.2f\n", load_average());
+    return 0;
 }
 
 int run() {
@@ -656,5 +744,8 @@ int run() {
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
+    if (qEnvironmentVariableIsSet("VEXLORA_TRUTH_BOX")) {
+        return vexlora::run_box(qEnvironmentVariableIntValue("VEXLORA_TRUTH_BOX"));
+    }
     return vexlora::run();
 }

@@ -1,5 +1,5 @@
-// Reading a typed size, crop rectangle, ratio or canvas layout: any text gives a value or a
-// ParameterValueError, never anything else.
+// Reading a typed size, crop rectangle, subject's box, ratio or canvas layout: any text gives a
+// value or a ParameterValueError, never anything else.
 
 #include <QString>
 #include <cmath>
@@ -24,9 +24,9 @@ void check_size(const QString& text) {
     }
 }
 
-void check_rectangle(const QString& text) {
+void check_rectangle(const QString& text, PixelRectangle (*parse)(const QString&)) {
     try {
-        const PixelRectangle r = parse_crop_rectangle(text);
+        const PixelRectangle r = parse(text);
         fuzz::require(
             r.width > 0 && r.height > 0 && r.left >= 0 && r.top >= 0,
             "a read rectangle has a positive size and lies right of and below the origin");
@@ -61,7 +61,8 @@ void check_canvas(const QString& text) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QString text = QString::fromUtf8(reinterpret_cast<const char*>(data), qsizetype(size));
     check_size(text);
-    check_rectangle(text);
+    check_rectangle(text, parse_crop_rectangle);
+    check_rectangle(text, parse_box_rectangle);
     check_ratio(text);
     check_canvas(text);
     return 0;

@@ -31,7 +31,12 @@ PlannedStep plan_step(const QString& text) {
     }
     const StepDefinition& definition = found->second;
     const bool takes_value = !definition.value_syntax.isEmpty();
-    if (takes_value != (equals >= 0)) {
+    if (definition.value_optional && equals >= 0 && equals + 1 == text.size()) {
+        throw UsageError(QStringLiteral("%1 needs a value after '=': %1=%2")
+                             .arg(name, definition.value_syntax)
+                             .toStdString());
+    }
+    if (takes_value != (equals >= 0) && !(definition.value_optional && equals < 0)) {
         throw UsageError(takes_value ? QStringLiteral("%1 needs a value: %1=%2")
                                            .arg(name, definition.value_syntax)
                                            .toStdString()

@@ -173,8 +173,10 @@ QString plain_text(const QString& marked) {
 std::vector<DocumentedStep> documented_steps() {
     std::vector<DocumentedStep> documented;
     for (const auto& [name, step] : steps()) {
-        documented.push_back(
-            {step.value_syntax.isEmpty() ? name : name + '=' + step.value_syntax, step.help});
+        const QString form = step.value_syntax.isEmpty() ? name
+                             : step.value_optional       ? name + "[=" + step.value_syntax + ']'
+                                                         : name + '=' + step.value_syntax;
+        documented.push_back({form, step.help});
     }
     return documented;
 }

@@ -28,7 +28,8 @@ struct StepDefinition {
     QString failure_heading;  // the editor's failure text heading, e.g. "Auto Enhance failed"
     // Parses the value (throws UsageError) and returns the computation.
     std::function<StepAction(const QString& value)> make;
-    bool cuts_out = false;  // needs the segmentation network
+    bool cuts_out = false;        // needs the segmentation network
+    bool value_optional = false;  // runs with its value or without it (then given a null text)
 };
 
 struct OutputOptions {

@@ -34,6 +34,9 @@ QString count_word(std::size_t count) {
 // Several values are given separated by commas; a single one is taken whole (a file name may
 // hold a comma).
 ParameterValues read_values(const ToolDeclaration& tool, const QString& value) {
+    if (tool.value_optional() && value.isNull()) {
+        return {};
+    }
     const std::size_t count = tool.parameters.size();
     const QStringList parts = count > 1 ? value.split(u',') : QStringList{value};
     if (count > 1 && static_cast<std::size_t>(parts.size()) != count) {
@@ -100,7 +103,8 @@ StepDefinition step_of(const ToolDeclaration& tool) {
         tool.help(tool),
         tool.failure(),
         [&tool](const QString& value) { return action_of(tool, read_values(tool, value)); },
-        tool.cuts_out};
+        tool.cuts_out,
+        tool.value_optional()};
 }
 
 }  // namespace vexlora::batch

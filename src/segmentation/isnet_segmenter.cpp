@@ -118,13 +118,51 @@ cv::Mat IsNetSegmenter::looked_at_mask(const cv::Mat& photo, Cancellation* cance
     return mask;
 }
 
-QImage IsNetSegmenter::cut_out_foreground(const QImage& picture, Cancellation* cancel) {
+namespace {
+
+const QImage& checked_picture(const QImage& picture) {
     if (picture.isNull() || picture.width() < 1 || picture.height() < 1) {
         throw std::invalid_argument("There is no picture to segment.");
     }
-    const QImage source = to_working_image(picture);
+    return picture;
+}
+
+}  // namespace
+
+QImage IsNetSegmenter::cut_out_foreground(const QImage& picture, Cancellation* cancel) {
+    const QImage source = to_working_image(checked_picture(picture));
+    return finished_cut_out(source, looked_at_mask(const_mat_view(source), cancel), cancel);
+}
+
+QImage IsNetSegmenter::cut_out_in_box(const QImage& picture, const QRect& box,
+                                      Cancellation* cancel) {
+    const QImage source = to_working_image(checked_picture(picture));
     const cv::Mat photo = const_mat_view(source);
-    cv::Mat mask = looked_at_mask(photo, cancel);
+    const cv::Rect user_box = cv::Rect(box.x(), box.y(), box.width(), box.height()) &
+                              cv::Rect(0, 0, photo.cols, photo.rows);
+    if (user_box.empty()) {
+        throw std::invalid_argument("The subject's box is not within the picture.");
+    }
+    cv::Mat mask;
+    {
+        const KeptRuntimeBlocks kept;  // both passes share the runtime's memory
+        const cv::Rect region = box_pass_region(user_box, photo.size(), edges_.box);
+        const cv::Mat seen = network_mask(photo(region), cancel);
+        cv::Mat automatic;
+        if (edges_.box.uses_automatic()) {
+            if (cancel) {
+                cancel->throw_if_requested();
+            }
+            automatic = network_mask(photo, cancel);
+        }
+        mask = fused_box_pass(photo.size(), user_box, seen, region, automatic, edges_.box);
+    }
+    return finished_cut_out(source, std::move(mask), cancel);
+}
+
+QImage IsNetSegmenter::finished_cut_out(const QImage& source, cv::Mat mask,
+                                        Cancellation* cancel) const {
+    const cv::Mat photo = const_mat_view(source);
     if (edges_.clear_strays) {
         clear_stray_alpha(mask, SEGMENTATION_INPUT_SIZE, edges_.rule);
     }

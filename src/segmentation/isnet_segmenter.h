@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "imaging/subject_colours.h"
+#include "segmentation/box_pass.h"
 #include "segmentation/isnet_model.h"
 #include "segmentation/second_look.h"
 #include "segmentation/segmenter.h"
@@ -31,9 +32,11 @@ struct EdgeStage {
     bool clear_strays = true;
     SecondLookRule rule;
     BlurFusionWindows windows;
+    // The cut-out inside the user's box.
+    BoxPassRule box;
 
     // The model's published pipeline alone.
-    static EdgeStage published_pipeline() { return {false, false, false, {}, {}}; }
+    static EdgeStage published_pipeline() { return {false, false, false, {}, {}, {}}; }
 };
 
 class IsNetSegmenter final : public ForegroundSegmenter {
@@ -46,6 +49,8 @@ class IsNetSegmenter final : public ForegroundSegmenter {
                             EdgeStage edges = {});
 
     QImage cut_out_foreground(const QImage& picture, Cancellation* cancel) override;
+    // The box pass (see box_pass.h), then the edge stage's stray clearing and colours.
+    QImage cut_out_in_box(const QImage& picture, const QRect& box, Cancellation* cancel) override;
 
     // The preload's two steps (see NetworkCache::load and warm_up); both throw on failure.
     void load();
@@ -59,6 +64,8 @@ class IsNetSegmenter final : public ForegroundSegmenter {
     cv::Mat network_mask(const cv::Mat& rgba, Cancellation* cancel) const;
     // The first pass's mask, with the second look fused in where it runs.
     cv::Mat looked_at_mask(const cv::Mat& photo, Cancellation* cancel) const;
+    // The picture with `mask` as its alpha, after the edge stage's stray clearing and colours.
+    QImage finished_cut_out(const QImage& source, cv::Mat mask, Cancellation* cancel) const;
 
     QString program_directory_;
     ForwardPass forward_;

@@ -52,10 +52,22 @@ QImage KeptMaskSegmenter::cut_out_foreground(const QImage& picture, Cancellation
         }
     }
     QImage result = inner_->cut_out_foreground(working, cancel);
+    keep(print, result);
+    return result;
+}
+
+QImage KeptMaskSegmenter::cut_out_in_box(const QImage& picture, const QRect& box,
+                                         Cancellation* cancel) {
+    const QImage working = to_working_image(picture);
+    QImage result = inner_->cut_out_in_box(working, box, cancel);
+    keep(fingerprint_of(working), result);
+    return result;
+}
+
+void KeptMaskSegmenter::keep(const PictureFingerprint& print, const QImage& result) {
     const std::lock_guard<std::mutex> lock(mutex_);
     kept_fingerprint_ = print;
     kept_result_ = result;
-    return result;
 }
 
 void KeptMaskSegmenter::carry_over(const QImage& before, const QImage& after,

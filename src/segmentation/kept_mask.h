@@ -27,6 +27,8 @@ class KeptMaskSegmenter final : public ForegroundSegmenter {
     explicit KeptMaskSegmenter(std::shared_ptr<ForegroundSegmenter> inner);
 
     QImage cut_out_foreground(const QImage& picture, Cancellation* cancel) override;
+    // Always the wrapped segmenter's box pass; its result is kept as the picture's cut-out.
+    QImage cut_out_in_box(const QImage& picture, const QRect& box, Cancellation* cancel) override;
 
     // After `before` became `after` by a change that only moves pixels (a turn, a mirror, a
     // crop): when the kept cut-out is of `before`, it is moved by the same change and kept as
@@ -35,6 +37,8 @@ class KeptMaskSegmenter final : public ForegroundSegmenter {
                     const std::function<QImage(const QImage&)>& same_change);
 
   private:
+    void keep(const PictureFingerprint& print, const QImage& result);
+
     std::shared_ptr<ForegroundSegmenter> inner_;
     std::mutex mutex_;
     PictureFingerprint kept_fingerprint_;

@@ -138,14 +138,18 @@ cv::Rect less_elongated(cv::Rect box, double aspect, const cv::Size& frame) {
 
 }  // namespace
 
+cv::Rect looked_region(const cv::Rect& subject, double margin, double widest_aspect,
+                       const cv::Size& frame) {
+    return less_elongated(widened(subject, margin, frame), widest_aspect, frame);
+}
+
 std::optional<cv::Rect> second_look_box(const cv::Mat& first, int input_side,
                                         const SecondLookRule& rule) {
     const cv::Rect subject = bounds_at_least(first, rule.subject_alpha);
     if (subject.empty()) {
         return std::nullopt;
     }
-    const cv::Rect box = less_elongated(widened(subject, rule.margin, first.size()),
-                                        rule.widest_aspect, first.size());
+    const cv::Rect box = looked_region(subject, rule.margin, rule.widest_aspect, first.size());
     const double gain_x = resolution(input_side, box.width) / resolution(input_side, first.cols);
     const double gain_y = resolution(input_side, box.height) / resolution(input_side, first.rows);
     if (std::sqrt(gain_x * gain_y) < rule.least_gain) {

@@ -36,6 +36,12 @@ struct SecondLookRule {
 std::optional<cv::Rect> second_look_box(const cv::Mat& first, int input_side,
                                         const SecondLookRule& rule = {});
 
+// `subject` widened on each side by `margin` of its size, then grown along its short side (about
+// its centre) until its long side is at most `widest_aspect` times it (0: as it is), within the
+// frame: the part of the picture a second pass of the network sees.
+cv::Rect looked_region(const cv::Rect& subject, double margin, double widest_aspect,
+                       const cv::Size& frame);
+
 // Fuses the second pass's mask of `box` (CV_8U, the box's size) into the first mask, in place:
 // in the first mask's unsure band (0 < alpha < 255) inside the box, the second pass's alpha; the
 // first mask elsewhere, and everywhere when the second pass changes the first one's subject.

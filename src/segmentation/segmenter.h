@@ -3,6 +3,7 @@
 // same picture back with its background transparent. Tests substitute small fakes.
 
 #include <QImage>
+#include <QRect>
 
 namespace vexlora {
 
@@ -18,6 +19,11 @@ class ForegroundSegmenter {
     // std::exception with a readable description on failure, and Cancelled when `cancel` (may be
     // null) is requested meanwhile. Called off the GUI thread.
     virtual QImage cut_out_foreground(const QImage& picture, Cancellation* cancel) = 0;
+
+    // The same, told that the subject lies within `box` (the picture's pixels, within the
+    // picture): everything outside it is background. By default the automatic cut-out with the
+    // outside of the box made transparent; the network's segmenter looks at the box itself.
+    virtual QImage cut_out_in_box(const QImage& picture, const QRect& box, Cancellation* cancel);
 };
 
 }  // namespace vexlora

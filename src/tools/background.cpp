@@ -21,9 +21,34 @@ QImage stretched_to(const QImage& picture, const QSize& size) {
     return resize_lanczos(picture, size.width(), size.height());
 }
 
-ToolRun removed(const ToolDeclaration&, const ParameterValues&) {
-    return [](const QImage& image, const ToolContext& context) {
-        return cut_out(context.segmentation(), image, context.cancel);
+// The checked result of the component: the picture's size.
+QImage checked_cut_out(const QImage& returned, const QImage& rgba) {
+    if (returned.isNull()) {
+        throw std::runtime_error("The segmentation component returned no picture.");
+    }
+    const QImage foreground = to_working_image(returned);
+    if (foreground.size() != rgba.size()) {
+        throw std::runtime_error(QStringLiteral("The segmentation result is %1 × %2 pixels, not "
+                                                "the picture's %3 × %4.")
+                                     .arg(foreground.width())
+                                     .arg(foreground.height())
+                                     .arg(rgba.width())
+                                     .arg(rgba.height())
+                                     .toStdString());
+    }
+    return foreground;
+}
+
+// Without a value the automatic cut-out; with the subject's box, the cut-out inside it.
+ToolRun removed(const ToolDeclaration&, const ParameterValues& values) {
+    if (values.empty()) {
+        return [](const QImage& image, const ToolContext& context) {
+            return cut_out(context.segmentation(), image, context.cancel);
+        };
+    }
+    const PixelRectangle box = std::get<PixelRectangle>(values.at(0));
+    return [box](const QImage& image, const ToolContext& context) {
+        return cut_out_in_box(context.segmentation(), image, box, context.cancel);
     };
 }
 
@@ -64,6 +89,14 @@ constexpr ParameterDeclaration blur_radius() {
 }
 constexpr ParameterDeclaration RADIUS[] = {blur_radius()};
 
+constexpr ParameterDeclaration subject_box(bool optional) {
+    ParameterDeclaration box{"box", "X,Y,W,H", ParameterKind::Box};
+    box.optional = optional;
+    return box;
+}
+constexpr ParameterDeclaration OPTIONAL_BOX[] = {subject_box(true)};
+constexpr ParameterDeclaration BOX[] = {subject_box(false)};
+
 }  // namespace
 
 constexpr ToolDeclaration REMOVE_BACKGROUND{
@@ -72,8 +105,24 @@ constexpr ToolDeclaration REMOVE_BACKGROUND{
     "Removing background",
     "Background removal failed",
     "bg_remover.png",
-    {},
-    [](const ToolDeclaration&) { return QStringLiteral("make the background transparent"); },
+    OPTIONAL_BOX,
+    [](const ToolDeclaration& tool) {
+        return QStringLiteral(
+                   "make the background transparent; with %1 (the subject's box in pixels from "
+                   "the top-left corner) everything outside the box is background")
+            .arg(tool.value_syntax());
+    },
+    removed,
+    true,
+};
+constexpr ToolDeclaration SELECT_SUBJECT{
+    "",
+    "Select Subject",
+    "Removing background",
+    "Background removal failed",
+    "bg_remover.png",
+    BOX,
+    button_help,
     removed,
     true,
 };
@@ -121,21 +170,25 @@ constexpr ToolDeclaration BLUR_BACKGROUND{
 
 QImage cut_out(ForegroundSegmenter& segmenter, const QImage& image, Cancellation* cancel) {
     const QImage rgba = to_working_image(image);
-    const QImage returned = segmenter.cut_out_foreground(rgba, cancel);
-    if (returned.isNull()) {
-        throw std::runtime_error("The segmentation component returned no picture.");
+    return checked_cut_out(segmenter.cut_out_foreground(rgba, cancel), rgba);
+}
+
+QImage cut_out_in_box(ForegroundSegmenter& segmenter, const QImage& image,
+                      const PixelRectangle& box, Cancellation* cancel) {
+    const QImage rgba = to_working_image(image);
+    if (!fits_within(box, rgba.width(), rgba.height())) {
+        throw std::invalid_argument(QStringLiteral("The subject's box %1,%2,%3,%4 is not within "
+                                                   "the picture, which is %5 × %6 pixels.")
+                                        .arg(box.left)
+                                        .arg(box.top)
+                                        .arg(box.width)
+                                        .arg(box.height)
+                                        .arg(rgba.width())
+                                        .arg(rgba.height())
+                                        .toStdString());
     }
-    const QImage foreground = to_working_image(returned);
-    if (foreground.size() != rgba.size()) {
-        throw std::runtime_error(QStringLiteral("The segmentation result is %1 × %2 pixels, not "
-                                                "the picture's %3 × %4.")
-                                     .arg(foreground.width())
-                                     .arg(foreground.height())
-                                     .arg(rgba.width())
-                                     .arg(rgba.height())
-                                     .toStdString());
-    }
-    return foreground;
+    const QRect rect(int(box.left), int(box.top), int(box.width), int(box.height));
+    return checked_cut_out(segmenter.cut_out_in_box(rgba, rect, cancel), rgba);
 }
 
 QImage load_background_picture(const QString& path) {

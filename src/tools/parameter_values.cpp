@@ -129,6 +129,24 @@ PixelRectangle parse_crop_rectangle(const QString& text) {
     return r;
 }
 
+PixelRectangle parse_box_rectangle(const QString& text) {
+    static const QRegularExpression pattern(QRegularExpression::anchoredPattern(
+        QStringLiteral("\\s*([0-9]+)\\s*,\\s*([0-9]+)\\s*,\\s*([0-9]+)\\s*,\\s*([0-9]+)\\s*")));
+    const QRegularExpressionMatch match = pattern.match(text);
+    if (!match.hasMatch()) {
+        throw ParameterValueError("Invalid format. Use X,Y,Width,Height, e.g., 100,50,800,600.");
+    }
+    PixelRectangle r;
+    r.left = saturated(match.capturedView(1));
+    r.top = saturated(match.capturedView(2));
+    r.width = saturated(match.capturedView(3));
+    r.height = saturated(match.capturedView(4));
+    if (r.width == 0 || r.height == 0) {
+        throw ParameterValueError(NOT_POSITIVE_MESSAGE);
+    }
+    return r;
+}
+
 AspectRatio parse_aspect_ratio(const QString& text) {
     const QStringList parts = text.split(u':');
     bool width_ok = false;
@@ -192,6 +210,8 @@ ParameterValue read_parameter_value(const ParameterDeclaration& parameter, const
             return parse_aspect_ratio(text.trimmed());
         case ParameterKind::Canvas:
             return read_canvas_layout(parameter, text);
+        case ParameterKind::Box:
+            return parse_box_rectangle(text);
         case ParameterKind::Choice:
             break;
     }

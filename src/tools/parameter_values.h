@@ -34,6 +34,10 @@ Dimensions parse_dimensions(const QString& text);
 // pixels whose top-left corner is X pixels from the left and Y from the top. A number too large
 // to hold reads as the largest one, which the crop then refuses as outside the picture.
 PixelRectangle parse_crop_rectangle(const QString& text);
+// "X,Y,W,H" (white space allowed around each number, ASCII digits): W × H pixels whose top-left
+// corner is X pixels from the left and Y from the top. A number too large to hold reads as the
+// largest one, which the tool then refuses as outside the picture.
+PixelRectangle parse_box_rectangle(const QString& text);
 // "W:H" with positive numbers ("16:9", "1.91:1").
 AspectRatio parse_aspect_ratio(const QString& text);
 

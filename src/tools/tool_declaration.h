@@ -34,6 +34,7 @@ enum class ParameterKind {
     Ratio,        // W : H, as parse_aspect_ratio reads it
     Canvas,       // W x H[,FILL[,COLOUR]]: FILL within minimum..maximum, COLOUR #RRGGBB or
                   // "transparent"; default_value is FILL's default, white COLOUR's
+    Box,          // X,Y,W,H, as parse_box_rectangle reads it
 };
 
 // A slider's span in the parameter's own units, and how many positions make one unit.
@@ -55,6 +56,8 @@ struct ParameterDeclaration {
     QStringList (*choices)() = nullptr;
     // A value beyond the picture's longer side is brought down to it (a batch step says so).
     bool at_most_picture_side = false;
+    // A tool's only parameter may be left out: the tool then runs without a value.
+    bool optional = false;
 
     bool has_closed_range() const {
         return minimum > -std::numeric_limits<double>::infinity() &&
@@ -92,7 +95,8 @@ struct CanvasLayout {
 
 // One value per parameter, in the declaration's order, of the type its kind reads to:
 // Real double, Pixels int, Colour QColor, PictureFile and Choice QString, Size Dimensions,
-// Rectangle PixelRectangle, Ratio AspectRatio, Canvas CanvasLayout.
+// Rectangle and Box PixelRectangle, Ratio AspectRatio, Canvas CanvasLayout. A left-out optional
+// value: no values.
 using ParameterValue = std::variant<double, int, QColor, QString, Dimensions, PixelRectangle,
                                     AspectRatio, CanvasLayout>;
 using ParameterValues = std::vector<ParameterValue>;
@@ -132,6 +136,8 @@ struct ToolDeclaration {
     QString busy() const { return QString::fromUtf8(busy_text); }
     QString failure() const { return QString::fromUtf8(failure_heading); }
     bool is_step() const { return compute != nullptr && id[0] != '\0'; }
+    // The step runs with its value or without it.
+    bool value_optional() const { return parameters.size() == 1 && parameters[0].optional; }
     // "F", "B,C,S,SH,T"; empty without parameters.
     QString value_syntax() const;
 };

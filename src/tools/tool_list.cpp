@@ -26,6 +26,7 @@ const std::vector<const ToolDeclaration*>& tool_declarations() {
         &REPLACE_BACKGROUND,
         &COLOR_BACKGROUND,
         &BLUR_BACKGROUND,
+        &SELECT_SUBJECT,
         &SUBJECT_CANVAS,
         &SUBJECT_MASK,
         &RESIZE,

@@ -86,6 +86,17 @@ TEST_F(BatchBackgroundResults, RemoveBackgroundMakesTheBackgroundTransparent) {
     }
 }
 
+// The step with a box gives the editor's "Select Subject" pixels: both are the tool's cut-out in
+// the box; the plain step stays the automatic one.
+TEST_F(BatchBackgroundResults, RemoveBackgroundWithABoxIsTheToolsCutOutInTheBox) {
+    LeftHalfSegmenter editor;
+    const QImage result = run_step("remove-background", QStringLiteral(" 4, 2 ,12,6"), picture);
+    EXPECT_EQ(result, cut_out_in_box(editor, picture, PixelRectangle{4, 2, 12, 6}));
+    EXPECT_EQ(test::pixel(result, 5, 3), test::pixel(picture, 5, 3));
+    EXPECT_EQ(test::pixel(result, 5, 9).alpha(), 0);
+    EXPECT_EQ(test::pixel(result, 17, 3).alpha(), 0);
+}
+
 TEST_F(BatchBackgroundResults, BackgroundColorPutsTheSubjectOnTheColour) {
     expect_subject_over(run_step("background-color", "#0A141E", picture), picture,
                         test::solid(40, 12, QColor(10, 20, 30)));
@@ -117,8 +128,20 @@ BatchRun run_batch(const QStringList& steps) {
 
 TEST(BatchBackgroundSteps, RefuseMalformedValues) {
     for (const char* step : {"background-color=blue", "background-color=#12345",
-                             "blur-background=x", "blur-background=-3", "replace-background="}) {
+                             "blur-background=x", "blur-background=-3",
+                             "replace-background=", "remove-background=", "remove-background=1,2,3",
+                             "remove-background=1,2,3,0", "remove-background=2x2+0+0"}) {
         EXPECT_EQ(run_batch({QString::fromLatin1(step)}).exit_code, 2) << step;
+    }
+}
+
+// Refused before the network is asked for, so the missing model does not hide it.
+TEST(BatchBackgroundSteps, ABoxOutsideThePictureIsRefusedNamingItsSize) {
+    for (const char* step : {"remove-background=0,0,7,4", "remove-background=5,3,2,2"}) {
+        const BatchRun run = run_batch({QString::fromLatin1(step)});
+        EXPECT_NE(run.exit_code, 0) << step;
+        EXPECT_TRUE(run.errors.contains(QStringLiteral("6 × 4 pixels")))
+            << run.errors.toStdString();
     }
 }
 
@@ -217,6 +240,8 @@ TEST(BatchBackgroundSteps, RealCutOutsAreTheEditorsPixels) {
     const Case cases[] = {
         {"remove-background", cut_out(editor, photo)},
         {"background-color=#FFFFFF", background_colored(editor, photo, Qt::white)},
+        {"remove-background=150,60,140,150",
+         cut_out_in_box(editor, photo, PixelRectangle{150, 60, 140, 150})},
     };
     for (const Case& c : cases) {
         const QString output = dir.filePath(QStringLiteral("out.png"));

@@ -77,6 +77,9 @@ Entries man_entries(const QString& page, const QString& heading) {
 // "warmth=T": the step's name, and its parameters' placeholders after "=".
 QString step_form(const ToolDeclaration& tool) {
     const QString name = QString::fromLatin1(tool.id);
+    if (tool.value_optional()) {
+        return name + "[=" + tool.value_syntax() + ']';
+    }
     return tool.parameters.empty() ? name : name + '=' + tool.value_syntax();
 }
 

@@ -6,13 +6,13 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
-#include "support/test_helpers.h"
 #include "batch/registry.h"
 #include "imaging/codecs/decode.h"
 #include "imaging/enhance_brightness.h"
 #include "imaging/enhance_color.h"
 #include "imaging/enhance_contrast.h"
 #include "imaging/enhance_sharpness.h"
+#include "support/test_helpers.h"
 #include "support/tone_oracle.h"
 #include "tools/enhancement.h"
 #include "tools/filters.h"
@@ -119,7 +119,9 @@ TEST(ToneStepsHelp, DocumentsEveryStep) {
     const QString help = QString::fromUtf8(process.readAllStandardOutput());
     ASSERT_FALSE(batch::steps().empty());
     for (const auto& [name, step] : batch::steps()) {
-        const QString form = step.value_syntax.isEmpty() ? name : name + '=' + step.value_syntax;
+        const QString form = step.value_syntax.isEmpty() ? name
+                             : step.value_optional       ? name + "[=" + step.value_syntax + ']'
+                                                         : name + '=' + step.value_syntax;
         EXPECT_TRUE(help.contains(form)) << form.toStdString();
     }
 }

@@ -22,7 +22,9 @@
 #include "support/cancel_progress.h"
 #include "support/scoped_state.h"
 #include "support/window_fixture.h"
+#include "tools/background.h"
 #include "ui/shell/busy_runner.h"
+#include "ui/shell/preview_view.h"
 #include "ui/tabs/background_tab.h"
 
 namespace vexlora {
@@ -144,6 +146,7 @@ TEST_F(BackgroundTools, TabHoldsItsFourButtons) {
                                             "Change Background with Color", "Blur Background"}));
     EXPECT_TRUE(texts.contains(QStringLiteral("Touch Up")));
     EXPECT_TRUE(texts.contains(QString::fromUtf8("Subject on Canvas…")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("Select Subject")));
     EXPECT_EQ(background_tab().blur_button->text(), QStringLiteral("Blur Background"));
 }
 
@@ -157,6 +160,46 @@ TEST_F(BackgroundTools, RemoveBackgroundGivesTheCutOutAndRunsAgainOnIt) {
     background_tab().remove_background();
     EXPECT_EQ(segmenter->calls, 2);
     EXPECT_EQ(window->document().history().size(), 2u);
+}
+
+// A drag on the edited preview is the box; its release applies the tool's cut-out in it as one
+// edit operation.
+TEST_F(BackgroundTools, SelectSubjectCutsOutInTheDraggedBoxOnRelease) {
+    const QImage photo = edited();
+    SubjectSelection& selection = background_tab().subject_selection;
+    selection.start();
+    ASSERT_TRUE(selection.active());
+    CropOverlay* overlay = selection.overlay();
+    PreviewBox* box = window->edited_preview();
+    const QPoint from = box->to_view(QPointF(1.5, 0.5)).toPoint();
+    const QPoint to = box->to_view(QPointF(4.5, 3.5)).toPoint();
+    QTest::mousePress(overlay, Qt::LeftButton, Qt::NoModifier, from);
+    QTest::mouseMove(overlay, to);
+    QTest::mouseRelease(overlay, Qt::LeftButton, Qt::NoModifier, to);
+    EXPECT_FALSE(selection.active());
+    ASSERT_TRUE(prompts->messages.empty()) << prompts->last()->text.toStdString();
+    FakeSegmenter same;
+    EXPECT_EQ(edited(), cut_out_in_box(same, photo, PixelRectangle{1, 0, 4, 4}));
+    EXPECT_EQ(window->document().history().size(), 1u);
+    window->undo_last_change();
+    EXPECT_EQ(edited(), photo);
+}
+
+TEST_F(BackgroundTools, SelectSubjectEscLeavesAndEnterAppliesTheFrame) {
+    SubjectSelection& selection = background_tab().subject_selection;
+    selection.start();
+    QTest::keyClick(selection.overlay(), Qt::Key_Escape);
+    EXPECT_FALSE(selection.active());
+    expect_nothing_recorded();
+
+    segmenter->result = FakeResult::Fails;
+    selection.start();
+    QTest::keyClick(selection.overlay(), Qt::Key_Return);
+    EXPECT_FALSE(selection.active());
+    ASSERT_EQ(prompts->messages.size(), 1u);
+    EXPECT_EQ(prompts->last()->text,
+              QStringLiteral("Background removal failed:\nthe network gave up"));
+    EXPECT_FALSE(window->document().is_dirty());
 }
 
 TEST_F(BackgroundTools, ReplaceBackgroundStretchesThePictureBehindTheSubject) {

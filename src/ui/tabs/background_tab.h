@@ -2,6 +2,7 @@
 // The "Background Editor" tab: remove, replace, recolour or blur the background of the edited
 // image. Every action is one edit operation whose cut-out runs on the busy runner's worker.
 
+#include "ui/tabs/subject_selection.h"
 #include "ui/tabs/tool_tab.h"
 
 class QPushButton;
@@ -25,6 +26,7 @@ class BackgroundTab : public ToolTab {
     // Empty until built.
     QPushButton* blur_button = nullptr;
     TouchUpControls* touch_up = nullptr;
+    SubjectSelection subject_selection{host_};
 };
 
 }  // namespace vexlora

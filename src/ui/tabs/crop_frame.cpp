@@ -119,6 +119,17 @@ static QRect starting_rect(const QSize& picture, const std::optional<AspectRatio
 CropFrame::CropFrame(const QSize& picture, std::optional<AspectRatio> ratio)
     : picture_(picture), ratio_(ratio), rect_(starting_rect(picture, ratio)) {}
 
+void CropFrame::span(const QPointF& from, const QPointF& to) {
+    const auto pixel = [this](qreal v, int side) {
+        return std::clamp(int(std::floor(v)), 0, std::max(0, side - 1));
+    };
+    const int left = pixel(std::min(from.x(), to.x()), picture_.width());
+    const int right = pixel(std::max(from.x(), to.x()), picture_.width());
+    const int top = pixel(std::min(from.y(), to.y()), picture_.height());
+    const int bottom = pixel(std::max(from.y(), to.y()), picture_.height());
+    rect_ = QRect(QPoint(left, top), QPoint(right, bottom));
+}
+
 void CropFrame::set_ratio(std::optional<AspectRatio> ratio) {
     ratio_ = ratio;
     rect_ = starting_rect(picture_, ratio_);

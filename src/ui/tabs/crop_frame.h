@@ -40,6 +40,9 @@ class CropFrame {
     // The rectangle as a drag of `handle` by `delta` picture pixels makes it from `start` (the
     // rectangle when the button went down), so a long drag does not accumulate rounding.
     void drag(CropHandle handle, const QRect& start, const QPoint& delta);
+    // The rectangle between two points of the picture (each pixel they fall on included), within
+    // the picture; a ratio is not kept.
+    void span(const QPointF& from, const QPointF& to);
     // Moves the rectangle, stopping at the picture's edges.
     void nudge(int dx, int dy);
 

@@ -110,13 +110,20 @@ void CropOverlay::mousePressEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) {
         return;
     }
-    dragging_ = handle_at(to_view(frame_.rect()), event->position(), GRAB_DISTANCE);
+    drawing_ = draws_new_;
+    dragging_ = drawing_ ? CropHandle::None
+                         : handle_at(to_view(frame_.rect()), event->position(), GRAB_DISTANCE);
     press_point_ = event->position();
     press_rect_ = frame_.rect();
     setFocus();
 }
 
 void CropOverlay::mouseMoveEvent(QMouseEvent* event) {
+    if (drawing_) {
+        frame_.span(preview_->to_picture(press_point_), preview_->to_picture(event->position()));
+        changed();
+        return;
+    }
     if (dragging_ == CropHandle::None) {
         update_cursor(handle_at(to_view(frame_.rect()), event->position(), GRAB_DISTANCE));
         return;
@@ -129,8 +136,15 @@ void CropOverlay::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void CropOverlay::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton) {
-        dragging_ = CropHandle::None;
+    if (event->button() != Qt::LeftButton) {
+        return;
+    }
+    dragging_ = CropHandle::None;
+    if (drawing_) {
+        drawing_ = false;
+        frame_.span(preview_->to_picture(press_point_), preview_->to_picture(event->position()));
+        changed();
+        emit applyRequested();
     }
 }
 

@@ -22,6 +22,9 @@ class CropOverlay : public QWidget {
     CropOverlay(PreviewBox* preview, const QSize& picture, std::optional<AspectRatio> ratio);
 
     const CropFrame& frame() const { return frame_; }
+    // From now on a press starts a new rectangle from where it is, and its release applies it
+    // (for choosing a box rather than trimming the picture).
+    void draw_new_rectangles() { draws_new_ = true; }
     void set_ratio(std::optional<AspectRatio> ratio);
 
     // A rectangle of the picture's pixels in the overlay's coordinates.
@@ -47,6 +50,8 @@ class CropOverlay : public QWidget {
     PreviewBox* preview_;
     CropFrame frame_;
     CropHandle dragging_ = CropHandle::None;
+    bool draws_new_ = false;
+    bool drawing_ = false;
     QPointF press_point_;
     QRect press_rect_;
 };
