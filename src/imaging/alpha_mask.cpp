@@ -1,21 +1,36 @@
 #include "imaging/alpha_mask.h"
 
 #include <algorithm>
+#include <atomic>
 
+#include "imaging/parallel_rows.h"
 #include "imaging/working_image.h"
 
 namespace vexlora {
 
 bool has_transparency(const QImage& image) {
-    for (int y = 0; y < image.height(); ++y) {
-        const uchar* row = image.constScanLine(y);
-        for (int x = 0; x < image.width(); ++x) {
-            if (row[4 * x + 3] != 255) {
-                return true;
+    if (image.isNull() || !image.hasAlphaChannel()) {
+        return false;
+    }
+    if (image.format() != QImage::Format_RGBA8888) {
+        return has_transparency(image.convertToFormat(QImage::Format_RGBA8888));
+    }
+    // On every core, each row's alpha bytes ANDed together (no branch per pixel); a stripe
+    // stops once any stripe has found a transparent pixel.
+    std::atomic<bool> found{false};
+    parallel_rows(image.height(), [&](int first, int end) {
+        for (int y = first; y < end && !found.load(std::memory_order_relaxed); ++y) {
+            const uchar* row = image.constScanLine(y);
+            uchar all = 255;
+            for (int x = 0; x < image.width(); ++x) {
+                all &= row[4 * x + 3];
+            }
+            if (all != 255) {
+                found = true;
             }
         }
-    }
-    return false;
+    });
+    return found;
 }
 
 QRect subject_bounds(const QImage& image) {

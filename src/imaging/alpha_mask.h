@@ -7,7 +7,7 @@
 
 namespace vexlora {
 
-// True when some pixel of the working image is not fully opaque.
+// True when some pixel is not fully opaque (a picture without an alpha channel has none).
 bool has_transparency(const QImage& image);
 
 // The smallest rectangle holding every pixel whose alpha is above 0; empty when there is none.

@@ -148,27 +148,4 @@ QImage with_subject_colours_on_tiles(const QImage& cut_out, const QImage& photo,
 
 }  // namespace vexlora
 
-namespace vexlora {
-
-bool has_transparent_pixels(const QImage& picture) {
-    if (picture.isNull() || !picture.hasAlphaChannel()) {
-        return false;
-    }
-    if (picture.format() != QImage::Format_RGBA8888) {
-        return has_transparent_pixels(picture.convertToFormat(QImage::Format_RGBA8888));
-    }
-    // The alpha bytes of a row ANDed together: one vectorised pass, no branch per pixel.
-    for (int y = 0; y < picture.height(); ++y) {
-        const uchar* row = picture.constScanLine(y);
-        uchar all = 255;
-        for (int x = 0; x < picture.width(); ++x) {
-            all &= row[4 * x + 3];
-        }
-        if (all != 255) {
-            return true;
-        }
-    }
-    return false;
-}
-
-}  // namespace vexlora
+namespace vexlora {}  // namespace vexlora

@@ -66,10 +66,3 @@ QImage with_subject_colours_on_tiles(const QImage& cut_out, const QImage& photo,
                                      const std::vector<QRect>& tiles);
 
 }  // namespace vexlora
-
-namespace vexlora {
-
-// Whether any pixel of `picture` is less than opaque (a picture without an alpha channel has none).
-bool has_transparent_pixels(const QImage& picture);
-
-}  // namespace vexlora

@@ -1,6 +1,7 @@
 // A touch-up's strokes on a synthetic cut-out: undo stroke by stroke, the tiles they touched, and
 // the colour estimate run again on those tiles only.
 #include "imaging/touch_up_canvas.h"
+#include "imaging/alpha_mask.h"
 
 #include <gtest/gtest.h>
 
@@ -149,7 +150,7 @@ TEST(TouchUpColours, HasTransparentPixels) {
     one_clear.setPixelColor(8, 8, QColor(1, 2, 3, 254));
     for (const Case& c : {Case{test::solid(9, 9, QColor(1, 2, 3)), false}, Case{one_clear, true},
                           Case{QImage(4, 4, QImage::Format_RGB32), false}, Case{QImage(), false}}) {
-        EXPECT_EQ(has_transparent_pixels(c.picture), c.expected);
+        EXPECT_EQ(has_transparency(c.picture), c.expected);
     }
 }
 

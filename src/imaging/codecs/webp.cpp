@@ -5,22 +5,11 @@
 #include <QString>
 #include <stdexcept>
 
+#include "imaging/alpha_mask.h"
 #include "imaging/working_image.h"
 
 namespace vexlora {
 namespace {
-
-bool has_transparency(const QImage& rgba) {
-    for (int y = 0; y < rgba.height(); ++y) {
-        const uchar* row = rgba.constScanLine(y);
-        for (int x = 0; x < rgba.width(); ++x) {
-            if (row[4 * x + 3] != 255) {
-                return true;
-            }
-        }
-    }
-    return false;
-}
 
 void check_webp_can_hold(const QImage& image) {
     if (image.width() > WEBP_MAX_DIMENSION || image.height() > WEBP_MAX_DIMENSION) {

@@ -4,6 +4,7 @@
 #include <QPushButton>
 
 #include "core/cancellation.h"
+#include "imaging/alpha_mask.h"
 #include "imaging/touch_up_canvas.h"
 #include "ui/tabs/tab_host.h"
 #include "ui/tabs/touch_up_overlay.h"
@@ -52,7 +53,7 @@ void TouchUpControls::start_touch_up() {
     }
     const ImageDocument& document = host_.document();
     const QImage& edited = document.edited_image();
-    if (!has_transparent_pixels(edited)) {
+    if (!has_transparency(edited)) {
         return;  // the button is disabled then; a direct call does nothing either
     }
     const QImage& original = document.original_image();
@@ -102,7 +103,7 @@ void TouchUpControls::refresh() {
     const QImage& edited = host_.document().edited_image();
     if (edited.cacheKey() != checked_key_) {
         checked_key_ = edited.cacheKey();
-        has_transparency_ = has_transparent_pixels(edited);
+        has_transparency_ = has_transparency(edited);
     }
     touch_up_button->setEnabled(has_transparency_);
 }
