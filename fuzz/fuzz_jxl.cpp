@@ -41,12 +41,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (claims_huge_size(bytes)) {
         return -1;  // not added to the corpus
     }
-    try {
-        const QImage image = vexlora::decode_jxl(bytes);
-        vexlora::fuzz::require(!image.isNull() && image.format() == vexlora::WORKING_FORMAT,
-                               "a decoded picture is a working image");
-    } catch (const std::exception& error) {
-        vexlora::fuzz::require(error.what()[0] != '\0', "a refusal says why");
-    }
+    vexlora::fuzz::require_picture_or_reason([&bytes] { return vexlora::decode_jxl(bytes); });
     return 0;
 }
