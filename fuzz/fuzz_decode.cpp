@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <exception>
 
-#include "fuzz_support.h"
+#include "fuzz_pictures.h"
 #include "imaging/codecs/decode.h"
 #include "imaging/codecs/heif.h"
 #include "imaging/codecs/jxl.h"

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <exception>
 
-#include "fuzz_support.h"
+#include "fuzz_pictures.h"
 #include "imaging/codecs/jxl.h"
 #include "imaging/working_image.h"
 

@@ -278,11 +278,11 @@ QByteArray with_heif_claim(QByteArray bytes, quint32 width, quint32 height) {
 // A bare codestream header: the size, then every other header field at its default.
 QByteArray jxl_header_claiming(quint32 width, quint32 height) {
     QByteArray bytes("\xFF\x0A", 2);
-    quint64 bits = 0;
-    int count = 0;
+    std::vector<bool> bits;  // the fields take 69 bits: more than one word holds
     const auto put = [&](quint64 value, int n) {
-        bits |= value << count;
-        count += n;
+        for (int i = 0; i < n; ++i) {
+            bits.push_back((value >> i) & 1);
+        }
     };
     put(0, 1);  // not a small size
     put(3, 2);  // height: 30 bits
@@ -291,8 +291,12 @@ QByteArray jxl_header_claiming(quint32 width, quint32 height) {
     put(3, 2);  // width: 30 bits
     put(width - 1, 30);
     put(1, 1);  // all metadata at its defaults
-    for (int i = 0; i < 9; ++i) {
-        bytes.append(char(bits >> (8 * i)));
+    for (std::size_t first = 0; first < bits.size(); first += 8) {
+        unsigned byte = 0;
+        for (std::size_t i = 0; i < 8 && first + i < bits.size(); ++i) {
+            byte |= unsigned(bits[first + i]) << i;
+        }
+        bytes.append(char(byte));
     }
     bytes.append(QByteArray(64, '\0'));
     return bytes;
