@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "fuzz_support.h"
+#include "imaging/alpha_mask.h"
 #include "imaging/codecs/bmp.h"
 #include "imaging/codecs/decode.h"
 #include "imaging/codecs/ico.h"
@@ -54,18 +55,6 @@ bool same_pixels(const QImage& a, const QImage& b) {
     return true;
 }
 
-bool is_opaque(const QImage& image) {
-    for (int y = 0; y < image.height(); ++y) {
-        const uchar* row = image.constScanLine(y);
-        for (int x = 0; x < image.width(); ++x) {
-            if (row[4 * x + 3] != 255) {
-                return false;
-            }
-        }
-    }
-    return true;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -90,7 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             "lossless WebP keeps every pixel");
     const QImage opaque = vexlora::rgb_only(image);
     const QImage lossy = vexlora::decode_image_bytes(vexlora::encode_webp_at_quality(opaque, 50));
-    require(lossy.size() == image.size() && is_opaque(lossy),
+    require(lossy.size() == image.size() && !has_transparency(lossy),
             "lossy WebP keeps the size and stays opaque");
     return 0;
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -58,6 +59,20 @@ inline QStringList lines_matching(const QString& errors, const QRegularExpressio
 }
 
 // A written file's bytes; empty when it cannot be read.
+// What a running `process` writes to standard error until it has written `awaited`, it ends,
+// or two minutes pass (a bound, so a run that never gets there fails instead of hanging).
+inline QString standard_error_until(QProcess& process, const QString& awaited) {
+    QString errors;
+    QElapsedTimer waited;
+    waited.start();
+    while (!errors.contains(awaited) && process.state() != QProcess::NotRunning &&
+           waited.elapsed() < 120000) {
+        process.waitForReadyRead(100);
+        errors += QString::fromUtf8(process.readAllStandardError());
+    }
+    return errors;
+}
+
 inline QByteArray read_all(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();

@@ -7,7 +7,6 @@
 #include <QImageWriter>
 #include <QTemporaryDir>
 
-#include "support/test_helpers.h"
 #include "batch/batch_runner.h"
 #include "imaging/codecs/decode.h"
 #include "imaging/crop.h"
@@ -16,6 +15,7 @@
 #include "imaging/orientation.h"
 #include "imaging/quarter_turn.h"
 #include "imaging/straighten.h"
+#include "support/test_helpers.h"
 
 namespace vexlora {
 namespace {

@@ -5,7 +5,6 @@
 #include "batch/batch_runner.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -406,14 +405,8 @@ TEST_F(FolderForm, InterruptStopsAfterThePictureInProgressAndLeavesNoPartialFile
         // megapixels) runs: p0 is the picture in progress, and nothing after it is started. (A
         // signal before a step begins abandons the picture; the short wait keeps this one inside
         // the step.)
-        QString errors;
-        QElapsedTimer waited;
-        waited.start();
-        while (!errors.contains("p0.png resize=2400x1600") &&
-               process.state() != QProcess::NotRunning && waited.elapsed() < 120000) {
-            process.waitForReadyRead(100);
-            errors += QString::fromUtf8(process.readAllStandardError());
-        }
+        QString errors =
+            test::standard_error_until(process, QStringLiteral("p0.png resize=2400x1600"));
         ASSERT_EQ(process.state(), QProcess::Running) << errors.toStdString();
         ASSERT_TRUE(errors.contains("p0.png resize=2400x1600")) << errors.toStdString();
         ASSERT_FALSE(errors.contains("p0.png resize=9600x6400")) << "p0 was done before the signal";

@@ -5,7 +5,6 @@
 #include "batch/batch_runner.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QProcess>
@@ -126,14 +125,8 @@ TEST(FolderOrder, ASignalDuringOverlappedWorkLeavesOnlyWholePicturesInInputOrder
         process.setReadChannel(QProcess::StandardError);
         process.start(test::batch_program(), {"--time", "-o", out, "-s", "resize=2400x1600", "-s",
                                               "resize=4800x3200", dir.filePath("photos")});
-        QString errors;
-        QElapsedTimer waited;
-        waited.start();
-        while (!errors.contains("p03.png resize=4800x3200") &&
-               process.state() != QProcess::NotRunning && waited.elapsed() < 120000) {
-            process.waitForReadyRead(100);
-            errors += QString::fromUtf8(process.readAllStandardError());
-        }
+        QString errors =
+            test::standard_error_until(process, QStringLiteral("p03.png resize=4800x3200"));
         ASSERT_EQ(process.state(), QProcess::Running) << errors.toStdString();
         ASSERT_GT(process.processId(), 0);
         ASSERT_EQ(::kill(static_cast<pid_t>(process.processId()), c.signal_number), 0);

@@ -5,7 +5,6 @@
 #include "batch/batch_runner.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -342,13 +341,7 @@ Interrupted interrupt_when(const QStringList& arguments, const QString& started,
     QProcess process;
     process.setReadChannel(QProcess::StandardError);  // so a line wakes the wait below at once
     process.start(test::batch_program(), QStringList{"--time"} + arguments);
-    QElapsedTimer waited;
-    waited.start();
-    while (!result.errors.contains(started) && process.state() != QProcess::NotRunning &&
-           waited.elapsed() < 120000) {
-        process.waitForReadyRead(100);
-        result.errors += QString::fromUtf8(process.readAllStandardError());
-    }
+    result.errors = test::standard_error_until(process, started);
     QThread::msleep(static_cast<unsigned long>(delay_ms));
     EXPECT_EQ(process.state(), QProcess::Running) << result.errors.toStdString();
     if (process.state() == QProcess::Running) {
