@@ -8,9 +8,8 @@
 #include <opencv2/core/hal/intrin.hpp>
 #include <stdexcept>
 
-#include "core/huge_pages.h"
-#include "imaging/alpha_mask.h"
 #include "imaging/crop_geometry.h"
+#include "core/huge_pages.h"
 #include "imaging/parallel_rows.h"
 #include "imaging/working_image.h"
 
@@ -95,21 +94,16 @@ const cv::v_float32x4* weights_at(double fraction) {
     return table.weights[int(fraction * WEIGHT_STEPS + 0.5)];
 }
 
-// A source pixel as four floats: premultiplied 16-bit, or an opaque picture's own bytes.
+// The premultiplied source pixel as four floats.
 cv::v_float32x4 sample(const uint16_t* pixel) {
     return cv::v_cvt_f32(cv::v_reinterpret_as_s32(cv::v_load_expand(pixel)));
 }
 
-cv::v_float32x4 sample(const uint8_t* pixel) {
-    return cv::v_cvt_f32(cv::v_reinterpret_as_s32(cv::v_load_expand_q(pixel)));
-}
-
 // A premultiplied sum back to straight alpha in bytes; a colour beyond its alpha (the cubic's
 // overshoot) is clamped.
-// `alpha_scale` takes the source's alpha to bytes: 1/255 for the premultiplied copy, 1 for bytes.
-void store_straight(const cv::v_float32x4& sum, float alpha_scale, uint8_t* out) {
+void store_straight(const cv::v_float32x4& sum, uint8_t* out) {
     const cv::v_float32x4 alpha = cv::v_broadcast_element<3>(sum);
-    const cv::v_float32x4 alpha_byte = alpha * cv::v_setall_f32(alpha_scale);
+    const cv::v_float32x4 alpha_byte = alpha * cv::v_setall_f32(1.0f / 255.0f);
     if (cv::v_reduce_max(alpha_byte) < 0.5f) {
         out[0] = out[1] = out[2] = out[3] = 0;
         return;
@@ -128,9 +122,8 @@ void store_straight(const cv::v_float32x4& sum, float alpha_scale, uint8_t* out)
 
 // The four pixels of a source row from `pixel` on, weighted: each row's sum is its own chain,
 // so the four rows' arithmetic overlaps.
-template <class Sample>
-cv::v_float32x4 across(const Sample* p0, const Sample* p1, const Sample* p2, const Sample* p3,
-                       const cv::v_float32x4 w[4]) {
+cv::v_float32x4 across(const uint16_t* p0, const uint16_t* p1, const uint16_t* p2,
+                       const uint16_t* p3, const cv::v_float32x4 w[4]) {
     const cv::v_float32x4 a = cv::v_fma(sample(p1), w[1], sample(p0) * w[0]);
     const cv::v_float32x4 b = cv::v_fma(sample(p3), w[3], sample(p2) * w[2]);
     return a + b;
@@ -140,18 +133,15 @@ cv::v_float32x4 across(const Sample* p0, const Sample* p1, const Sample* p2, con
 // alpha, a colour beyond its alpha (the cubic's overshoot) clamped.
 // The premultiplied copy as plain values, so the per-pixel work reads no cv::Mat fields (its
 // step in elements is a division).
-template <class Sample>
 struct SourcePixels {
-    const Sample* data;
-    std::size_t stride;  // in samples
+    const uint16_t* data;
+    std::size_t stride;  // in 16-bit values
     int cols;
     int rows;
-    float alpha_scale;
-    const Sample* row(int y) const { return data + std::size_t(y) * stride; }
+    const uint16_t* row(int y) const { return data + std::size_t(y) * stride; }
 };
 
-template <class Sample>
-void resample_pixel(const SourcePixels<Sample>& source, double x, double y, uint8_t* out) {
+void resample_pixel(const SourcePixels& source, double x, double y, uint8_t* out) {
     // The crop keeps every position inside the picture; the offset makes truncation a floor
     // without a library call.
     const int fx = int(std::max(x, -2.0) + 4) - 4;
@@ -163,7 +153,7 @@ void resample_pixel(const SourcePixels<Sample>& source, double x, double y, uint
     cv::v_float32x4 rows[4];
     if (x0 >= 0 && y0 >= 0 && x0 + 3 < source.cols && y0 + 3 < source.rows) {
         const std::size_t step = source.stride;
-        const Sample* p = source.row(y0) + 4 * x0;
+        const uint16_t* p = source.row(y0) + 4 * x0;
         for (int r = 0; r < 4; ++r, p += step) {
             rows[r] = across(p, p + 4, p + 8, p + 12, w);
         }
@@ -173,28 +163,39 @@ void resample_pixel(const SourcePixels<Sample>& source, double x, double y, uint
             c[k] = 4 * std::clamp(x0 + k, 0, source.cols - 1);
         }
         for (int r = 0; r < 4; ++r) {
-            const Sample* p = source.row(std::clamp(y0 + r, 0, source.rows - 1));
+            const uint16_t* p = source.row(std::clamp(y0 + r, 0, source.rows - 1));
             rows[r] = across(p + c[0], p + c[1], p + c[2], p + c[3], w);
         }
     }
     const cv::v_float32x4 sum =
         cv::v_fma(rows[1], wy[1], rows[0] * wy[0]) + cv::v_fma(rows[3], wy[3], rows[2] * wy[2]);
-    store_straight(sum, source.alpha_scale, out);
+    store_straight(sum, out);
 }
 
-// The output of `size` read from the source through R(-angle): output pixel (x, y) reads the
-// source at R(-angle) · ((x, y) - output centre) + source centre, since turning the source
-// clockwise means reading it counter-clockwise.
-template <class Sample>
-QImage turned(const QImage& source, QSize size, double degrees,
-              const SourcePixels<Sample>& pixels) {
+}  // namespace
+
+QImage straighten(const QImage& image, double degrees) {
+    if (!std::isfinite(degrees)) {
+        throw std::invalid_argument("The angle to straighten by is not a number.");
+    }
+    const QImage source = to_working_image(image);
+    if (degrees == 0.0 || source.isNull()) {
+        return source;
+    }
+    const QSize size = straightened_size(source.size(), degrees);
+    const Buffer16 premultiplied_source = premultiplied(source);
     QImage result = allocate_working_image(size.width(), size.height());
+
+    // Output pixel (x, y) reads the source at R(-angle) · ((x, y) - output centre) + source
+    // centre: turning the source clockwise means reading it counter-clockwise.
     const double c = std::cos(degrees * PI / 180);
     const double s = std::sin(degrees * PI / 180);
     const double source_x = (source.width() - 1) / 2.0;
     const double source_y = (source.height() - 1) / 2.0;
     const double centre_x = (size.width() - 1) / 2.0;
     const double centre_y = (size.height() - 1) / 2.0;
+    const cv::Mat& copy = premultiplied_source.pixels;
+    const SourcePixels pixels{copy.ptr<uint16_t>(0), copy.step1(), copy.cols, copy.rows};
     uchar* const bits = result.bits();  // detached once here, not in every stripe
     const qsizetype stride = result.bytesPerLine();
     parallel_rows(size.height(), [&](int first, int end) {
@@ -209,31 +210,6 @@ QImage turned(const QImage& source, QSize size, double degrees,
         }
     });
     return result;
-}
-
-}  // namespace
-
-QImage straighten(const QImage& image, double degrees) {
-    if (!std::isfinite(degrees)) {
-        throw std::invalid_argument("The angle to straighten by is not a number.");
-    }
-    const QImage source = to_working_image(image);
-    if (degrees == 0.0 || source.isNull()) {
-        return source;
-    }
-    const QSize size = straightened_size(source.size(), degrees);
-    if (!has_transparency(source)) {
-        // Opaque: premultiplying changes nothing, so the picture's own bytes are sampled and the
-        // 16-bit copy (twice the picture, written in full) is not made.
-        return turned(source, size, degrees,
-                      SourcePixels<uint8_t>{source.constBits(), std::size_t(source.bytesPerLine()),
-                                            source.width(), source.height(), 1.0f});
-    }
-    const Buffer16 premultiplied_source = premultiplied(source);
-    const cv::Mat& copy = premultiplied_source.pixels;
-    return turned(source, size, degrees,
-                  SourcePixels<uint16_t>{copy.ptr<uint16_t>(0), copy.step1(), copy.cols, copy.rows,
-                                         1.0f / 255.0f});
 }
 
 }  // namespace vexlora
