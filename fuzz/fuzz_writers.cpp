@@ -79,7 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             "lossless WebP keeps every pixel");
     const QImage opaque = vexlora::rgb_only(image);
     const QImage lossy = vexlora::decode_image_bytes(vexlora::encode_webp_at_quality(opaque, 50));
-    require(lossy.size() == image.size() && !has_transparency(lossy),
+    require(lossy.size() == image.size() && !vexlora::has_transparency(lossy),
             "lossy WebP keeps the size and stays opaque");
     return 0;
 }
