@@ -101,7 +101,8 @@ void CropOverlay::paintEvent(QPaintEvent*) {
     const QString size_text =
         QStringLiteral("%1 × %2").arg(frame_.rect().width()).arg(frame_.rect().height());
     painter.setPen(Qt::white);
-    const QRectF text_box(frame.left() + 4, frame.top() + 4, 140, 18);
+    // In the frame's lower-left corner: the box's own controls sit in its top-right one.
+    const QRectF text_box(frame.left() + 4, frame.bottom() - 22, 140, 18);
     painter.fillRect(text_box, QColor(0, 0, 0, 160));
     painter.drawText(text_box, Qt::AlignCenter, size_text);
 }
