@@ -13,6 +13,7 @@
 #include "imaging/codecs/decoded_size.h"
 #include "imaging/codecs/heif.h"
 #include "imaging/codecs/icon_entries.h"
+#include "imaging/codecs/jpeg_turbo.h"
 #include "imaging/codecs/jxl.h"
 #include "imaging/codecs/orientation_tag.h"
 #include "imaging/codecs/quiet_decoding.h"
@@ -184,6 +185,11 @@ QImage read_first_frame(QImageReader& reader, const QByteArray& data) {
                                                 "truncated or damaged).")
                                      .arg(format_name(format))
                                      .toStdString());
+    }
+    if (format == "jpeg") {
+        if (std::optional<QImage> direct = decode_jpeg_directly(data)) {
+            return std::move(*direct);
+        }
     }
     QImage image = read_decoded(reader, size);
     if (image.isNull()) {
