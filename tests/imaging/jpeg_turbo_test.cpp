@@ -321,14 +321,26 @@ TEST(JpegTurbo, EncodesTheBytesQtsWriterMakes) {
     }
 }
 
-// Qt's writer adds the picture's texts as comments and its colour space as a profile; TurboJPEG's
-// settings in the environment would change the file. The encoder then writes Qt's bytes.
+// A picture decoded from a file with a profile is tagged sRGB; Qt's writer embeds the profile.
+TEST(JpegTurbo, EmbedsTheColourSpacesProfileAsQtsWriterDoes) {
+    for (const auto space : {QColorSpace::SRgb, QColorSpace::DisplayP3, QColorSpace::AdobeRgb}) {
+        QImage tagged = textured(40, 30);
+        tagged.setColorSpace(space);
+        const QByteArray expected = written_by_qt(tagged, 75);
+        ASSERT_TRUE(expected.contains("ICC_PROFILE"));
+        EXPECT_TRUE(encode_jpeg_directly(tagged, 75).has_value()) << int(space);
+        EXPECT_TRUE(encode_jpeg(tagged) == expected) << int(space);
+    }
+}
+
+// Qt's writer adds the picture's texts as comments; TurboJPEG's settings in the environment
+// would change the file. The encoder then writes Qt's bytes.
 TEST(JpegTurbo, LeavesWhatOnlyQtWritesExactlyToQt) {
     QImage commented = textured(40, 30);
     commented.setText("Title", "a comment");
-    QImage tagged = textured(40, 30);
-    tagged.setColorSpace(QColorSpace::SRgb);
-    for (const QImage& picture : {commented, tagged}) {
+    QImage commented_and_tagged = commented;
+    commented_and_tagged.setColorSpace(QColorSpace::SRgb);
+    for (const QImage& picture : {commented, commented_and_tagged}) {
         EXPECT_FALSE(encode_jpeg_directly(picture, 75).has_value());
         EXPECT_TRUE(encode_jpeg(picture) == written_by_qt(picture, 75));
     }

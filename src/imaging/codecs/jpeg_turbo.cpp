@@ -128,6 +128,26 @@ bool record_72_dots_per_inch(QByteArray& file) {
     return true;
 }
 
+// Qt's writer places a picture's colour profile right after the JFIF header, in one APP2
+// segment where it fits in one.
+constexpr qsizetype JFIF_HEADER_END = 2 + 18;  // the start marker, then the 16-byte segment
+constexpr qsizetype ICC_SEGMENT_DATA_LIMIT = 65533 - 2 - 14;  // length field, identifier, numbering
+
+bool insert_profile(QByteArray& file, const QByteArray& profile) {
+    if (profile.isEmpty() || profile.size() > ICC_SEGMENT_DATA_LIMIT ||
+        file.size() < JFIF_HEADER_END) {
+        return false;
+    }
+    const int length = int(2 + 14 + profile.size());
+    QByteArray segment;
+    segment.reserve(length + 2);
+    segment.append(char(0xFF)).append(char(MARKER_APP2));
+    segment.append(char(length >> 8)).append(char(length & 0xFF));
+    segment.append("ICC_PROFILE\0", 12).append(char(1)).append(char(1)).append(profile);
+    file.insert(JFIF_HEADER_END, segment);
+    return true;
+}
+
 // Settings TurboJPEG reads from the environment for every compression; Qt's writer ignores
 // them, so where any is set the file would differ.
 bool environment_changes_encoding() {
@@ -177,8 +197,7 @@ std::optional<QImage> decode_jpeg_directly(const QByteArray& file) {
 
 std::optional<QByteArray> encode_jpeg_directly(const QImage& image, int quality) {
     if (image.format() != WORKING_FORMAT || quality < 1 || quality > 100 ||
-        !image.textKeys().isEmpty() || image.colorSpace().isValid() ||
-        environment_changes_encoding()) {
+        !image.textKeys().isEmpty() || environment_changes_encoding()) {
         return std::nullopt;
     }
     const Handle handle(tjInitCompress());
@@ -197,7 +216,8 @@ std::optional<QByteArray> encode_jpeg_directly(const QImage& image, int quality)
         return std::nullopt;
     }
     QByteArray file(reinterpret_cast<const char*>(output), qsizetype(size));
-    if (!record_72_dots_per_inch(file)) {
+    if (!record_72_dots_per_inch(file) ||
+        (image.colorSpace().isValid() && !insert_profile(file, image.colorSpace().iccProfile()))) {
         return std::nullopt;
     }
     return file;
