@@ -214,7 +214,6 @@ TEST(JpegTurbo, LeavesWhatOnlyQtReadsExactlyToQt) {
     const JpegKind plain = direct_kinds()[2];
     const QByteArray file = made_jpeg(plain);
     const QByteArray display_p3 = QColorSpace(QColorSpace::DisplayP3).iccProfile();
-    const QByteArray srgb = QColorSpace(QColorSpace::SRgb).iccProfile();
     struct Case {
         const char* name;
         QByteArray file;
@@ -222,7 +221,6 @@ TEST(JpegTurbo, LeavesWhatOnlyQtReadsExactlyToQt) {
     const std::vector<Case> cases = {
         {"CMYK", made_jpeg({"CMYK", 64, 48, TJSAMP_444, TJPF_CMYK, 0, nullptr, nullptr})},
         {"Display P3 profile", with_segment(file, 0xE2, icc_segment(display_p3))},
-        {"sRGB profile", with_segment(file, 0xE2, icc_segment(srgb))},
         {"comment", with_segment(file, 0xFE, "Title: a comment")},
         {"corrupt scan data", with_corrupt_scan(file)},
         {"bytes before a marker", file.left(2) + QByteArray("\x00\x00", 2) + file.mid(2)},
@@ -246,6 +244,45 @@ TEST(JpegTurbo, LeavesWhatOnlyQtReadsExactlyToQt) {
         }
         EXPECT_EQ(first_difference(decoded, expected.convertToFormat(WORKING_FORMAT)), "")
             << c.name;
+    }
+}
+
+// A profile that changes no colour (sRGB itself, one for another colour model, one split over
+// two segments) only tags the picture sRGB, as Qt's path does; one Qt cannot read tags nothing.
+TEST(JpegTurbo, DecodesProfilesThatOnlyTagThePicture) {
+    const QByteArray file = made_jpeg(direct_kinds()[2]);
+    const QByteArray grey_file = made_jpeg(direct_kinds()[5]);
+    const QByteArray srgb = QColorSpace(QColorSpace::SRgb).iccProfile();
+    const QByteArray display_p3 = QColorSpace(QColorSpace::DisplayP3).iccProfile();
+    const qsizetype half = srgb.size() / 2;
+    QByteArray damaged = srgb;
+    damaged.replace(36, 4, "xxxx");  // the profile's signature
+    const QByteArray split = with_segment(
+        with_segment(file, 0xE2,
+                     QByteArray("ICC_PROFILE\0", 12) + char(2) + char(2) + srgb.mid(half)),
+        0xE2, QByteArray("ICC_PROFILE\0", 12) + char(1) + char(2) + srgb.left(half));
+    struct Case {
+        const char* name;
+        QByteArray file;
+        bool tagged;
+    };
+    const std::vector<Case> cases = {
+        {"sRGB profile", with_segment(file, 0xE2, icc_segment(srgb)), true},
+        {"sRGB profile in two segments", split, true},
+        {"RGB profile on a greyscale file", with_segment(grey_file, 0xE2, icc_segment(display_p3)),
+         true},
+        {"damaged profile", with_segment(file, 0xE2, icc_segment(damaged)), false},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(decode_jpeg_directly(c.file).has_value()) << c.name;
+        const QImage expected = read_by_qt(c.file);
+        ASSERT_EQ(expected.colorSpace().isValid(), c.tagged) << c.name;
+        const QImage decoded = decode_image_bytes(c.file);
+        EXPECT_EQ(decoded.colorSpace().isValid(), c.tagged) << c.name;
+        if (c.tagged) {
+            EXPECT_EQ(decoded.colorSpace(), QColorSpace(QColorSpace::SRgb)) << c.name;
+        }
+        EXPECT_EQ(first_difference(decoded, expected), "") << c.name;
     }
 }
 

@@ -186,12 +186,8 @@ QImage read_first_frame(QImageReader& reader, const QByteArray& data) {
                                      .arg(format_name(format))
                                      .toStdString());
     }
-    if (format == "jpeg") {
-        if (std::optional<QImage> direct = decode_jpeg_directly(data)) {
-            return std::move(*direct);
-        }
-    }
-    QImage image = read_decoded(reader, size);
+    std::optional<QImage> direct = format == "jpeg" ? decode_jpeg_directly(data) : std::nullopt;
+    QImage image = direct ? std::move(*direct) : read_decoded(reader, size);
     if (image.isNull()) {
         throw_read_failure(reader, quiet, size, format,
                            unsupported_samples(data, format, announced));

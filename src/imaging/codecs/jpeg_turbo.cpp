@@ -8,6 +8,7 @@
 
 #include <turbojpeg.h>
 
+#include "imaging/codecs/colour_model.h"
 #include "imaging/working_image.h"
 
 namespace vexlora {
@@ -36,6 +37,12 @@ struct Density {
     int y = 0;
 };
 
+// What Qt's reader takes from the segments before the first scan.
+struct PlainHeader {
+    std::optional<Density> density;  // none where the file records none
+    QByteArray profile;              // the ICC segments' contents, joined in file order
+};
+
 constexpr uint8_t MARKER_SOI = 0xD8;
 constexpr uint8_t MARKER_SOS = 0xDA;
 constexpr uint8_t MARKER_APP0 = 0xE0;
@@ -43,6 +50,10 @@ constexpr uint8_t MARKER_APP2 = 0xE2;
 constexpr uint8_t MARKER_COM = 0xFE;
 // libjpeg reads a JFIF segment's density only from one of at least this many bytes.
 constexpr qsizetype JFIF_DATA_BYTES = 14;
+// The identifier and the numbering before each part of a profile, and the least a segment must
+// hold beyond them for Qt's reader to take its part.
+constexpr qsizetype ICC_PREFIX_BYTES = 14;
+constexpr qsizetype ICC_SEGMENT_MIN_BYTES = 128 + 4 + ICC_PREFIX_BYTES + 1;
 
 bool segment_starts_with(const QByteArray& data, qsizetype at, qsizetype length,
                          const char* identifier, qsizetype identifier_bytes) {
@@ -50,19 +61,19 @@ bool segment_starts_with(const QByteArray& data, qsizetype at, qsizetype length,
            std::memcmp(data.constData() + at, identifier, size_t(identifier_bytes)) == 0;
 }
 
-// What the segments before the first scan tell, where none of them is one only Qt's reader
-// handles exactly (a colour profile, a comment) and the layout is plain (every segment where
-// libjpeg looks for it, nothing it would warn about). `density` is left as it is when the file
-// records none.
-bool read_plain_header(const QByteArray& data, std::optional<Density>& density) {
+// The segments before the first scan, where none of them is one only Qt's reader handles
+// exactly (a comment, which it keeps as a text) and the layout is plain (every segment where
+// libjpeg looks for it, nothing it would warn about).
+std::optional<PlainHeader> read_plain_header(const QByteArray& data) {
     const qsizetype size = data.size();
     if (size < 4 || byte_at(data, 0) != 0xFF || byte_at(data, 1) != MARKER_SOI) {
-        return false;
+        return std::nullopt;
     }
+    PlainHeader header;
     qsizetype at = 2;
     while (at + 4 <= size) {
         if (byte_at(data, at) != 0xFF) {
-            return false;
+            return std::nullopt;
         }
         const uint8_t marker = byte_at(data, at + 1);
         if (marker == 0xFF) {  // fill byte
@@ -70,21 +81,21 @@ bool read_plain_header(const QByteArray& data, std::optional<Density>& density) 
             continue;
         }
         if (marker == MARKER_SOS) {
-            return true;
+            return header;
         }
-        if (marker < 0xC0 || (marker >= 0xD0 && marker <= 0xD9)) {
-            return false;  // no segment of a header
+        if (marker < 0xC0 || (marker >= 0xD0 && marker <= 0xD9) || marker == MARKER_COM) {
+            return std::nullopt;  // no segment of a plain header
         }
         const int length = u16be(data, at + 2);
         const qsizetype content = at + 4;
         const qsizetype content_bytes = length - 2;
         if (length < 2 || content + content_bytes > size) {
-            return false;
+            return std::nullopt;
         }
-        if (marker == MARKER_COM ||
-            (marker == MARKER_APP2 &&
-             segment_starts_with(data, content, content_bytes, "ICC_PROFILE\0", 12))) {
-            return false;
+        if (marker == MARKER_APP2 && content_bytes >= ICC_SEGMENT_MIN_BYTES &&
+            segment_starts_with(data, content, content_bytes, "ICC_PROFILE\0", 12)) {
+            header.profile.append(data.constData() + content + ICC_PREFIX_BYTES,
+                                  content_bytes - ICC_PREFIX_BYTES);
         }
         if (marker == MARKER_APP0 && content_bytes >= JFIF_DATA_BYTES &&
             segment_starts_with(data, content, content_bytes, "JFIF\0", 5)) {
@@ -92,14 +103,25 @@ bool read_plain_header(const QByteArray& data, std::optional<Density>& density) 
             const int x = u16be(data, content + 8);
             const int y = u16be(data, content + 10);
             if (unit == 1) {  // dots per inch
-                density = Density{int(100. * x / 2.54), int(100. * y / 2.54)};
+                header.density = Density{int(100. * x / 2.54), int(100. * y / 2.54)};
             } else if (unit == 2) {  // dots per centimetre
-                density = Density{int(100. * x), int(100. * y)};
+                header.density = Density{int(100. * x), int(100. * y)};
             }
         }
         at = content + content_bytes;
     }
-    return false;
+    return std::nullopt;
+}
+
+// True when decoding converts the pixels to sRGB: a profile made for the file's own colour
+// model, other than sRGB. Qt's colour transform runs on its reader's own pixel format, so such
+// a file goes that way; any other profile only tags the picture sRGB.
+bool profile_converts_colours(const QColorSpace& described, const QByteArray& file, bool grey) {
+    const ColourModel profile = icc_colour_model(described.iccProfile());
+    const QImage::Format qt_format = grey ? QImage::Format_Grayscale8 : QImage::Format_RGB32;
+    return profile != ColourModel::Other &&
+           profile == stored_colour_model(file, "jpeg", qt_format) &&
+           described != QColorSpace(QColorSpace::SRgb);
 }
 
 bool is_colour_model_qt_reads_alike(int colourspace) {
@@ -162,8 +184,8 @@ bool environment_changes_encoding() {
 }  // namespace
 
 std::optional<QImage> decode_jpeg_directly(const QByteArray& file) {
-    std::optional<Density> density;
-    if (!read_plain_header(file, density)) {
+    const std::optional<PlainHeader> header = read_plain_header(file);
+    if (!header) {
         return std::nullopt;
     }
     const Handle handle(tjInitDecompress());
@@ -181,6 +203,15 @@ std::optional<QImage> decode_jpeg_directly(const QByteArray& file) {
         !is_colour_model_qt_reads_alike(colourspace) || !fits_allocation_limit(width, height)) {
         return std::nullopt;
     }
+    // As Qt's reader: the joined profile describes the pixels where it makes a colour space.
+    QColorSpace described;
+    if (!header->profile.isEmpty()) {
+        described = QColorSpace::fromIccProfile(header->profile);
+        if (described.isValid() &&
+            profile_converts_colours(described, file, colourspace == TJCS_GRAY)) {
+            return std::nullopt;
+        }
+    }
     QImage image = allocate_working_image(width, height);
     // Qt's reader asks for the accurate transform and smooth upsampling, TurboJPEG's defaults.
     // A warning (corrupt data the library steps over) fails the call too.
@@ -188,9 +219,12 @@ std::optional<QImage> decode_jpeg_directly(const QByteArray& file) {
                       height, TJPF_RGBA, 0) != 0) {
         return std::nullopt;
     }
-    if (density) {
-        image.setDotsPerMeterX(density->x);
-        image.setDotsPerMeterY(density->y);
+    if (header->density) {
+        image.setDotsPerMeterX(header->density->x);
+        image.setDotsPerMeterY(header->density->y);
+    }
+    if (described.isValid()) {
+        image.setColorSpace(described);
     }
     return image;
 }

@@ -12,11 +12,12 @@
 
 namespace vexlora {
 
-// The picture of a whole JPEG file as a working image, the pixels Qt's reader gives converted
-// to the working form. Nothing for what only Qt's path handles exactly: an embedded colour
-// profile (converted or tagged), comments (Qt keeps them as texts), CMYK and YCCK, and any data
-// the library calls damaged or truncated, even where it would still make a picture. Throws
-// PictureMemoryError when the working image cannot be allocated.
+// The picture of a whole JPEG file in the working format, with the pixels, the density and the
+// colour space (from an embedded profile) Qt's reader gives. Nothing for what only Qt's path
+// handles exactly: a profile that converts the colours (one for the file's colour model, other
+// than sRGB), comments (Qt keeps them as texts), CMYK and YCCK, and any data the library calls
+// damaged or truncated, even where it would still make a picture. Throws PictureMemoryError
+// when the working image cannot be allocated.
 std::optional<QImage> decode_jpeg_directly(const QByteArray& file);
 
 // The bytes Qt's writer makes from `image` (a working image) at `quality` (1..100): baseline,
