@@ -4,7 +4,6 @@
 #include <QtGlobal>
 #include <cstring>
 #include <memory>
-#include <utility>
 
 #include <turbojpeg.h>
 
@@ -152,15 +151,15 @@ bool record_72_dots_per_inch(QByteArray& file) {
 
 // Qt's writer places a picture's colour profile right after the JFIF header, in one APP2
 // segment where it fits in one.
-constexpr qsizetype JFIF_HEADER_END = 2 + 18;  // the start marker, then the 16-byte segment
-constexpr qsizetype ICC_SEGMENT_DATA_LIMIT = 65533 - 2 - 14;  // length field, identifier, numbering
+constexpr qsizetype JFIF_HEADER_END = 2 + 2 + 16;  // start marker, JFIF marker, its 16 bytes
+constexpr qsizetype ICC_SEGMENT_DATA_LIMIT = 65533 - 2 - ICC_PREFIX_BYTES;  // less the length
 
 bool insert_profile(QByteArray& file, const QByteArray& profile) {
     if (profile.isEmpty() || profile.size() > ICC_SEGMENT_DATA_LIMIT ||
         file.size() < JFIF_HEADER_END) {
         return false;
     }
-    const int length = int(2 + 14 + profile.size());
+    const int length = int(2 + ICC_PREFIX_BYTES + profile.size());
     QByteArray segment;
     segment.reserve(length + 2);
     segment.append(char(0xFF)).append(char(MARKER_APP2));
