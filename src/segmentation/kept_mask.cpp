@@ -61,11 +61,18 @@ QImage KeptMaskSegmenter::cut_out_in_box(const QImage& picture, const QRect& box
     const QImage working = to_working_image(picture);
     const PictureFingerprint print = fingerprint_of(working);
     QImage known = automatic;
+    QImage drawn_on;  // the kept automatic cut-out, when the box may be drawn on it
     if (known.isNull()) {
         const std::lock_guard<std::mutex> lock(mutex_);
-        if (!kept_automatic_.isNull() && kept_fingerprint_ == print) {
-            known = kept_automatic_;
+        if (!kept_automatic_.isNull()) {
+            (kept_fingerprint_ == print ? known : drawn_on) = kept_automatic_;
         }
+    }
+    // A box drawn on the automatic cut-out itself (the edited picture right after it): its
+    // colours are the photo's but where it is partial, and its alpha is that cut-out's.
+    if (!drawn_on.isNull() && drawn_on.size() == working.size() &&
+        fingerprint_of(to_working_image(drawn_on)) == print) {
+        known = drawn_on;
     }
     QImage result = inner_->cut_out_in_box(working, box, cancel, known);
     keep(print, result, known);

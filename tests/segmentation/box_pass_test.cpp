@@ -165,6 +165,20 @@ TEST(BoxCutOut, AKeptAutomaticCutOutIsFusedWithoutAnotherPass) {
     }
 }
 
+TEST(BoxCutOut, ABoxDrawnOnTheAutomaticCutOutItselfFusesItWithoutAnotherPass) {
+    QImage picture = test::solid(120, 80, Qt::black);
+    QPainter(&picture).fillRect(QRect(5, 5, 60, 60), Qt::red);
+    auto network = std::make_shared<SureOnlyAtFirst>();
+    EdgeStage edges;
+    edges.subject_colours = false;
+    KeptMaskSegmenter kept(std::make_shared<IsNetSegmenter>(QString(), network->pass(), edges));
+    const QImage automatic = kept.cut_out_foreground(picture, nullptr);
+    const QImage boxed = kept.cut_out_in_box(automatic, QRect(10, 10, 30, 30), nullptr);
+    EXPECT_EQ(network->calls, 2);
+    EXPECT_EQ(test::pixel(boxed, 25, 25).alpha(), 255);
+    EXPECT_EQ(test::pixel(boxed, 100, 60).alpha(), 0);
+}
+
 TEST(BoxCutOut, WithoutAKeptAutomaticCutOutTheAutomaticPassIsRun) {
     QImage picture = test::solid(120, 80, Qt::red);
     auto network = std::make_shared<RedIsSubject>();
