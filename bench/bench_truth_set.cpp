@@ -22,7 +22,9 @@
 // SAD against the published pipeline, IoU (α > 127) against the true alpha, and the time of
 // each against a bare pass plus the edge stage (the second look off), in one run.
 // VEXLORA_TRUTH_BOX_RULES=1 prints the quality figures of other box margins, squarings and
-// fusions on the same composites (with the network cache, the passes are paid once).
+// fusions on the same composites (with the network cache, the passes are paid once);
+// VEXLORA_TRUTH_BOX_TABLE=1 the best any choice between the box pass's and the kept cut-out's
+// alpha could do, bucket by bucket of the pair, chosen on the truth set itself.
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
@@ -30,6 +32,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -749,6 +752,81 @@ int run_box_rules() {
     return 0;
 }
 
+// VEXLORA_TRUTH_BOX_TABLE=1: the best any rule on the pair (box pass alpha, kept alpha) could
+// do: for 16 × 16 buckets of the pair, the SAD gained by taking the kept alpha, summed.
+int run_box_table() {
+    const QString dir = QCoreApplication::applicationDirPath();
+    NetworkCache::instance().load(model_path());
+    constexpr int B = 16;
+    std::vector<std::array<double, B * B>> gains;
+    std::vector<double> seen_sad;
+    std::vector<double> published_sad;
+    int index = 0;
+    for (const Subject& subject : SUBJECTS) {
+        const Composite truth = compose(subject, index++);
+        const cv::Rect box = true_box_widened(truth.alpha, 0.05);
+        EdgeStage no_colours = component_edges();
+        no_colours.subject_colours = false;
+        const cv::Mat published = alpha_of(IsNetSegmenter(dir, network_pass, published_only())
+                                               .cut_out_foreground(truth.photo, nullptr));
+        const cv::Mat component = alpha_of(
+            IsNetSegmenter(dir, network_pass, no_colours).cut_out_foreground(truth.photo, nullptr));
+        const cv::Mat seen = bare_box_pass(truth.photo, box, 0.075, 2.0);
+        std::array<double, B * B> gain{};
+        double sad = 0;
+        double psad = 0;
+        for (int y = 0; y < seen.rows; ++y) {
+            for (int x = 0; x < seen.cols; ++x) {
+                const int t = truth.alpha.at<uchar>(y, x);
+                const int s = seen.at<uchar>(y, x);
+                const int k = component.at<uchar>(y, x);
+                sad += std::abs(s - t);
+                psad += std::abs(published.at<uchar>(y, x) - t);
+                if (box.contains(cv::Point(x, y))) {
+                    gain[size_t(s * B / 256 * B + k * B / 256)] +=
+                        std::abs(s - t) - std::abs(k - t);
+                }
+            }
+        }
+        gains.push_back(gain);
+        seen_sad.push_back(sad / 255e3);
+        published_sad.push_back(psad / 255e3);
+        std::printf("%s\n", qPrintable(short_name(subject.stamp)));
+        std::fflush(stdout);
+    }
+    std::array<double, B * B> total{};
+    for (const auto& g : gains) {
+        for (int i = 0; i < B * B; ++i) {
+            total[size_t(i)] += g[size_t(i)];
+        }
+    }
+    std::printf("gain (SAD) of taking the kept alpha; rows: box pass alpha, columns: kept\n");
+    for (int r = 0; r < B; ++r) {
+        for (int c = 0; c < B; ++c) {
+            std::printf(" %6.1f", total[size_t(r * B + c)] / 255e3);
+        }
+        std::printf("\n");
+    }
+    std::vector<double> best;
+    std::vector<double> ratio;
+    for (size_t i = 0; i < gains.size(); ++i) {
+        double sad = seen_sad[i];
+        for (int j = 0; j < B * B; ++j) {
+            if (total[size_t(j)] > 0) {
+                sad -= gains[i][size_t(j)] / 255e3;
+            }
+        }
+        best.push_back(sad);
+        ratio.push_back(sad / published_sad[i]);
+        std::printf("%-16s %7.2f -> %7.2f (%.3f)\n", qPrintable(short_name(SUBJECTS[i].stamp)),
+                    seen_sad[i], sad, ratio.back());
+    }
+    std::printf("best table: mean %.3f median %.3f worst %.3f\n", mean(best) / mean(published_sad),
+                median(best) / median(published_sad),
+                *std::max_element(ratio.begin(), ratio.end()));
+    return 0;
+}
+
 int run() {
     if (!data_installed()) {
         std::printf("the truth set is not installed: run bench/install-truth-set\n");
@@ -923,6 +1001,9 @@ int run() {
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
+    if (qEnvironmentVariableIsSet("VEXLORA_TRUTH_BOX_TABLE")) {
+        return vexlora::run_box_table();
+    }
     if (qEnvironmentVariableIsSet("VEXLORA_TRUTH_BOX_RULES")) {
         return vexlora::run_box_rules();
     }
