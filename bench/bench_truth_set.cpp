@@ -16,9 +16,15 @@
 // of the background photo alone the published pipeline takes for a subject.
 // Also printed: the subject-colour estimate's time on each composite and on a 12-megapixel one.
 // VEXLORA_TRUTH_BOX=N measures the cut-out inside the user's box instead (each subject's true box
-// widened by 5 % of its size on each side, the automatic pass fused where it is surer by more
-// than N; above 255 never): SAD against the published pipeline, IoU (α > 127) against the true
-// alpha, and its time against a bare pass plus the edge stage (the second look off), in one run.
+// widened by 5 % of its size on each side, the automatic cut-out fused where it is surer by more
+// than N; above 255 never), on a fresh picture (box pass, automatic pass, edge stage) and after
+// an automatic cut-out of the same picture (box pass fused with the kept cut-out, edge stage):
+// SAD against the published pipeline, IoU (α > 127) against the true alpha, and the time of
+// each against a bare pass plus the edge stage (the second look off), in one run.
+// VEXLORA_TRUTH_BOX_RULES=1 prints the quality figures of other box margins, squarings and
+// fusions on the same composites (with the network cache, the passes are paid once);
+// VEXLORA_TRUTH_BOX_TABLE=1 the best any choice between the box pass's and the kept cut-out's
+// alpha could do, bucket by bucket of the pair, chosen on the truth set itself.
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
@@ -26,6 +32,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -506,24 +513,58 @@ double iou_over_127(const cv::Mat& a, const cv::Mat& b) {
     return cv::countNonZero(x & y) / double(std::max(1, cv::countNonZero(x | y)));
 }
 
+// The figures of one way to reach the box cut-out, over the subjects.
+struct BoxFigures {
+    std::vector<double> sad;
+    std::vector<double> ratio;
+    std::vector<double> iou;
+    std::vector<double> time;
+    double worst_iou = 1;
+    double seconds = 0;
+
+    void add(const cv::Mat& alpha, const cv::Mat& truth, double published_sad, double spent) {
+        cv::Mat a;
+        cv::Mat t;
+        alpha.convertTo(a, CV_32F, 1.0 / 255.0);
+        truth.convertTo(t, CV_32F, 1.0 / 255.0);
+        sad.push_back(cv::norm(a - t, cv::NORM_L1) / 1000.0);
+        ratio.push_back(sad.back() / published_sad);
+        iou.push_back(iou_over_127(alpha, truth));
+        time.push_back(spent);
+        worst_iou = std::min(worst_iou, iou.back());
+        seconds += spent;
+    }
+    void print(const char* name, const std::vector<double>& published_sad, double bare) const {
+        std::printf(
+            "%s: mean SAD %.2f against %.2f: %.3f; median %.2f against %.2f: %.3f; worst "
+            "subject %.3f; lowest IoU %.4f; %.1f s against %.1f s: %.3f\n",
+            name, mean(sad), mean(published_sad), mean(sad) / mean(published_sad), median(sad),
+            median(published_sad), median(sad) / median(published_sad),
+            *std::max_element(ratio.begin(), ratio.end()), worst_iou, seconds, bare,
+            seconds / bare);
+    }
+};
+
+// The cut-out inside the box in the two cases the tools meet: on a fresh picture (the box pass,
+// an automatic pass to fuse, the edge stage) and after an automatic cut-out of the same picture
+// (the box pass fused with the kept cut-out, the edge stage; that cut-out is not timed). The
+// time each is compared with is one bare pass plus the edge stage (the automatic cut-out with
+// the second look off).
 int run_box(int surer_by) {
     const QString dir = QCoreApplication::applicationDirPath();
     NetworkCache::instance().load(model_path());
-    std::printf("load average at start: %.2f; the automatic pass fused where surer by > %d\n",
+    std::printf("load average at start: %.2f; the automatic cut-out fused where surer by > %d\n",
                 load_average(), surer_by);
-    std::printf("%-16s %8s %8s %6s %6s %8s %8s\n", "subject", "SAD_box", "SAD_pub", "ratio", "IoU",
-                "box_s", "bare_s");
-    std::vector<double> box_sad;
+    std::printf("%-16s %8s | %8s %6s %6s %6s | %8s %6s %6s %6s | %6s\n", "subject", "SAD_pub",
+                "SAD", "ratio", "IoU", "s", "SAD", "ratio", "IoU", "s", "bare_s");
+    std::printf("%-16s %8s | %29s | %29s |\n", "", "", "fresh picture", "after a cut-out");
     std::vector<double> published_sad;
-    std::vector<double> ratios;
-    double worst_iou = 1;
-    double box_seconds = 0;
+    BoxFigures fresh;
+    BoxFigures after_cut_out;
     double bare_seconds = 0;
     int index = 0;
     for (const Subject& subject : SUBJECTS) {
         const Composite truth = compose(subject, index++);
-        const cv::Mat band = edge_band(truth.alpha);
-        const cv::Mat truth_gradient = gradient_magnitude(truth.alpha);
         // Today's automatic single pass (the published pipeline), and the time of a bare pass
         // with the edge stage.
         RecordedNetwork network;
@@ -534,39 +575,255 @@ int run_box(int surer_by) {
         const Cut published = cut_through_tools(
             std::make_shared<IsNetSegmenter>(dir, network.replaying_first(), published_only()),
             truth.photo);
+        cv::Mat truth_float;
+        truth.alpha.convertTo(truth_float, CV_32F, 1.0 / 255.0);
+        cv::Mat published_float;
+        published.alpha.convertTo(published_float, CV_32F, 1.0 / 255.0);
+        published_sad.push_back(cv::norm(published_float - truth_float, cv::NORM_L1) / 1000.0);
+        bare_seconds += bare_cut.seconds;
+
         EdgeStage edges = component_edges();
         edges.box.automatic_surer_by = surer_by;
-        KeptMaskSegmenter boxed(std::make_shared<IsNetSegmenter>(dir, network_pass, edges));
         const cv::Rect box = true_box_widened(truth.alpha, 0.05);
-        QElapsedTimer timer;
-        timer.start();
-        const cv::Mat alpha = alpha_of(cut_out_in_box(
-            boxed, truth.photo, PixelRectangle{box.x, box.y, box.width, box.height}));
-        const double seconds = seconds_since(timer);
-        const QImage over_white = background_colored(boxed, truth.photo, Qt::white);
-        const Measures o = measure(alpha, over_white, truth, band, truth_gradient);
-        const Measures p =
-            measure(published.alpha, published.over_white, truth, band, truth_gradient);
-        const double iou = iou_over_127(alpha, truth.alpha);
-        box_sad.push_back(o.sad);
-        published_sad.push_back(p.sad);
-        ratios.push_back(o.sad / p.sad);
-        worst_iou = std::min(worst_iou, iou);
-        box_seconds += seconds;
-        bare_seconds += bare_cut.seconds;
-        std::printf("%-16s %8.2f %8.2f %6.3f %6.4f %8.2f %8.2f\n",
-                    qPrintable(short_name(subject.stamp)), o.sad, p.sad, o.sad / p.sad, iou,
-                    seconds, bare_cut.seconds);
+        const PixelRectangle user_box{box.x, box.y, box.width, box.height};
+        const auto timed_box_cut_out = [&](KeptMaskSegmenter& segmenter, BoxFigures& figures) {
+            QElapsedTimer timer;
+            timer.start();
+            const cv::Mat alpha = alpha_of(cut_out_in_box(segmenter, truth.photo, user_box));
+            figures.add(alpha, truth.alpha, published_sad.back(), seconds_since(timer));
+        };
+        KeptMaskSegmenter on_fresh(std::make_shared<IsNetSegmenter>(dir, network_pass, edges));
+        timed_box_cut_out(on_fresh, fresh);
+        KeptMaskSegmenter on_cut_out(std::make_shared<IsNetSegmenter>(dir, network_pass, edges));
+        benchmark_sink = cut_out(on_cut_out, truth.photo).width();
+        timed_box_cut_out(on_cut_out, after_cut_out);
+        std::printf("%-16s %8.2f | %8.2f %6.3f %6.4f %6.2f | %8.2f %6.3f %6.4f %6.2f | %6.2f\n",
+                    qPrintable(short_name(subject.stamp)), published_sad.back(), fresh.sad.back(),
+                    fresh.ratio.back(), fresh.iou.back(), fresh.time.back(),
+                    after_cut_out.sad.back(), after_cut_out.ratio.back(), after_cut_out.iou.back(),
+                    after_cut_out.time.back(), bare_cut.seconds);
         std::fflush(stdout);
     }
-    std::printf("mean SAD %.2f against %.2f: %.3f; median %.2f against %.2f: %.3f\n", mean(box_sad),
-                mean(published_sad), mean(box_sad) / mean(published_sad), median(box_sad),
-                median(published_sad), median(box_sad) / median(published_sad));
-    std::printf("worst subject's SAD ratio %.3f; lowest IoU %.4f\n",
-                *std::max_element(ratios.begin(), ratios.end()), worst_iou);
-    std::printf("box cut-outs %.1f s against bare pass plus edge stage %.1f s: %.3f\n", box_seconds,
-                bare_seconds, box_seconds / bare_seconds);
+    fresh.print("fresh picture", published_sad, bare_seconds);
+    after_cut_out.print("after a cut-out", published_sad, bare_seconds);
     std::printf("load average at end: %.2f\n", load_average());
+    return 0;
+}
+
+// ---- box rules, tried on the same passes -----------------------------------------------------
+
+// One way to make the cut-out inside the box: which box pass (its margin and squaring), what it
+// is fused with, and how.
+struct BoxTrial {
+    const char* name;
+    double margin;
+    double aspect;
+    // 0: nothing; 1: the published pipeline's mask (a fresh automatic pass); 2: the component's
+    // own cut-out (a kept mask); 3: a second box pass at `other_margin`.
+    int fused_with;
+    BoxPassRule rule;
+    double other_margin = 0;
+};
+
+struct BoxTrialScore {
+    std::vector<double> sad;
+    std::vector<double> ratio;
+    double worst_iou = 1;
+};
+
+// The box pass alone, before the edge stage: 0 outside the box.
+cv::Mat bare_box_pass(const QImage& photo, const cv::Rect& box, double margin, double aspect) {
+    EdgeStage edges = EdgeStage::published_pipeline();
+    edges.box.margin = margin;
+    edges.box.widest_aspect = aspect;
+    edges.box.automatic_surer_by = 256;
+    IsNetSegmenter segmenter(QCoreApplication::applicationDirPath(), network_pass, edges);
+    return alpha_of(
+        segmenter.cut_out_in_box(photo, QRect(box.x, box.y, box.width, box.height), nullptr));
+}
+
+// VEXLORA_TRUTH_BOX_RULES=1: every trial's figures on the same composites (with
+// VEXLORA_TRUTH_NETWORK_CACHE the passes are paid once). Quality only; the times are run_box's.
+int run_box_rules() {
+    const QString dir = QCoreApplication::applicationDirPath();
+    NetworkCache::instance().load(model_path());
+    const auto rule = [](int surer_by) {
+        BoxPassRule r;
+        r.automatic_surer_by = surer_by;
+        return r;
+    };
+    const std::vector<BoxTrial> trials = {
+        {"box alone m.05", 0.05, 2.0, 0, rule(256)},
+        {"box alone m.075", 0.075, 2.0, 0, rule(256)},
+        {"box alone m.10", 0.10, 2.0, 0, rule(256)},
+        {"box alone m.15", 0.15, 2.0, 0, rule(256)},
+        {"box alone m.20", 0.20, 2.0, 0, rule(256)},
+        {"box alone m.30", 0.30, 2.0, 0, rule(256)},
+        {"box alone m.10 a1.25", 0.10, 1.25, 0, rule(256)},
+        {"box alone m.10 a1.5", 0.10, 1.5, 0, rule(256)},
+        {"box alone m.15 a1.5", 0.15, 1.5, 0, rule(256)},
+        {"box alone m.10 square", 0.10, 1.0, 0, rule(256)},
+        {"box alone m.20 square", 0.20, 1.0, 0, rule(256)},
+        {"box alone m.10 as is", 0.10, 0.0, 0, rule(256)},
+        {"fresh surer>0 m.05", 0.05, 2.0, 1, rule(0)},
+        {"fresh surer>0 m.075", 0.075, 2.0, 1, rule(0)},
+        {"fresh surer>0 m.10", 0.10, 2.0, 1, rule(0)},
+        {"fresh surer>50 m.10", 0.10, 2.0, 1, rule(50)},
+        {"kept surer>0 m.05", 0.05, 2.0, 2, rule(0)},
+        {"kept surer>0 m.075", 0.075, 2.0, 2, rule(0)},
+        {"kept surer>0 m.10", 0.10, 2.0, 2, rule(0)},
+        {"kept surer>50 m.10", 0.10, 2.0, 2, rule(50)},
+        {"kept surer>100 m.10", 0.10, 2.0, 2, rule(100)},
+        {"kept surer>0 m.20", 0.20, 2.0, 2, rule(0)},
+        {"kept surer>0 m.10 a1.5", 0.10, 1.5, 2, rule(0)},
+        {"kept surer>0 m.15 a1.5", 0.15, 1.5, 2, rule(0)},
+        {"kept surer>0 m.10 square", 0.10, 1.0, 2, rule(0)},
+        {"kept surer>0 m.20 square", 0.20, 1.0, 2, rule(0)},
+        {"box m.10 + box m.30", 0.10, 2.0, 3, rule(0), 0.30},
+        {"box m.05 + box m.20", 0.05, 2.0, 3, rule(0), 0.20},
+        {"box m.10 + box m.20", 0.10, 2.0, 3, rule(0), 0.20},
+    };
+    std::vector<BoxTrialScore> scores(trials.size());
+    std::vector<double> published_sad;
+    int index = 0;
+    for (const Subject& subject : SUBJECTS) {
+        const Composite truth = compose(subject, index++);
+        const cv::Rect box = true_box_widened(truth.alpha, 0.05);
+        const cv::Rect frame(0, 0, truth.alpha.cols, truth.alpha.rows);
+        EdgeStage no_colours = component_edges();
+        no_colours.subject_colours = false;
+        const cv::Mat published = alpha_of(IsNetSegmenter(dir, network_pass, published_only())
+                                               .cut_out_foreground(truth.photo, nullptr));
+        const cv::Mat component = alpha_of(
+            IsNetSegmenter(dir, network_pass, no_colours).cut_out_foreground(truth.photo, nullptr));
+        cv::Mat truth_float;
+        truth.alpha.convertTo(truth_float, CV_32F, 1.0 / 255.0);
+        const auto sad_of = [&](const cv::Mat& alpha) {
+            cv::Mat a;
+            alpha.convertTo(a, CV_32F, 1.0 / 255.0);
+            return cv::norm(a - truth_float, cv::NORM_L1) / 1000.0;
+        };
+        const double p_sad = sad_of(published);
+        published_sad.push_back(p_sad);
+        std::map<std::pair<double, double>, cv::Mat> passes;
+        const auto pass = [&](double margin, double aspect) -> const cv::Mat& {
+            auto& m = passes[{margin, aspect}];
+            if (m.empty()) {
+                m = bare_box_pass(truth.photo, box, margin, aspect);
+            }
+            return m;
+        };
+        std::printf("%-16s pub %7.2f |", qPrintable(short_name(subject.stamp)), p_sad);
+        for (size_t t = 0; t < trials.size(); ++t) {
+            const BoxTrial& trial = trials[t];
+            const cv::Mat& seen = pass(trial.margin, trial.aspect);
+            cv::Mat other;
+            if (trial.fused_with == 1) {
+                other = published;
+            } else if (trial.fused_with == 2) {
+                other = component;
+            } else if (trial.fused_with == 3) {
+                other = pass(trial.other_margin, trial.aspect);
+            }
+            cv::Mat alpha = fused_box_pass(truth.alpha.size(), box, seen, frame, other, trial.rule);
+            clear_stray_alpha(alpha, SEGMENTATION_INPUT_SIZE, no_colours.rule);
+            const double sad = sad_of(alpha);
+            scores[t].sad.push_back(sad);
+            scores[t].ratio.push_back(sad / p_sad);
+            scores[t].worst_iou = std::min(scores[t].worst_iou, iou_over_127(alpha, truth.alpha));
+            std::printf(" %5.2f", sad / p_sad);
+            if (qEnvironmentVariableIsSet("VEXLORA_TRUTH_SAVE") &&
+                int(t) == qEnvironmentVariableIntValue("VEXLORA_TRUTH_SAVE_TRIAL")) {
+                save_for_inspection(short_name(subject.stamp), truth, alpha, component);
+            }
+        }
+        std::printf("\n");
+        std::fflush(stdout);
+    }
+    std::printf("\n%-26s %6s %6s %6s %6s %s\n", "rule", "mean", "median", "worst", "IoU",
+                "worst subject");
+    for (size_t t = 0; t < trials.size(); ++t) {
+        const auto worst = std::max_element(scores[t].ratio.begin(), scores[t].ratio.end());
+        std::printf("%-26s %6.3f %6.3f %6.3f %6.4f %s\n", trials[t].name,
+                    mean(scores[t].sad) / mean(published_sad),
+                    median(scores[t].sad) / median(published_sad), *worst, scores[t].worst_iou,
+                    qPrintable(short_name(SUBJECTS[worst - scores[t].ratio.begin()].stamp)));
+    }
+    return 0;
+}
+
+// VEXLORA_TRUTH_BOX_TABLE=1: the best any rule on the pair (box pass alpha, kept alpha) could
+// do: for 16 × 16 buckets of the pair, the SAD gained by taking the kept alpha, summed.
+int run_box_table() {
+    const QString dir = QCoreApplication::applicationDirPath();
+    NetworkCache::instance().load(model_path());
+    constexpr int B = 16;
+    std::vector<std::array<double, B * B>> gains;
+    std::vector<double> seen_sad;
+    std::vector<double> published_sad;
+    int index = 0;
+    for (const Subject& subject : SUBJECTS) {
+        const Composite truth = compose(subject, index++);
+        const cv::Rect box = true_box_widened(truth.alpha, 0.05);
+        EdgeStage no_colours = component_edges();
+        no_colours.subject_colours = false;
+        const cv::Mat published = alpha_of(IsNetSegmenter(dir, network_pass, published_only())
+                                               .cut_out_foreground(truth.photo, nullptr));
+        const cv::Mat component = alpha_of(
+            IsNetSegmenter(dir, network_pass, no_colours).cut_out_foreground(truth.photo, nullptr));
+        const cv::Mat seen = bare_box_pass(truth.photo, box, 0.075, 2.0);
+        std::array<double, B * B> gain{};
+        double sad = 0;
+        double psad = 0;
+        for (int y = 0; y < seen.rows; ++y) {
+            for (int x = 0; x < seen.cols; ++x) {
+                const int t = truth.alpha.at<uchar>(y, x);
+                const int s = seen.at<uchar>(y, x);
+                const int k = component.at<uchar>(y, x);
+                sad += std::abs(s - t);
+                psad += std::abs(published.at<uchar>(y, x) - t);
+                if (box.contains(cv::Point(x, y))) {
+                    gain[size_t(s * B / 256 * B + k * B / 256)] +=
+                        std::abs(s - t) - std::abs(k - t);
+                }
+            }
+        }
+        gains.push_back(gain);
+        seen_sad.push_back(sad / 255e3);
+        published_sad.push_back(psad / 255e3);
+        std::printf("%s\n", qPrintable(short_name(subject.stamp)));
+        std::fflush(stdout);
+    }
+    std::array<double, B * B> total{};
+    for (const auto& g : gains) {
+        for (int i = 0; i < B * B; ++i) {
+            total[size_t(i)] += g[size_t(i)];
+        }
+    }
+    std::printf("gain (SAD) of taking the kept alpha; rows: box pass alpha, columns: kept\n");
+    for (int r = 0; r < B; ++r) {
+        for (int c = 0; c < B; ++c) {
+            std::printf(" %6.1f", total[size_t(r * B + c)] / 255e3);
+        }
+        std::printf("\n");
+    }
+    std::vector<double> best;
+    std::vector<double> ratio;
+    for (size_t i = 0; i < gains.size(); ++i) {
+        double sad = seen_sad[i];
+        for (int j = 0; j < B * B; ++j) {
+            if (total[size_t(j)] > 0) {
+                sad -= gains[i][size_t(j)] / 255e3;
+            }
+        }
+        best.push_back(sad);
+        ratio.push_back(sad / published_sad[i]);
+        std::printf("%-16s %7.2f -> %7.2f (%.3f)\n", qPrintable(short_name(SUBJECTS[i].stamp)),
+                    seen_sad[i], sad, ratio.back());
+    }
+    std::printf("best table: mean %.3f median %.3f worst %.3f\n", mean(best) / mean(published_sad),
+                median(best) / median(published_sad),
+                *std::max_element(ratio.begin(), ratio.end()));
     return 0;
 }
 
@@ -744,6 +1001,12 @@ int run() {
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
+    if (qEnvironmentVariableIsSet("VEXLORA_TRUTH_BOX_TABLE")) {
+        return vexlora::run_box_table();
+    }
+    if (qEnvironmentVariableIsSet("VEXLORA_TRUTH_BOX_RULES")) {
+        return vexlora::run_box_rules();
+    }
     if (qEnvironmentVariableIsSet("VEXLORA_TRUTH_BOX")) {
         return vexlora::run_box(qEnvironmentVariableIntValue("VEXLORA_TRUTH_BOX"));
     }

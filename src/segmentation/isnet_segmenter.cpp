@@ -134,8 +134,8 @@ QImage IsNetSegmenter::cut_out_foreground(const QImage& picture, Cancellation* c
     return finished_cut_out(source, looked_at_mask(const_mat_view(source), cancel), cancel);
 }
 
-QImage IsNetSegmenter::cut_out_in_box(const QImage& picture, const QRect& box,
-                                      Cancellation* cancel) {
+QImage IsNetSegmenter::cut_out_in_box(const QImage& picture, const QRect& box, Cancellation* cancel,
+                                      const QImage& automatic) {
     const QImage source = to_working_image(checked_picture(picture));
     const cv::Mat photo = const_mat_view(source);
     const cv::Rect user_box = cv::Rect(box.x(), box.y(), box.width(), box.height()) &
@@ -148,14 +148,18 @@ QImage IsNetSegmenter::cut_out_in_box(const QImage& picture, const QRect& box,
         const KeptRuntimeBlocks kept;  // both passes share the runtime's memory
         const cv::Rect region = box_pass_region(user_box, photo.size(), edges_.box);
         const cv::Mat seen = network_mask(photo(region), cancel);
-        cv::Mat automatic;
+        cv::Mat whole;
         if (edges_.box.uses_automatic()) {
-            if (cancel) {
-                cancel->throw_if_requested();
+            if (!automatic.isNull() && automatic.size() == picture.size()) {
+                cv::extractChannel(const_mat_view(to_working_image(automatic)), whole, 3);
+            } else {
+                if (cancel) {
+                    cancel->throw_if_requested();
+                }
+                whole = network_mask(photo, cancel);
             }
-            automatic = network_mask(photo, cancel);
         }
-        mask = fused_box_pass(photo.size(), user_box, seen, region, automatic, edges_.box);
+        mask = fused_box_pass(photo.size(), user_box, seen, region, whole, edges_.box);
     }
     return finished_cut_out(source, std::move(mask), cancel);
 }

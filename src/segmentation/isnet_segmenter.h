@@ -49,8 +49,10 @@ class IsNetSegmenter final : public ForegroundSegmenter {
                             EdgeStage edges = {});
 
     QImage cut_out_foreground(const QImage& picture, Cancellation* cancel) override;
-    // The box pass (see box_pass.h), then the edge stage's stray clearing and colours.
-    QImage cut_out_in_box(const QImage& picture, const QRect& box, Cancellation* cancel) override;
+    // The box pass (see box_pass.h) fused with `automatic`, or with a pass of its own when that
+    // is null and the rule fuses, then the edge stage's stray clearing and colours.
+    QImage cut_out_in_box(const QImage& picture, const QRect& box, Cancellation* cancel,
+                          const QImage& automatic = QImage()) override;
 
     // The preload's two steps (see NetworkCache::load and warm_up); both throw on failure.
     void load();

@@ -52,32 +52,51 @@ QImage KeptMaskSegmenter::cut_out_foreground(const QImage& picture, Cancellation
         }
     }
     QImage result = inner_->cut_out_foreground(working, cancel);
-    keep(print, result);
+    keep(print, result, result);
     return result;
 }
 
 QImage KeptMaskSegmenter::cut_out_in_box(const QImage& picture, const QRect& box,
-                                         Cancellation* cancel) {
+                                         Cancellation* cancel, const QImage& automatic) {
     const QImage working = to_working_image(picture);
-    QImage result = inner_->cut_out_in_box(working, box, cancel);
-    keep(fingerprint_of(working), result);
+    const PictureFingerprint print = fingerprint_of(working);
+    QImage known = automatic;
+    QImage drawn_on;  // the kept automatic cut-out, when the box may be drawn on it
+    if (known.isNull()) {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        if (!kept_automatic_.isNull()) {
+            (kept_fingerprint_ == print ? known : drawn_on) = kept_automatic_;
+        }
+    }
+    // A box drawn on the automatic cut-out itself (the edited picture right after it): its
+    // colours are the photo's but where it is partial, and its alpha is that cut-out's.
+    if (!drawn_on.isNull() && drawn_on.size() == working.size() &&
+        fingerprint_of(to_working_image(drawn_on)) == print) {
+        known = drawn_on;
+    }
+    QImage result = inner_->cut_out_in_box(working, box, cancel, known);
+    keep(print, result, known);
     return result;
 }
 
-void KeptMaskSegmenter::keep(const PictureFingerprint& print, const QImage& result) {
+void KeptMaskSegmenter::keep(const PictureFingerprint& print, const QImage& result,
+                             const QImage& automatic) {
     const std::lock_guard<std::mutex> lock(mutex_);
     kept_fingerprint_ = print;
     kept_result_ = result;
+    kept_automatic_ = automatic;
 }
 
 void KeptMaskSegmenter::carry_over(const QImage& before, const QImage& after,
                                    const std::function<QImage(const QImage&)>& same_change) {
     QImage kept;
     PictureFingerprint kept_print;
+    bool kept_is_automatic = false;
     {
         const std::lock_guard<std::mutex> lock(mutex_);
         kept = kept_result_;
         kept_print = kept_fingerprint_;
+        kept_is_automatic = !kept.isNull() && kept_automatic_.cacheKey() == kept.cacheKey();
     }
     // The size first: hashing every pixel is only worth it when the pictures can match.
     if (kept.isNull() || kept_print.width != before.width() ||
@@ -90,6 +109,8 @@ void KeptMaskSegmenter::carry_over(const QImage& before, const QImage& after,
     const std::lock_guard<std::mutex> lock(mutex_);
     kept_fingerprint_ = after_print;
     kept_result_ = std::move(moved);
+    // A separate automatic cut-out is not moved as well: the next box pass makes it again.
+    kept_automatic_ = kept_is_automatic ? kept_result_ : QImage();
 }
 
 }  // namespace vexlora

@@ -1,7 +1,8 @@
 #pragma once
 // Same picture, same mask: wraps a segmenter and keeps its last result together with a
 // fingerprint of the picture it came from, so trying another background, colour or blur radius
-// on the same picture (after an undo, say) costs no second forward pass.
+// on the same picture (after an undo, say) costs no second forward pass. The picture's
+// automatic cut-out, when known, is kept beside a box cut-out for the next box pass to fuse.
 
 #include <QImage>
 #include <functional>
@@ -27,8 +28,10 @@ class KeptMaskSegmenter final : public ForegroundSegmenter {
     explicit KeptMaskSegmenter(std::shared_ptr<ForegroundSegmenter> inner);
 
     QImage cut_out_foreground(const QImage& picture, Cancellation* cancel) override;
-    // Always the wrapped segmenter's box pass; its result is kept as the picture's cut-out.
-    QImage cut_out_in_box(const QImage& picture, const QRect& box, Cancellation* cancel) override;
+    // Always the wrapped segmenter's box pass, given the picture's kept automatic cut-out when
+    // there is one (or `automatic`); its result is kept as the picture's cut-out.
+    QImage cut_out_in_box(const QImage& picture, const QRect& box, Cancellation* cancel,
+                          const QImage& automatic = QImage()) override;
 
     // After `before` became `after` by a change that only moves pixels (a turn, a mirror, a
     // crop): when the kept cut-out is of `before`, it is moved by the same change and kept as
@@ -37,12 +40,14 @@ class KeptMaskSegmenter final : public ForegroundSegmenter {
                     const std::function<QImage(const QImage&)>& same_change);
 
   private:
-    void keep(const PictureFingerprint& print, const QImage& result);
+    void keep(const PictureFingerprint& print, const QImage& result, const QImage& automatic);
 
     std::shared_ptr<ForegroundSegmenter> inner_;
     std::mutex mutex_;
     PictureFingerprint kept_fingerprint_;
     QImage kept_result_;  // null until a cut-out has been kept
+    // The same picture's automatic cut-out: often kept_result_ itself, null when not known.
+    QImage kept_automatic_;
 };
 
 }  // namespace vexlora

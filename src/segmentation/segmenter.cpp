@@ -7,8 +7,10 @@ namespace vexlora {
 ForegroundSegmenter::~ForegroundSegmenter() = default;
 
 QImage ForegroundSegmenter::cut_out_in_box(const QImage& picture, const QRect& box,
-                                           Cancellation* cancel) {
-    QImage result = to_working_image(cut_out_foreground(picture, cancel));
+                                           Cancellation* cancel, const QImage& automatic) {
+    QImage result = to_working_image(!automatic.isNull() && automatic.size() == picture.size()
+                                         ? automatic
+                                         : cut_out_foreground(picture, cancel));
     const QRect inside = box & result.rect();
     for (int y = 0; y < result.height(); ++y) {
         uchar* row = result.scanLine(y);

@@ -21,9 +21,12 @@ class ForegroundSegmenter {
     virtual QImage cut_out_foreground(const QImage& picture, Cancellation* cancel) = 0;
 
     // The same, told that the subject lies within `box` (the picture's pixels, within the
-    // picture): everything outside it is background. By default the automatic cut-out with the
-    // outside of the box made transparent; the network's segmenter looks at the box itself.
-    virtual QImage cut_out_in_box(const QImage& picture, const QRect& box, Cancellation* cancel);
+    // picture): everything outside it is background. `automatic`, when not null, is this
+    // picture's automatic cut-out, already known (a kept one), so it need not be made again. By
+    // default the automatic cut-out with the outside of the box made transparent; the network's
+    // segmenter looks at the box itself and fuses the automatic cut-out in.
+    virtual QImage cut_out_in_box(const QImage& picture, const QRect& box, Cancellation* cancel,
+                                  const QImage& automatic = QImage());
 };
 
 }  // namespace vexlora

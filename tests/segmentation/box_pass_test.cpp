@@ -1,7 +1,7 @@
 // The cut-out inside the user's box, with fake networks: outside the box nothing is kept
-// whatever the passes say; inside, the box pass's alpha, or the automatic pass's where the rule
-// finds it surer; the network sees the box with its margin; the result is kept as the picture's
-// cut-out.
+// whatever the passes say; inside, the box pass's alpha, or the automatic cut-out's where the
+// rule finds it surer; the network sees the box with its margin; a kept automatic cut-out of the
+// same picture is fused instead of a second pass; the result is kept as the picture's cut-out.
 #include <gtest/gtest.h>
 
 #include <QPainter>
@@ -44,7 +44,9 @@ TEST(BoxPassFusion, InsideTheAutomaticPassCountsOnlyWhereItIsSurerByTheRule) {
         int expected;
     };
     const Case cases[] = {
-        {"box pass alone by default", 128, 255, 256, 128},
+        {"box pass alone when the rule never fuses", 128, 255, 256, 128},
+        {"automatic surer of the subject", 128, 255, 0, 255},
+        {"automatic surer of the background", 100, 10, 0, 10},
         {"automatic clearly surer", 128, 255, 100, 255},
         {"automatic clearly surer of background", 140, 0, 100, 0},
         {"automatic surer, but not by the margin", 200, 255, 200, 200},
@@ -77,7 +79,8 @@ TEST(BoxPassRegion, HoldsTheBoxWithItsMarginWithinTheFrameAndIsNotTooLong) {
                       2 * std::min(region.width, region.height) + 1);
         }
     }
-    EXPECT_EQ(box_pass_region(cv::Rect(1000, 800, 400, 300), frame), cv::Rect(960, 770, 480, 360));
+    // 7.5 % of 400 and of 300 on each side (22.5 rounds up).
+    EXPECT_EQ(box_pass_region(cv::Rect(1000, 800, 400, 300), frame), cv::Rect(970, 777, 460, 346));
 }
 
 // A network that takes every red pixel of its input for the subject, and counts its passes.
@@ -126,6 +129,67 @@ TEST(BoxCutOut, TheAutomaticPassRunsOnlyWhenTheRuleFusesIt) {
         segmenter.cut_out_in_box(picture, QRect(20, 10, 50, 40), nullptr);
         EXPECT_EQ(network.calls, surer_by > 255 ? 1 : 2) << surer_by;
     }
+}
+
+// Sure of the red pixels (1) on its first pass, unsure (0.6) on every later one: a later box
+// pass shows whether the first pass's cut-out was fused in.
+struct SureOnlyAtFirst {
+    int calls = 0;
+    ForwardPass pass() {
+        return [this](std::vector<float>& input, int side, Cancellation*) {
+            const float subject = calls++ == 0 ? 1.0F : 0.6F;
+            std::vector<float> output(size_t(side) * size_t(side));
+            for (size_t i = 0; i < output.size(); ++i) {
+                output[i] = input[i] > 0.25F ? subject : 0.0F;
+            }
+            return output;
+        };
+    }
+};
+
+TEST(BoxCutOut, AKeptAutomaticCutOutIsFusedWithoutAnotherPass) {
+    const QImage picture = test::solid(120, 80, Qt::red);
+    auto network = std::make_shared<SureOnlyAtFirst>();
+    EdgeStage edges;
+    edges.subject_colours = false;
+    KeptMaskSegmenter kept(std::make_shared<IsNetSegmenter>(QString(), network->pass(), edges));
+    kept.cut_out_foreground(picture, nullptr);
+    ASSERT_EQ(network->calls, 1);
+    // A second box on the same picture (after an undo) still finds the automatic cut-out.
+    for (const QRect& box : {QRect(10, 10, 30, 30), QRect(50, 20, 40, 40)}) {
+        const int before = network->calls;
+        const QImage boxed = kept.cut_out_in_box(picture, box, nullptr);
+        EXPECT_EQ(network->calls, before + 1);  // the box pass alone
+        EXPECT_EQ(test::pixel(boxed, box.center().x(), box.center().y()).alpha(), 255);
+        EXPECT_EQ(test::pixel(boxed, 110, 5).alpha(), 0);
+    }
+}
+
+TEST(BoxCutOut, ABoxDrawnOnTheAutomaticCutOutItselfFusesItWithoutAnotherPass) {
+    QImage picture = test::solid(120, 80, Qt::black);
+    QPainter(&picture).fillRect(QRect(5, 5, 60, 60), Qt::red);
+    auto network = std::make_shared<SureOnlyAtFirst>();
+    EdgeStage edges;
+    edges.subject_colours = false;
+    KeptMaskSegmenter kept(std::make_shared<IsNetSegmenter>(QString(), network->pass(), edges));
+    const QImage automatic = kept.cut_out_foreground(picture, nullptr);
+    const QImage boxed = kept.cut_out_in_box(automatic, QRect(10, 10, 30, 30), nullptr);
+    EXPECT_EQ(network->calls, 2);
+    EXPECT_EQ(test::pixel(boxed, 25, 25).alpha(), 255);
+    EXPECT_EQ(test::pixel(boxed, 100, 60).alpha(), 0);
+}
+
+TEST(BoxCutOut, WithoutAKeptAutomaticCutOutTheAutomaticPassIsRun) {
+    QImage picture = test::solid(120, 80, Qt::red);
+    auto network = std::make_shared<RedIsSubject>();
+    KeptMaskSegmenter kept(std::make_shared<IsNetSegmenter>(QString(), network->pass()));
+    kept.cut_out_foreground(picture, nullptr);  // another picture's cut-out
+    picture.setPixelColor(0, 0, Qt::black);
+    kept.cut_out_in_box(picture, QRect(10, 10, 30, 30), nullptr);
+    EXPECT_EQ(network->calls, 3);
+    // A kept box cut-out is not the automatic one.
+    kept.cut_out_in_box(picture, QRect(20, 20, 30, 30), nullptr);
+    EXPECT_EQ(network->calls, 5);
 }
 
 TEST(BoxCutOut, TheResultIsKeptAsThePicturesCutOut) {

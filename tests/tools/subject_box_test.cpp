@@ -75,5 +75,15 @@ TEST(SubjectBox, ByDefaultTheOutsideOfTheBoxIsCleared) {
     EXPECT_EQ(test::pixel(cut, 15, 35).alpha(), 0);
 }
 
+TEST(SubjectBox, ByDefaultAKnownAutomaticCutOutIsUsedWithoutAnother) {
+    const QImage picture = test::solid(60, 40, Qt::red);
+    const QImage automatic = test::solid(60, 40, Qt::blue);
+    CountingSegmenter segmenter;
+    const QImage cut = segmenter.cut_out_in_box(picture, QRect(10, 5, 20, 30), nullptr, automatic);
+    EXPECT_EQ(segmenter.calls, 0);
+    EXPECT_EQ(test::pixel(cut, 15, 10), QColor(Qt::blue));
+    EXPECT_EQ(test::pixel(cut, 40, 10).alpha(), 0);
+}
+
 }  // namespace
 }  // namespace vexlora
