@@ -12,7 +12,6 @@
 #include <utility>
 #include <vector>
 
-#include "core/huge_pages.h"
 #include "imaging/crop_geometry.h"
 #include "imaging/parallel_rows.h"
 #include "imaging/working_image.h"
@@ -22,30 +21,11 @@ namespace {
 
 constexpr double PI = 3.14159265358979323846;
 
-struct FreeBuffer {
-    void operator()(void* data) const { std::free(data); }
-};
-
 // Between two shears the picture is held premultiplied in 16 bits a channel, stored less 32768
 // so that the signed 16-bit multiply-adds of SIMD units take it: colours times alpha
 // (0..65025) and alpha times 255 on the same scale. 16 bits keep the colour of faint pixels,
 // which 8-bit premultiplied values would lose.
 constexpr int OFFSET = 32768;
-
-// A 16-bit image between two shears, on huge pages where the system gives them (it is twice a
-// picture's size, and a fresh 4 KB page costs a page fault).
-struct Buffer16 {
-    std::unique_ptr<void, FreeBuffer> storage;
-    cv::Mat pixels;
-};
-
-Buffer16 buffer16(int rows, int cols) {
-    Buffer16 buffer;
-    buffer.storage.reset(allocate_on_huge_pages(std::size_t(rows) * std::size_t(cols) * 8));
-    buffer.pixels = buffer.storage ? cv::Mat(rows, cols, CV_16SC4, buffer.storage.get())
-                                   : cv::Mat(rows, cols, CV_16SC4);
-    return buffer;
-}
 
 // Source pixels [first, first + count) of a row, premultiplied; columns beyond the picture
 // repeat its edge pixel.
@@ -86,6 +66,9 @@ struct CubicWeights {
 // look-up instead of a cubic for every pixel. Each set sums to exactly 1, so a flat area stays
 // exactly its colour (and the stored offset cancels out).
 constexpr int WEIGHT_STEPS = 256;
+
+// Rows of the output a thread turns at a time (see turned_by_shears).
+constexpr int BAND_ROWS = 32;
 
 struct CubicTable {
     CubicWeights weights[WEIGHT_STEPS + 1];
@@ -146,7 +129,7 @@ cv::v_float32x4 straight(const cv::v_int32x4& sum) {
     const cv::v_float32x4 value = cv::v_fma(cv::v_cvt_f32(sum), cv::v_setall_f32(1.0f / WEIGHT_ONE),
                                             cv::v_setall_f32(float(OFFSET)));
     const cv::v_float32x4 alpha = cv::v_broadcast_element<3>(value);
-    static const cv::v_float32x4 alpha_lane = cv::v_reinterpret_as_f32(cv::v_int32x4(0, 0, 0, -1));
+    const cv::v_float32x4 alpha_lane = cv::v_reinterpret_as_f32(cv::v_int32x4(0, 0, 0, -1));
     const cv::v_float32x4 scale =
         cv::v_select(alpha_lane, cv::v_setall_f32(1.0f / 255.0f), cv::v_setall_f32(255.0f) / alpha);
     return cv::v_select(alpha >= cv::v_setall_f32(127.5f), value * scale, cv::v_setzero_f32());
@@ -184,22 +167,20 @@ void shear_span(const int16_t* in, int count, const CubicWeights& w, const Store
     }
 }
 
-// `count` pixels of a row of the vertical shear: pixel n weighs the four rows from
-// in + start[n] down by `stride`, with its column's weights.
-void vertical_shear_span(const int16_t* in, std::ptrdiff_t stride, const std::ptrdiff_t* start,
+// `count` pixels of a row of the vertical shear: pixel n weighs in[n] and the same pixel of
+// the three rows below, `stride` apart, with its column's weights.
+void vertical_shear_span(const int16_t* in, std::ptrdiff_t stride,
                          const CubicWeights* const* weights, int count, int16_t* out) {
     const std::ptrdiff_t s = stride;
     int n = 0;
     for (; n + 2 <= count; n += 2) {
-        const int16_t* p = in + start[n];
-        const int16_t* q = in + start[n + 1];
-        store16(weigh_pair(cv::v_load_halves(p, q), cv::v_load_halves(p + s, q + s),
-                           cv::v_load_halves(p + 2 * s, q + 2 * s),
-                           cv::v_load_halves(p + 3 * s, q + 3 * s), *weights[n], *weights[n + 1]),
+        const int16_t* p = in + 4 * n;
+        store16(weigh_pair(cv::v_load(p), cv::v_load(p + s), cv::v_load(p + 2 * s),
+                           cv::v_load(p + 3 * s), *weights[n], *weights[n + 1]),
                 out + 4 * n);
     }
     if (n < count) {
-        const int16_t* p = in + start[n];
+        const int16_t* p = in + 4 * n;
         const CubicWeights& w = *weights[n];
         store16_low(weigh_pair(cv::v_load_low(p), cv::v_load_low(p + s), cv::v_load_low(p + 2 * s),
                                cv::v_load_low(p + 3 * s), w, w),
@@ -250,62 +231,77 @@ QImage turned_by_shears(const QImage& source, QSize size, double degrees) {
         top[std::size_t(i)] = whole - 1;
         column_weights[std::size_t(i)] = &weights_at(row - whole);
     }
-    const auto [lowest, highest] = std::minmax_element(top.begin(), top.end());
-    const int first_row = *lowest;
-    const int first_rows = *highest - first_row + height + 3;
+    const int first_row = *std::min_element(top.begin(), top.end());
     for (int& t : top) {
         t -= first_row;
     }
 
-    Buffer16 first = buffer16(first_rows, middle_cols);
-    const std::ptrdiff_t first_stride = std::ptrdiff_t(first.pixels.step1());
-    parallel_rows(first_rows, [&](int begin, int end) {
-        // Each row of the first image reads one source row: premultiplied here, in a row that
-        // stays in the cache, rather than as a whole 16-bit copy of the picture.
-        std::vector<int16_t> row;
-        for (int r = begin; r < end; ++r) {
-            // Only the columns whose vertical shear reads this row.
-            const auto [c0, c1] = indices_within(top, r - height - 2, r);
-            if (c0 >= c1) {
-                continue;
-            }
-            const int y = first_row + r;
-            const double shift = a * (y - source_cy) + source_cx + column_x(0);
-            const int whole = int(std::floor(shift));
-            row.resize(std::size_t(c1 - c0 + 3) * 4);
-            premultiply_span(source.constScanLine(std::clamp(y, 0, source.height() - 1)),
-                             source.width(), whole - 1 + c0, c1 - c0 + 3, row.data());
-            int16_t* out = first.pixels.ptr<int16_t>(r) + 4 * c0;
-            shear_span(
-                row.data(), c1 - c0, weights_at(shift - whole),
-                [&](int n, const PixelPair& sums) { store16(sums, out + 4 * n); },
-                [&](int n, const PixelPair& sums) { store16_low(sums, out + 4 * n); });
-        }
-    });
-
-    // The vertical shear, only over the columns the last shear reads, and the last shear on
-    // each row as soon as it is made, from a row that stays in the cache.
-    std::vector<std::ptrdiff_t> column_start(static_cast<std::size_t>(middle_cols));
+    // Each thread turns its rows in bands: the first shear makes, for every column, the rows
+    // the band's vertical shear reads, stored one below the other (a column's rows from
+    // top[i] + first band row on), so the vertical shear reads whole rows in order and the
+    // band's pixels stay in the cache; only 3 rows a column are made twice, at band borders.
+    const int band_rows = std::min(BAND_ROWS, height);
+    const std::ptrdiff_t band_stride = 4 * std::ptrdiff_t(middle_cols);
+    std::vector<std::ptrdiff_t> band_column(static_cast<std::size_t>(middle_cols));
     for (int i = 0; i < middle_cols; ++i) {
-        column_start[std::size_t(i)] = top[std::size_t(i)] * first_stride + 4 * i;
+        band_column[std::size_t(i)] = 4 * std::ptrdiff_t(i) - top[std::size_t(i)] * band_stride;
     }
+    const int last_top = *std::max_element(top.begin(), top.end());  // the first is 0
+
     QImage result = allocate_working_image(width, height);
     uchar* const bits = result.bits();
     const qsizetype stride = result.bytesPerLine();
-    const int16_t* first_data = first.pixels.ptr<int16_t>(0);
     parallel_rows(height, [&](int begin, int end) {
+        const std::unique_ptr<int16_t[]> band(
+            new int16_t[std::size_t(band_rows + 3) * std::size_t(band_stride)]);
+        std::vector<int16_t> row;
         std::vector<int16_t> middle(std::size_t(width + 3) * 4);
-        for (int j = begin; j < end; ++j) {
-            const int c0 = first_column(j);  // within the middle image by its margin
-            vertical_shear_span(first_data + j * first_stride, first_stride,
-                                column_start.data() + c0, column_weights.data() + c0, width + 3,
-                                middle.data());
-            const double shift = a * (j - cv_) + margin;
-            uint8_t* out = bits + j * stride;
-            shear_span(
-                middle.data(), width, weights_at(shift - std::floor(shift)),
-                [&](int n, const PixelPair& sums) { store_straight(sums, out + 4 * n); },
-                [&](int n, const PixelPair& sums) { store_straight_low(sums, out + 4 * n); });
+        for (int j0 = begin; j0 < end; j0 += band_rows) {
+            const int j1 = std::min(j0 + band_rows, end);
+            // The first shear, each row of it from one source row premultiplied in a row that
+            // stays in the cache, and only for the columns whose band reads it.
+            for (int r = j0; r <= last_top + j1 + 2; ++r) {
+                const auto [c0, c1] = indices_within(top, r - j1 - 2, r - j0);
+                if (c0 >= c1) {
+                    continue;
+                }
+                const int y = first_row + r;
+                const double shift = a * (y - source_cy) + source_cx + column_x(0);
+                const int whole = int(std::floor(shift));
+                row.resize(std::size_t(c1 - c0 + 3) * 4);
+                premultiply_span(source.constScanLine(std::clamp(y, 0, source.height() - 1)),
+                                 source.width(), whole - 1 + c0, c1 - c0 + 3, row.data());
+                int16_t* const out = band.get() + (r - j0) * band_stride;
+                const std::ptrdiff_t* const column = band_column.data() + c0;
+                shear_span(
+                    row.data(), c1 - c0, weights_at(shift - whole),
+                    [&](int n, const PixelPair& sums) {
+                        const cv::v_int16x8 pixels =
+                            cv::v_rshr_pack<WEIGHT_BITS>(sums.low, sums.high);
+                        int16_t* const p = out + column[n];
+                        int16_t* const q = out + column[n + 1];
+                        if (q == p + 4) {
+                            cv::v_store(p, pixels);
+                        } else {  // the two columns' rows start apart
+                            cv::v_store_low(p, pixels);
+                            cv::v_store_high(q, pixels);
+                        }
+                    },
+                    [&](int n, const PixelPair& sums) { store16_low(sums, out + column[n]); });
+            }
+            // The vertical shear, only over the columns the last shear reads, and the last
+            // shear on each row as soon as it is made.
+            for (int j = j0; j < j1; ++j) {
+                const int c0 = first_column(j);  // within the middle image by its margin
+                vertical_shear_span(band.get() + (j - j0) * band_stride + 4 * c0, band_stride,
+                                    column_weights.data() + c0, width + 3, middle.data());
+                const double shift = a * (j - cv_) + margin;
+                uint8_t* out = bits + j * stride;
+                shear_span(
+                    middle.data(), width, weights_at(shift - std::floor(shift)),
+                    [&](int n, const PixelPair& sums) { store_straight(sums, out + 4 * n); },
+                    [&](int n, const PixelPair& sums) { store_straight_low(sums, out + 4 * n); });
+            }
         }
     });
     return result;
