@@ -27,16 +27,47 @@ constexpr double PI = 3.14159265358979323846;
 // which 8-bit premultiplied values would lose.
 constexpr int OFFSET = 32768;
 
+void premultiply_pixel(const uint8_t* p, int16_t* out) {
+    const int alpha = p[3];
+    out[0] = int16_t(p[0] * alpha - OFFSET);
+    out[1] = int16_t(p[1] * alpha - OFFSET);
+    out[2] = int16_t(p[2] * alpha - OFFSET);
+    out[3] = int16_t(alpha * 255 - OFFSET);
+}
+
+// Four pixels at once: each colour times its pixel's alpha, the alpha times 255.
+void premultiply_four(const uint8_t* in, int16_t* out) {
+    const cv::v_uint8x16 bytes = cv::v_load(in);
+    cv::v_uint16x8 first_two, last_two;
+    cv::v_expand(bytes, first_two, last_two);
+    const cv::v_uint32x4 alpha = cv::v_reinterpret_as_u32(bytes) >> 24;
+    const cv::v_uint32x4 alpha_twice = alpha | (alpha << 16);
+    cv::v_uint32x4 first_alpha, last_alpha;  // each pixel's alpha in its four lanes
+    cv::v_zip(alpha_twice, alpha_twice, first_alpha, last_alpha);
+    const cv::v_uint16x8 colour_lanes(0xFFFF, 0xFFFF, 0xFFFF, 0, 0xFFFF, 0xFFFF, 0xFFFF, 0);
+    const cv::v_uint16x8 alpha_factor(0, 0, 0, 255, 0, 0, 0, 255);
+    const cv::v_uint16x8 offset = cv::v_setall_u16(uint16_t(OFFSET));
+    const auto factor = [&](const cv::v_uint32x4& a) {
+        return (cv::v_reinterpret_as_u16(a) & colour_lanes) | alpha_factor;
+    };
+    cv::v_store(out,
+                cv::v_reinterpret_as_s16(cv::v_mul_wrap(first_two, factor(first_alpha)) ^ offset));
+    cv::v_store(out + 8,
+                cv::v_reinterpret_as_s16(cv::v_mul_wrap(last_two, factor(last_alpha)) ^ offset));
+}
+
 // Source pixels [first, first + count) of a row, premultiplied; columns beyond the picture
 // repeat its edge pixel.
 void premultiply_span(const uint8_t* in, int width, int first, int count, int16_t* out) {
-    for (int n = 0; n < count; ++n) {
-        const uint8_t* p = in + 4 * std::clamp(first + n, 0, width - 1);
-        const int alpha = p[3];
-        out[4 * n] = int16_t(p[0] * alpha - OFFSET);
-        out[4 * n + 1] = int16_t(p[1] * alpha - OFFSET);
-        out[4 * n + 2] = int16_t(p[2] * alpha - OFFSET);
-        out[4 * n + 3] = int16_t(alpha * 255 - OFFSET);
+    int n = 0;
+    for (; n < count && first + n < 0; ++n) {
+        premultiply_pixel(in, out + 4 * n);
+    }
+    for (; n + 4 <= count && first + n + 4 <= width; n += 4) {
+        premultiply_four(in + 4 * (first + n), out + 4 * n);
+    }
+    for (; n < count; ++n) {
+        premultiply_pixel(in + 4 * std::clamp(first + n, 0, width - 1), out + 4 * n);
     }
 }
 
