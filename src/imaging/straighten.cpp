@@ -251,9 +251,9 @@ QImage turned_by_shears(const QImage& source, QSize size, double degrees) {
     // The last shear: output row y weighs middle columns from first_column(y) on.
     const auto first_column = [&](int y) { return int(std::floor(a * (y - cv_) + margin)) - 1; };
 
-    // The vertical shear: middle column i, row j weighs the first image's rows top[i] + j ...
-    // top[i] + j + 3, counted from the first image's row first_row (a row of the picture, or
-    // beyond its edge, where the picture's edge row is repeated).
+    // The vertical shear: middle column i, row j weighs the first shear's rows top[i] + j ...
+    // top[i] + j + 3, counted from its row first_row (a row of the picture, or beyond its edge,
+    // where the picture's edge row is repeated).
     std::vector<int> top(static_cast<std::size_t>(middle_cols));
     std::vector<const CubicWeights*> column_weights(static_cast<std::size_t>(middle_cols));
     for (int i = 0; i < middle_cols; ++i) {
@@ -302,15 +302,17 @@ QImage turned_by_shears(const QImage& source, QSize size, double degrees) {
                 row.resize(std::size_t(c1 - c0 + 3) * 4);
                 premultiply_span(source.constScanLine(std::clamp(y, 0, source.height() - 1)),
                                  source.width(), whole - 1 + c0, c1 - c0 + 3, row.data());
-                int16_t* const out = band.get() + (r - j0) * band_stride;
+                // Column i of this row goes to the band's row r - j0 - top[i].
+                const std::ptrdiff_t row_start = (r - j0) * band_stride;
                 const std::ptrdiff_t* const column = band_column.data() + c0;
+                const auto at = [&](int n) { return band.get() + (row_start + column[n]); };
                 shear_span(
                     row.data(), c1 - c0, weights_at(shift - whole),
                     [&](int n, const PixelPair& sums) {
                         const cv::v_int16x8 pixels =
                             cv::v_rshr_pack<WEIGHT_BITS>(sums.low, sums.high);
-                        int16_t* const p = out + column[n];
-                        int16_t* const q = out + column[n + 1];
+                        int16_t* const p = at(n);
+                        int16_t* const q = at(n + 1);
                         if (q == p + 4) {
                             cv::v_store(p, pixels);
                         } else {  // the two columns' rows start apart
@@ -318,7 +320,7 @@ QImage turned_by_shears(const QImage& source, QSize size, double degrees) {
                             cv::v_store_high(q, pixels);
                         }
                     },
-                    [&](int n, const PixelPair& sums) { store16_low(sums, out + column[n]); });
+                    [&](int n, const PixelPair& sums) { store16_low(sums, at(n)); });
             }
             // The vertical shear, only over the columns the last shear reads, and the last
             // shear on each row as soon as it is made.
