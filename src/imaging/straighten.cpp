@@ -156,9 +156,13 @@ void store16_low(const PixelPair& sums, int16_t* out) {
 
 // A premultiplied sum as straight alpha in bytes (four floats); fully transparent where alpha
 // rounds to 0. A colour beyond its alpha (the cubic's overshoot) is clamped later to 255.
+cv::v_float32x4 premultiplied(const cv::v_int32x4& sum) {
+    return cv::v_fma(cv::v_cvt_f32(sum), cv::v_setall_f32(1.0f / WEIGHT_ONE),
+                     cv::v_setall_f32(float(OFFSET)));
+}
+
 cv::v_float32x4 straight(const cv::v_int32x4& sum) {
-    const cv::v_float32x4 value = cv::v_fma(cv::v_cvt_f32(sum), cv::v_setall_f32(1.0f / WEIGHT_ONE),
-                                            cv::v_setall_f32(float(OFFSET)));
+    const cv::v_float32x4 value = premultiplied(sum);
     const cv::v_float32x4 alpha = cv::v_broadcast_element<3>(value);
     const cv::v_float32x4 alpha_lane = cv::v_reinterpret_as_f32(cv::v_int32x4(0, 0, 0, -1));
     const cv::v_float32x4 scale =
@@ -166,9 +170,23 @@ cv::v_float32x4 straight(const cv::v_int32x4& sum) {
     return cv::v_select(alpha >= cv::v_setall_f32(127.5f), value * scale, cv::v_setzero_f32());
 }
 
+// The sum whose alpha is exactly opaque (all four samples opaque: the weights sum to 1).
+constexpr int OPAQUE_SUM = (255 * 255 - OFFSET) * WEIGHT_ONE;
+
 void store_straight(const PixelPair& sums, uint8_t* out) {
-    const cv::v_int16x8 words =
-        cv::v_pack(cv::v_round(straight(sums.low)), cv::v_round(straight(sums.high)));
+    cv::v_int32x4 unused, alphas;  // alphas: (-, -, the first pixel's, the second's)
+    cv::v_zip(sums.low, sums.high, unused, alphas);
+    cv::v_float32x4 low, high;
+    if ((cv::v_signmask(alphas == cv::v_setall_s32(OPAQUE_SUM)) & 0xC) == 0xC) {
+        // Opaque, the most common case: dividing by the alpha is dividing by 255.
+        const cv::v_float32x4 scale = cv::v_setall_f32(1.0f / 255.0f);
+        low = premultiplied(sums.low) * scale;
+        high = premultiplied(sums.high) * scale;
+    } else {
+        low = straight(sums.low);
+        high = straight(sums.high);
+    }
+    const cv::v_int16x8 words = cv::v_pack(cv::v_round(low), cv::v_round(high));
     cv::v_store_low(out, cv::v_pack_u(words, words));  // saturated to 0..255
 }
 
