@@ -21,6 +21,9 @@ namespace {
 
 constexpr double PI = 3.14159265358979323846;
 
+// Rows of the output a thread turns at a time (see turned_by_shears).
+constexpr int BAND_ROWS = 32;
+
 // Between two shears the picture is held premultiplied in 16 bits a channel, stored less 32768
 // so that the signed 16-bit multiply-adds of SIMD units take it: colours times alpha
 // (0..65025) and alpha times 255 on the same scale. 16 bits keep the colour of faint pixels,
@@ -98,9 +101,6 @@ struct CubicWeights {
 // exactly its colour (and the stored offset cancels out).
 constexpr int WEIGHT_STEPS = 256;
 
-// Rows of the output a thread turns at a time (see turned_by_shears).
-constexpr int BAND_ROWS = 32;
-
 struct CubicTable {
     CubicWeights weights[WEIGHT_STEPS + 1];
     CubicTable() {
@@ -113,8 +113,8 @@ struct CubicTable {
                 fixed[k] = int(std::lround(w[k] * WEIGHT_ONE));
                 sum += fixed[k];
             }
-            fixed[i * 2 < WEIGHT_STEPS ? 1 : 2] +=
-                WEIGHT_ONE - sum;  // the rounding, on the largest
+            // The rounding's remainder goes to the largest weight.
+            fixed[i * 2 < WEIGHT_STEPS ? 1 : 2] += WEIGHT_ONE - sum;
             const auto pair = [](int u, int v) {
                 return cv::v_int16x8(int16_t(u), int16_t(v), int16_t(u), int16_t(v), int16_t(u),
                                      int16_t(v), int16_t(u), int16_t(v));
@@ -154,13 +154,14 @@ void store16_low(const PixelPair& sums, int16_t* out) {
     cv::v_store_low(out, cv::v_rshr_pack<WEIGHT_BITS>(sums.low, sums.low));
 }
 
-// A premultiplied sum as straight alpha in bytes (four floats); fully transparent where alpha
-// rounds to 0. A colour beyond its alpha (the cubic's overshoot) is clamped later to 255.
+// A sum as the premultiplied value it stands for (0..65025 in range).
 cv::v_float32x4 premultiplied(const cv::v_int32x4& sum) {
     return cv::v_fma(cv::v_cvt_f32(sum), cv::v_setall_f32(1.0f / WEIGHT_ONE),
                      cv::v_setall_f32(float(OFFSET)));
 }
 
+// A sum as straight alpha on the bytes' scale (four floats); fully transparent where alpha
+// rounds to 0. A colour beyond its alpha (the cubic's overshoot) is clamped later to 255.
 cv::v_float32x4 straight(const cv::v_int32x4& sum) {
     const cv::v_float32x4 value = premultiplied(sum);
     const cv::v_float32x4 alpha = cv::v_broadcast_element<3>(value);
