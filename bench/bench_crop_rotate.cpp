@@ -91,17 +91,19 @@ void crop_4_5(benchmark::State& state) {
 BENCHMARK(crop_4_5)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void straighten_5_degrees(benchmark::State& state) {
+    const QImage& source = picture();  // made before the clock starts, whichever row runs first
     for (auto _ : state) {
-        benchmark::DoNotOptimize(straighten(picture(), STRAIGHTEN_DEGREES));
+        benchmark::DoNotOptimize(straighten(source, STRAIGHTEN_DEGREES));
     }
 }
 BENCHMARK(straighten_5_degrees)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Straighten's yardstick: the same picture resized to straighten's output size.
 void lanczos_to_straightened_size(benchmark::State& state) {
-    const QSize size = straightened_size(picture().size(), STRAIGHTEN_DEGREES);
+    const QImage& source = picture();
+    const QSize size = straightened_size(source.size(), STRAIGHTEN_DEGREES);
     for (auto _ : state) {
-        benchmark::DoNotOptimize(resize_lanczos(picture(), size.width(), size.height()));
+        benchmark::DoNotOptimize(resize_lanczos(source, size.width(), size.height()));
     }
 }
 BENCHMARK(lanczos_to_straightened_size)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QPainter>
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <vector>
@@ -87,6 +88,46 @@ TEST(Straighten, ATiltedLineComesOutLevelWithNoEmptyCorner) {
         // Nothing darker than the line or lighter than white came in from outside.
         EXPECT_EQ(test::pixel(result, 0, 0), QColor(Qt::white));
         EXPECT_EQ(test::pixel(result, result.width() - 1, result.height() - 1), QColor(Qt::white));
+    }
+}
+
+// The cubic reproduces a linear ramp, so every pixel of the result is known: the source's ramp
+// at the point the turn brings there. Odd sides and rows across many of the threads' bands
+// (seams, a last odd pixel, a shift by one would all show).
+TEST(Straighten, EveryPixelOfATurnedRampIsWhereTheTurnPutsIt) {
+    constexpr int WIDTH = 401;
+    constexpr int HEIGHT = 301;
+    const auto red = [](double x) { return 20 + 0.5 * x; };
+    const auto green = [](double y) { return 20 + 0.6 * y; };
+    const QImage ramp = test::generated(WIDTH, HEIGHT, [&](int x, int y) {
+        return QColor(int(std::lround(red(x))), int(std::lround(green(y))), 128);
+    });
+    for (const double degrees : {4.0, -11.5, 33.0}) {
+        SCOPED_TRACE(degrees);
+        const QImage result = straighten(ramp, degrees);
+        const double c = std::cos(degrees * PI / 180);
+        const double s = std::sin(degrees * PI / 180);
+        const double cx = (result.width() - 1) / 2.0;
+        const double cy = (result.height() - 1) / 2.0;
+        double worst = 0;
+        double total = 0;
+        for (int y = 0; y < result.height(); ++y) {
+            for (int x = 0; x < result.width(); ++x) {
+                // Turned clockwise: the source point lies turned back anticlockwise.
+                const double sx = (WIDTH - 1) / 2.0 + c * (x - cx) + s * (y - cy);
+                const double sy = (HEIGHT - 1) / 2.0 - s * (x - cx) + c * (y - cy);
+                const double errors[] = {test::channel(result, x, y, 0) - red(sx),
+                                         test::channel(result, x, y, 1) - green(sy),
+                                         test::channel(result, x, y, 2) - 128.0,
+                                         test::channel(result, x, y, 3) - 255.0};
+                for (const double e : errors) {
+                    worst = std::max(worst, std::abs(e));
+                    total += std::abs(e);
+                }
+            }
+        }
+        EXPECT_LE(worst, 1.0);  // the source's own rounding, carried through
+        EXPECT_LT(total / (4.0 * result.width() * result.height()), 0.2);
     }
 }
 
