@@ -6,7 +6,7 @@
 #include "batch/command_line.h"
 #include "batch/native_names.h"
 #include "batch/runs.h"
-#include "core/huge_page_malloc.h"
+#include "core/malloc_arenas.h"
 
 namespace vexlora::batch {
 namespace {
@@ -44,7 +44,7 @@ int run(const QStringList& arguments, const QString& argument_not_utf8) {
 }  // namespace vexlora::batch
 
 int main(int argc, char* argv[]) {
-    vexlora::restart_with_huge_page_malloc(argv, vexlora::MallocArenas::ONE);
+    vexlora::use_one_malloc_arena();
     QCoreApplication app(argc, argv);
     return vexlora::batch::run(QCoreApplication::arguments(),
                                vexlora::batch::argument_not_utf8(argc, argv));

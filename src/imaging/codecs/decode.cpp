@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "core/huge_pages.h"
 #include "imaging/codecs/decoded_size.h"
 #include "imaging/codecs/heif.h"
 #include "imaging/codecs/icon_entries.h"
@@ -75,9 +76,27 @@ void check_gif_screen(const QByteArray& data) {
     }
 }
 
-QImage read_decoded(QImageReader& reader, const QSize& size) {
+// Qt's JPEG and PNG readers decode into the image they are given when it has the size and
+// format they make, so a large picture's pixels can be on huge pages from the first write.
+// Other readers may take a given image for an earlier frame to draw over: they get none.
+QImage decode_target(const QByteArray& format, const QSize& size, QImage::Format announced) {
+    if ((format != "jpeg" && format != "png") || !size.isValid() ||
+        announced == QImage::Format_Invalid) {
+        return {};
+    }
+    QImage target(size, announced);
+    advise_huge_pages(target.bits(), target.sizeInBytes());
+    return target;
+}
+
+QImage read_decoded(QImageReader& reader, const QByteArray& format, const QSize& size,
+                    QImage::Format announced) {
     try {
-        return reader.read();
+        QImage image = decode_target(format, size, announced);
+        if (!reader.read(&image)) {
+            return {};
+        }
+        return image;
     } catch (const std::bad_alloc&) {
         throw PictureMemoryError(size.width(), size.height());
     }
@@ -185,7 +204,7 @@ QImage read_first_frame(QImageReader& reader, const QByteArray& data) {
                                      .arg(format_name(format))
                                      .toStdString());
     }
-    QImage image = read_decoded(reader, size);
+    QImage image = read_decoded(reader, format, size, announced);
     if (image.isNull()) {
         throw_read_failure(reader, quiet, size, format,
                            unsupported_samples(data, format, announced));
