@@ -232,6 +232,20 @@ TEST_F(SingleFileForm, AnOutputFolderThatCannotBeWrittenIsRefusedBeforeAnyWork) 
     EXPECT_FALSE(many.errors.contains("succeeded")) << many.errors.toStdString();
 }
 
+// The libraries for those photos (and the codecs behind them) are not loaded at start: the
+// loader lists what the program needs before main.
+TEST_F(SingleFileForm, StartsWithoutTheHeifAndJpegXlLibraries) {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("LD_TRACE_LOADED_OBJECTS"), QStringLiteral("1"));
+    const BatchRun listing = run_batch({QStringLiteral("--help")}, environment);
+    const QString loaded = QString::fromUtf8(listing.output);
+    ASSERT_TRUE(loaded.contains(QStringLiteral("libc.so"))) << loaded.toStdString();
+    for (const char* library :
+         {"libheif", "libjxl", "libde265", "libx265", "libaom", "libdav1d", "libhwy"}) {
+        EXPECT_FALSE(loaded.contains(QLatin1String(library))) << library;
+    }
+}
+
 // The message names the input, which could otherwise be taken for OUTPUT.
 // Photos read through their own libraries come out with their colours and alpha; a truncated
 // one is refused in the tool's words alone.
