@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "core/huge_pages.h"
+#include "imaging/codecs/content_format.h"
 #include "imaging/codecs/decoded_size.h"
 #include "imaging/codecs/heif.h"
 #include "imaging/codecs/icon_entries.h"
@@ -162,7 +163,7 @@ QByteArray detect_format(QImageReader& reader, const QByteArray& head) {
     if (const auto refusal = refusal_by_content(head)) {
         throw std::runtime_error(*refusal);
     }
-    reader.setDecideFormatFromContent(true);
+    decide_format_from_content(reader, head);
     if (!reader.canRead()) {
         throw std::runtime_error(NOT_A_PICTURE);
     }
