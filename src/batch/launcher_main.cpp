@@ -10,7 +10,6 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
-#include <string>
 
 #include "batch/exit_statuses.h"
 #include "batch/fixed_texts.h"
@@ -22,26 +21,30 @@ constexpr const char* ENGINE = "libvexlora-batch-engine.so";
 using EngineMain = int (*)(int, char**);
 
 // Beside the program by its full path: what the run path ($ORIGIN) names, but also when a
-// sanitizer's dlopen wrapper hides the program's run path from the loader.
-std::string engine_path() {
-    char program[PATH_MAX];
-    const ssize_t length = readlink("/proc/self/exe", program, sizeof program - 1);
-    if (length <= 0) {
-        return ENGINE;
+// sanitizer's dlopen wrapper hides the program's run path from the loader. Plain C strings:
+// the C++ library would be one more library to map for a --help.
+void engine_path(char (&path)[PATH_MAX]) {
+    const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
+    const char* slash =
+        length > 0 ? static_cast<const char*>(memrchr(path, '/', size_t(length))) : nullptr;
+    const size_t folder = slash ? size_t(slash - path) + 1 : 0;
+    if (folder + std::strlen(ENGINE) + 1 > sizeof path) {
+        std::strcpy(path, ENGINE);
+        return;
     }
-    const std::string path(program, size_t(length));
-    return path.substr(0, path.rfind('/') + 1) + ENGINE;
+    std::strcpy(path + folder, ENGINE);
 }
 
 int run_engine(int argc, char* argv[]) {
-    const std::string path = engine_path();
-    void* engine = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    char path[PATH_MAX];
+    engine_path(path);
+    void* engine = dlopen(path, RTLD_NOW | RTLD_LOCAL);
     const char* why = engine ? nullptr : dlerror();
     const auto entry =
         engine ? reinterpret_cast<EngineMain>(dlsym(engine, "vexlora_batch_main")) : nullptr;
     if (!entry) {
         std::fprintf(stderr, "vexlora-batch: its engine %s cannot be loaded (%s); reinstall it\n",
-                     path.c_str(), why ? why : "it has no vexlora_batch_main");
+                     path, why ? why : "it has no vexlora_batch_main");
         return vexlora::batch::EXIT_SOME_FAILED;
     }
     return entry(argc, argv);
