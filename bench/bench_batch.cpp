@@ -9,6 +9,12 @@
 //   each process, and the load average before and after.
 // - 3000 small pictures: the checks before the first picture of a run over existing outputs
 //   (--overwrite) against those of a first run, which must stay of the same order.
+// - Single-picture jobs, each a whole process against the same job of another tool, the two
+//   alternating in one run: `--help` against ImageMagick's `convert -version`, a 64 x 64 JPEG to
+//   PNG against `convert`, one 12-megapixel JPEG through brightness=1.1 to JPEG against
+//   `vips linear`. The other tools come from Debian's imagemagick and libvips-tools packages,
+//   installed for benchmarking only (never by the build or the tests); a pair whose tool is
+//   missing is skipped.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -239,6 +245,7 @@ pid_t spawn(const std::vector<std::string>& arguments, const std::vector<std::st
     argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     pid_t pid = -1;
     if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), env.data()) != 0) {
@@ -356,10 +363,99 @@ void BM_FolderToneAgainstSideBySide(benchmark::State& state) {
     }
 }
 
+// Debian's ImageMagick; the one PATH finds first where that is missing.
+std::string convert_program() {
+    return QFile::exists("/usr/bin/convert") ? "/usr/bin/convert" : "convert";
+}
+
+bool tool_runs(const std::vector<std::string>& command) {
+    return run_commands({command}, 1).all_succeeded;
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const size_t middle = values.size() / 2;
+    return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+// `ours` and `theirs`, one process at a time, alternating (and swapping which goes first each
+// round, so a drift of the machine's load falls on both); the ratio of the medians.
+void run_pair(benchmark::State& state, const std::vector<std::string>& ours,
+              const std::vector<std::string>& theirs, int rounds) {
+    state.counters["load_at_start"] = load_average();
+    std::vector<double> our_seconds;
+    std::vector<double> their_seconds;
+    bool succeeded = true;
+    for (auto _ : state) {
+        for (int round = 0; round < rounds; ++round) {
+            for (int turn = 0; turn < 2; ++turn) {
+                const bool our_turn = (turn == 0) == (round % 2 == 0);
+                const Spawned run = run_commands({our_turn ? ours : theirs}, 1);
+                succeeded = succeeded && run.all_succeeded;
+                (our_turn ? our_seconds : their_seconds).push_back(run.seconds);
+            }
+        }
+    }
+    state.counters["load_at_end"] = load_average();
+    if (!succeeded) {
+        state.SkipWithError("a run failed");
+        return;
+    }
+    state.counters["ours_ms"] = median(our_seconds) * 1e3;
+    state.counters["theirs_ms"] = median(their_seconds) * 1e3;
+    state.counters["ratio"] = median(our_seconds) / median(their_seconds);
+}
+
+std::string batch_program() {
+    return (QCoreApplication::applicationDirPath() + "/vexlora-batch").toStdString();
+}
+
+void BM_HelpAgainstConvertVersion(benchmark::State& state) {
+    const std::vector<std::string> convert = {convert_program(), "-version"};
+    if (!tool_runs(convert)) {
+        state.SkipWithError("ImageMagick's convert is not installed (Debian: imagemagick)");
+        return;
+    }
+    run_pair(state, {batch_program(), "--help"}, convert, 21);
+}
+
+void BM_SmallJpegToPngAgainstConvert(benchmark::State& state) {
+    const std::vector<std::string> version = {convert_program(), "-version"};
+    if (!tool_runs(version)) {
+        state.SkipWithError("ImageMagick's convert is not installed (Debian: imagemagick)");
+        return;
+    }
+    const QString input = jpeg_folder().filePath("small.jpg");
+    write_file_atomically(input, export_bytes(resize_to(bench::bench_photo(), Dimensions{64, 64}),
+                                              ExportFormat::Jpeg));
+    const std::string in = input.toStdString();
+    run_pair(state, {batch_program(), in, jpeg_folder().filePath("small_ours.png").toStdString()},
+             {convert_program(), in, jpeg_folder().filePath("small_theirs.png").toStdString()}, 21);
+}
+
+void BM_TwelveMegapixelBrightnessAgainstVips(benchmark::State& state) {
+    if (!tool_runs({"vips", "--version"})) {
+        state.SkipWithError("vips is not installed (Debian: libvips-tools)");
+        return;
+    }
+    const QString photos = jpeg_folder().filePath("photos");
+    const std::string in =
+        (photos + "/" + QDir(photos).entryList(QDir::Files, QDir::Name).front()).toStdString();
+    run_pair(state,
+             {batch_program(), in, jpeg_folder().filePath("bright_ours.jpg").toStdString(),
+              "brightness=1.1"},
+             {"vips", "linear", in, jpeg_folder().filePath("bright_theirs.jpg").toStdString(),
+              "1.1", "0", "--uchar"},
+             9);
+}
+
 BENCHMARK(BM_FolderResizeAgainstItsParts)->Unit(benchmark::kSecond)->Iterations(1);
 BENCHMARK(BM_CutOutsAfterTheFirst)->Unit(benchmark::kSecond)->Iterations(1);
 BENCHMARK(BM_RerunOverExistingOutputsToTheFirstPicture)->Unit(benchmark::kSecond)->Iterations(1);
 BENCHMARK(BM_FolderToneAgainstSideBySide)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_HelpAgainstConvertVersion)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_SmallJpegToPngAgainstConvert)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_TwelveMegapixelBrightnessAgainstVips)->Unit(benchmark::kSecond)->Iterations(1);
 
 }  // namespace
 }  // namespace vexlora

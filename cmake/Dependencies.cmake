@@ -13,6 +13,9 @@ pkg_check_modules(EXIV2 REQUIRED IMPORTED_TARGET exiv2)
 # HEIC/HEIF and AVIF pictures (with libde265, dav1d and aom behind it), and JPEG XL ones.
 pkg_check_modules(HEIF REQUIRED IMPORTED_TARGET libheif)
 pkg_check_modules(JXL REQUIRED IMPORTED_TARGET libjxl libjxl_threads)
+# TurboJPEG decodes JPEG straight into the working image and encodes from it
+# (imaging/codecs/jpeg_turbo.cpp).
+pkg_check_modules(TURBOJPEG REQUIRED IMPORTED_TARGET libturbojpeg)
 
 # Debian ships OpenCV's modules without its CMake package unless the full
 # libopencv-dev is installed, so the three modules we use are found by hand.

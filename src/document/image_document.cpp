@@ -55,7 +55,7 @@ bool ImageDocument::push_undo() {
     if (edited_image_.isNull()) {
         return false;
     }
-    history_.push(edited_image_);
+    history_.push(edited_image_, picture_state());
     fit_budget();
     return true;
 }
@@ -72,7 +72,7 @@ bool ImageDocument::undo_last_change() {
     if (history_.empty()) {
         return false;
     }
-    edited_image_ = history_.step_back(edited_image_);
+    restore(history_.step_back(HistoryEntry{edited_image_, picture_state()}));
     // At the bottom of the history the picture is unedited only if no snapshot was dropped.
     dirty_ = !history_.empty() || history_.dropped_any();
     return true;
@@ -83,7 +83,7 @@ bool ImageDocument::redo_last_change() {
         return false;
     }
     end_slider_run();
-    edited_image_ = history_.step_forward(edited_image_);
+    restore(history_.step_forward(HistoryEntry{edited_image_, picture_state()}));
     dirty_ = true;
     return true;
 }
@@ -101,6 +101,12 @@ bool ImageDocument::push_undo_for_slider_change() {
     const bool pushed = push_undo();
     slider_run_active_ = pushed;
     return pushed;
+}
+
+void ImageDocument::restore(const HistoryEntry& snapshot) {
+    edited_image_ = snapshot.image;
+    turned_ = snapshot.state.turned;
+    reshaped_ = snapshot.state.reshaped;
 }
 
 bool ImageDocument::can_apply_stored_orientation() const {

@@ -103,6 +103,9 @@ class ImageDocument {
     ButtonStates button_states() const;
 
   private:
+    PictureState picture_state() const { return PictureState{turned_, reshaped_}; }
+    void restore(const HistoryEntry& snapshot);
+
     QString current_image_path_;
     QImage original_image_;
     QImage edited_image_;

@@ -19,10 +19,14 @@ class DistinctBytes {
             total_ += image_bytes(image);
         }
     }
-    template <typename Images>
-    void add_all(const Images& images) {
+    void add_all(const std::vector<QImage>& images) {
         for (const QImage& image : images) {
             add(image);
+        }
+    }
+    void add_all(const std::deque<HistoryEntry>& snapshots) {
+        for (const HistoryEntry& snapshot : snapshots) {
+            add(snapshot.image);
         }
     }
     std::size_t total() const { return total_; }
@@ -43,9 +47,9 @@ std::size_t UndoHistory::default_budget_bytes() {
     return static_cast<std::size_t>(chosen) * 1024 * 1024;
 }
 
-void UndoHistory::push(const QImage& snapshot) {
+void UndoHistory::push(const QImage& snapshot, PictureState state) {
     clear_redo();
-    snapshots_.push_back(snapshot);
+    snapshots_.push_back(HistoryEntry{snapshot, state});
     bytes_ += image_bytes(snapshot);
     kept_ = Kept::Undo;
     trim({}, 0);
@@ -55,10 +59,10 @@ bool UndoHistory::fit(const std::vector<QImage>& also_held, std::size_t also_byt
     return trim(also_held, also_bytes);
 }
 
-QImage UndoHistory::pop() {
-    QImage last = snapshots_.back();
+HistoryEntry UndoHistory::pop() {
+    HistoryEntry last = snapshots_.back();
     snapshots_.pop_back();
-    bytes_ -= image_bytes(last);
+    bytes_ -= image_bytes(last.image);
     return last;
 }
 
@@ -69,29 +73,29 @@ void UndoHistory::clear() {
     dropped_any_ = false;
 }
 
-QImage UndoHistory::step_back(const QImage& current) {
-    QImage previous = pop();
+HistoryEntry UndoHistory::step_back(const HistoryEntry& current) {
+    HistoryEntry previous = pop();
     redo_.push_back(current);
-    bytes_ += image_bytes(current);
+    bytes_ += image_bytes(current.image);
     kept_ = Kept::Redo;
     trim({}, 0);
     return previous;
 }
 
-QImage UndoHistory::step_forward(const QImage& current) {
-    QImage next = redo_.back();
+HistoryEntry UndoHistory::step_forward(const HistoryEntry& current) {
+    HistoryEntry next = redo_.back();
     redo_.pop_back();
-    bytes_ -= image_bytes(next);
+    bytes_ -= image_bytes(next.image);
     snapshots_.push_back(current);
-    bytes_ += image_bytes(current);
+    bytes_ += image_bytes(current.image);
     kept_ = Kept::Undo;
     trim({}, 0);
     return next;
 }
 
 void UndoHistory::clear_redo() {
-    for (const QImage& snapshot : redo_) {
-        bytes_ -= image_bytes(snapshot);
+    for (const HistoryEntry& snapshot : redo_) {
+        bytes_ -= image_bytes(snapshot.image);
     }
     redo_.clear();
 }
@@ -112,11 +116,11 @@ bool UndoHistory::trim(const std::vector<QImage>& also_held, std::size_t also_by
     const std::size_t redo_floor = kept_ == Kept::Redo ? 1 : 0;
     while (held_bytes(also_held) + also_bytes > budget_bytes_) {
         if (snapshots_.size() > undo_floor) {
-            bytes_ -= image_bytes(snapshots_.front());
+            bytes_ -= image_bytes(snapshots_.front().image);
             snapshots_.pop_front();
             dropped_any_ = true;
         } else if (redo_.size() > redo_floor) {
-            bytes_ -= image_bytes(redo_.front());
+            bytes_ -= image_bytes(redo_.front().image);
             redo_.pop_front();
         } else {
             return false;

@@ -10,6 +10,18 @@
 
 namespace vexlora {
 
+// What the document knows of a picture besides its pixels (whether it was turned or reshaped),
+// restored with it by undo and redo so a written file's orientation tag matches its pixels.
+struct PictureState {
+    bool turned = false;
+    bool reshaped = false;
+};
+
+struct HistoryEntry {
+    QImage image;
+    PictureState state;
+};
+
 class UndoHistory {
   public:
     // The budget in bytes; the newest snapshot is always kept, even above it.
@@ -20,20 +32,20 @@ class UndoHistory {
 
     // A new change: what could be redone belongs to another branch and is gone. Then fits the
     // budget counting the snapshots alone.
-    void push(const QImage& snapshot);
+    void push(const QImage& snapshot, PictureState state = {});
     // Drops the snapshots farthest from the current picture (the one the last step recorded
     // stays) while the pixels held exceed the budget: the undo and redo snapshots and
     // `also_held`, each buffer once however many images share it, plus `also_bytes`. Returns
     // whether they now fit.
     bool fit(const std::vector<QImage>& also_held, std::size_t also_bytes = 0);
-    QImage pop();  // precondition: !empty()
+    HistoryEntry pop();  // precondition: !empty()
     void clear();
 
     // Undo: `current` is kept for redo and the newest snapshot comes back. Precondition: !empty().
-    QImage step_back(const QImage& current);
+    HistoryEntry step_back(const HistoryEntry& current);
     // Redo: `current` becomes the newest snapshot again and the picture undone last comes back.
     // Precondition: can_redo().
-    QImage step_forward(const QImage& current);
+    HistoryEntry step_forward(const HistoryEntry& current);
     void clear_redo();
     bool can_redo() const { return !redo_.empty(); }
     std::size_t redo_size() const { return redo_.size(); }
@@ -46,15 +58,15 @@ class UndoHistory {
     // Undo and redo snapshots together.
     std::size_t bytes() const { return bytes_; }
     std::size_t budget_bytes() const { return budget_bytes_; }
-    const QImage& at(std::size_t index) const { return snapshots_.at(index); }
+    const QImage& at(std::size_t index) const { return snapshots_.at(index).image; }
 
   private:
     enum class Kept { Undo, Redo };  // the side whose newest snapshot survives any trim
     std::size_t held_bytes(const std::vector<QImage>& also_held) const;
     bool trim(const std::vector<QImage>& also_held, std::size_t also_bytes);
 
-    std::deque<QImage> snapshots_;
-    std::deque<QImage> redo_;  // back: the next to redo
+    std::deque<HistoryEntry> snapshots_;
+    std::deque<HistoryEntry> redo_;  // back: the next to redo
     std::size_t bytes_ = 0;
     std::size_t budget_bytes_;
     bool dropped_any_ = false;

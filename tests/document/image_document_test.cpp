@@ -219,6 +219,31 @@ TEST(ImageDocument, StoredOrientationCanBeAppliedUntilThePictureIsTurned) {
     EXPECT_FALSE(document.button_states().upright);
 }
 
+// Undo and redo carry whether the picture was turned or reshaped: after undoing a turn or a crop
+// the pixels are as stored again, so Upright comes back and a written file keeps the stored tag.
+TEST(ImageDocument, UndoAndRedoBringBackWhetherThePictureWasTurned) {
+    for (const bool turn : {true, false}) {
+        SCOPED_TRACE(turn ? "turn" : "crop");
+        ImageDocument document;
+        document.load("/photos/phone.jpg", colour(10), 6);
+        ASSERT_TRUE(document.push_undo());
+        document.replace_edited(colour(20));
+        turn ? document.mark_turned() : document.mark_reshaped();
+        EXPECT_EQ(document.written_orientation(), 1);
+        EXPECT_EQ(document.button_states().upright, !turn);
+
+        ASSERT_TRUE(document.undo_last_change());
+        EXPECT_EQ(document.edited_image(), colour(10));
+        EXPECT_EQ(document.written_orientation(), 6);
+        EXPECT_TRUE(document.button_states().upright);
+
+        ASSERT_TRUE(document.redo_last_change());
+        EXPECT_EQ(document.edited_image(), colour(20));
+        EXPECT_EQ(document.written_orientation(), 1);
+        EXPECT_EQ(document.button_states().upright, !turn);
+    }
+}
+
 TEST(UndoHistory, DropsOldestSnapshotsBeyondTheBudgetButKeepsTheNewest) {
     const QImage snapshot = colour(1);
     const auto size = static_cast<std::size_t>(snapshot.sizeInBytes());
@@ -245,19 +270,20 @@ TEST(UndoHistory, RedoSnapshotsShareTheBudgetAndTheFarthestGoFirst) {
     UndoHistory history(unit * 5);
     history.push(small);
     history.push(big);
-    QImage current = history.step_back(test::solid(8, 8, QColor(7, 7, 7)));  // 1 + 4 units
+    QImage current =
+        history.step_back({test::solid(8, 8, QColor(7, 7, 7)), {}}).image;  // 1 + 4 units
     EXPECT_EQ(history.size(), 1u);
     EXPECT_EQ(history.redo_size(), 1u);
-    current = history.step_back(current);  // 0 + 8 units: the last of the redo run goes
+    current = history.step_back({current, {}}).image;  // 0 + 8 units: the last of the redo run goes
     EXPECT_EQ(current, small);
     EXPECT_TRUE(history.empty());
     ASSERT_EQ(history.redo_size(), 1u);
     EXPECT_EQ(history.bytes(), unit * 4);
-    EXPECT_EQ(history.step_forward(current), big);
+    EXPECT_EQ(history.step_forward({current, {}}).image, big);
     EXPECT_EQ(history.size(), 1u);
     EXPECT_FALSE(history.can_redo());
 
-    history.step_back(big);
+    history.step_back({big, {}});
     history.push(small);  // a new change: the redo run is gone from the count too
     EXPECT_FALSE(history.can_redo());
     EXPECT_EQ(history.bytes(), unit);

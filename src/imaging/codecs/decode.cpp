@@ -15,6 +15,7 @@
 #include "imaging/codecs/decoded_size.h"
 #include "imaging/codecs/heif.h"
 #include "imaging/codecs/icon_entries.h"
+#include "imaging/codecs/jpeg_turbo.h"
 #include "imaging/codecs/jxl.h"
 #include "imaging/codecs/orientation_tag.h"
 #include "imaging/codecs/quiet_decoding.h"
@@ -205,7 +206,8 @@ QImage read_first_frame(QImageReader& reader, const QByteArray& data) {
                                      .arg(format_name(format))
                                      .toStdString());
     }
-    QImage image = read_decoded(reader, format, size, announced);
+    std::optional<QImage> direct = format == "jpeg" ? decode_jpeg_directly(data) : std::nullopt;
+    QImage image = direct ? std::move(*direct) : read_decoded(reader, format, size, announced);
     if (image.isNull()) {
         throw_read_failure(reader, quiet, size, format,
                            unsupported_samples(data, format, announced));

@@ -3,8 +3,11 @@
 #include <QBuffer>
 #include <QImageWriter>
 #include <QString>
+#include <optional>
 #include <stdexcept>
+#include <utility>
 
+#include "imaging/codecs/jpeg_turbo.h"
 #include "imaging/working_image.h"
 
 namespace vexlora {
@@ -32,8 +35,12 @@ QByteArray encode_jpeg(const QImage& image) {
 
 QByteArray encode_jpeg_at_quality(const QImage& image, int quality) {
     check_jpeg_can_hold(image);
+    const QImage working = to_working_image(image);
+    if (std::optional<QByteArray> direct = encode_jpeg_directly(working, quality)) {
+        return std::move(*direct);
+    }
     // From straight RGBA, Qt's conversion to RGB888 keeps the stored colours: no compositing.
-    QImage rgb = to_working_image(image).convertToFormat(QImage::Format_RGB888);
+    QImage rgb = working.convertToFormat(QImage::Format_RGB888);
     if (rgb.isNull()) {
         throw PictureMemoryError(image.width(), image.height());
     }
