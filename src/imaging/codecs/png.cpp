@@ -121,7 +121,7 @@ void deflate_stripe(const QImage& rgba, Stripe& stripe, bool last) {
     const size_t bound = raw_bytes + raw_bytes / 65535 * 5 + ISAL_DEF_MAX_HDR_SIZE + 64;
     stripe.deflated = allocate_large_buffer(bound);
     const Bytes level_buffer(new uint8_t[ISAL_DEF_LVL1_DEFAULT]);
-    isal_zstream stream;
+    isal_zstream stream{};  // the init sets only some fields; the rest changed the bytes
     isal_deflate_stateless_init(&stream);
     stream.level = IGZIP_LEVEL;
     stream.level_buf = level_buffer.get();
