@@ -14,7 +14,8 @@ namespace {
 QByteArray array_definition(const char* name, const QByteArray& bytes) {
     QByteArray source = "extern const char " + QByteArray(name) + "[] = {";
     for (qsizetype i = 0; i < bytes.size(); ++i) {
-        source += (i % 16 == 0 ? "\n    " : " ") + QByteArray::number(int(uchar(bytes[i]))) + ',';
+        source += (i % 12 == 0 ? "\n    " : " ") + QByteArray("'\\x") +
+                  QByteArray::number(int(uchar(bytes[i])), 16).rightJustified(2, '0') + "',";
     }
     return source + "\n    0};\n";
 }
