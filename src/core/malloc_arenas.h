@@ -7,7 +7,7 @@
 
 namespace vexlora {
 
-// Called first thing in main, before a second thread exists. A user's own
+// Called first thing in the batch engine, before a second thread exists. A user's own
 // glibc.malloc.arena_max in GLIBC_TUNABLES stands.
 void use_one_malloc_arena();
 
