@@ -42,7 +42,7 @@ QStringList arguments_of(int argc, char* argv[]) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
-    vexlora::restart_with_huge_page_malloc(argv, vexlora::MallocArenas::PER_THREAD);
+    vexlora::restart_with_huge_page_malloc(argv);
     // The start-up order sets this first, before any library loads or initialises. Nothing in
     // this program reads it (the network always runs through ONNX Runtime); it is kept for a
     // segmentation component that does.

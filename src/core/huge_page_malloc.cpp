@@ -11,7 +11,6 @@ namespace vexlora {
 namespace {
 
 constexpr const char* HUGE_PAGE_TUNABLE = "glibc.malloc.hugetlb";
-constexpr const char* ARENA_TUNABLE = "glibc.malloc.arena_max";
 
 bool has_setting(const std::string& tunables, const char* name) {
     return tunables.find(std::string(name) + '=') != std::string::npos;
@@ -29,22 +28,19 @@ bool huge_pages_on_request() {
 
 }  // namespace
 
-std::optional<std::string> tunables_with_huge_pages(const char* current, MallocArenas arenas) {
+std::optional<std::string> tunables_with_huge_pages(const char* current) {
     std::string tunables = current ? current : "";
     if (has_setting(tunables, HUGE_PAGE_TUNABLE)) {
         return std::nullopt;
     }
     tunables += (tunables.empty() ? "" : ":") + std::string(HUGE_PAGE_TUNABLE) + "=1";
-    if (arenas == MallocArenas::ONE && !has_setting(tunables, ARENA_TUNABLE)) {
-        tunables += ':' + std::string(ARENA_TUNABLE) + "=1";
-    }
     return tunables;
 }
 
-void restart_with_huge_page_malloc(char** argv, MallocArenas arenas) {
+void restart_with_huge_page_malloc(char** argv) {
 #if defined(__linux__) && defined(__GLIBC__)
     const std::optional<std::string> tunables =
-        tunables_with_huge_pages(std::getenv("GLIBC_TUNABLES"), arenas);
+        tunables_with_huge_pages(std::getenv("GLIBC_TUNABLES"));
     if (!tunables || !huge_pages_on_request()) {
         return;
     }
@@ -55,7 +51,6 @@ void restart_with_huge_page_malloc(char** argv, MallocArenas arenas) {
     // Still here (no /proc): this process goes on as it is; its children get the setting.
 #else
     (void)argv;
-    (void)arenas;
 #endif
 }
 

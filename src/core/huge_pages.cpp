@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <new>
 
 #ifdef __linux__
 #include <sys/mman.h>
@@ -38,6 +39,17 @@ void* allocate_on_huge_pages(std::size_t bytes) {
     (void)bytes;
     return nullptr;
 #endif
+}
+
+LargeBuffer allocate_large_buffer(std::size_t bytes) {
+    void* memory = bytes >= 2 * HUGE_PAGE_BYTES ? allocate_on_huge_pages(bytes) : nullptr;
+    if (!memory) {
+        memory = std::malloc(bytes > 0 ? bytes : 1);
+    }
+    if (!memory) {
+        throw std::bad_alloc();
+    }
+    return LargeBuffer(static_cast<std::uint8_t*>(memory));
 }
 
 }  // namespace vexlora

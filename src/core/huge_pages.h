@@ -4,16 +4,30 @@
 // pages before the first write cuts that several-fold. Only a hint; nothing happens elsewhere.
 
 #include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
 
 namespace vexlora {
 
 // The size of a transparent huge page on x86-64.
 constexpr std::size_t HUGE_PAGE_BYTES = std::size_t(2) << 20;
 
+// On the whole huge pages inside the block; for a fresh allocation before its first write (a
+// page already touched stays small until the kernel gathers it).
 void advise_huge_pages(void* data, std::ptrdiff_t size);
 
 // `bytes` (rounded up to whole huge pages) aligned for them and advised, freed with std::free;
 // null when memory is short, and on platforms without the hint (the caller allocates as usual).
 void* allocate_on_huge_pages(std::size_t bytes);
+
+struct FreeWithStdFree {
+    void operator()(void* memory) const noexcept { std::free(memory); }
+};
+using LargeBuffer = std::unique_ptr<std::uint8_t[], FreeWithStdFree>;
+
+// A buffer for `bytes`, on huge pages where it spans several of them and the platform has the
+// hint, else from malloc; throws std::bad_alloc when memory is short.
+LargeBuffer allocate_large_buffer(std::size_t bytes);
 
 }  // namespace vexlora

@@ -180,9 +180,10 @@ TEST(BatchBackgroundSteps, BadBackgroundPictureIsNamedBeforeTheCutOut) {
     }
 }
 
-// A copy of the program in a folder of its own finds no runtime library beside it, or a broken
-// one (a stub dlopen refuses; a truncated copy of the real one, which mapped would kill the
-// process with SIGBUS): the tool's failure text names the library and the set-up command.
+// A copy of the program (with its engine) in a folder of its own finds no runtime library beside
+// it, or a broken one (a stub dlopen refuses; a truncated copy of the real one, which mapped
+// would kill the process with SIGBUS): the tool's failure text names the library and the set-up
+// command.
 TEST(BatchBackgroundSteps, MissingOrBrokenRuntimeLibraryIsAnOrdinaryFailure) {
     if (QFile::exists(QStringLiteral("/usr/include/onnxruntime/onnxruntime_cxx_api.h"))) {
         GTEST_SKIP() << "the system's own ONNX Runtime would be found";
@@ -190,6 +191,8 @@ TEST(BatchBackgroundSteps, MissingOrBrokenRuntimeLibraryIsAnOrdinaryFailure) {
     QTemporaryDir dir;
     const QString program = dir.filePath(QStringLiteral("vexlora-batch"));
     ASSERT_TRUE(QFile::copy(QStringLiteral(VEXLORA_BIN_DIR "/vexlora-batch"), program));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(VEXLORA_BIN_DIR "/libvexlora-batch-engine.so"),
+                            dir.filePath(QStringLiteral("libvexlora-batch-engine.so"))));
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("VEXLORA_SEGMENTATION_MODEL"),
                        test::write_bytes(dir, QStringLiteral("model.onnx"), "any bytes"));

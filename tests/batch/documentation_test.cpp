@@ -9,6 +9,7 @@
 #include <map>
 #include <set>
 
+#include "batch/command_line.h"
 #include "batch/registry.h"
 #include "batch_runner.h"
 #include "tools/export.h"
@@ -179,6 +180,27 @@ TEST(BatchDocumentation, HelpListsTheDeclaredStepsFormatsAndIconSizes) {
     expect_declarations_listed({help_entries(help, QStringLiteral("Options:")),
                                 help_entries(help, QStringLiteral("Steps:"))},
                                "--help");
+}
+
+// The program prints the texts made at build time for a lone --help or --version, and the
+// engine answers any other form: both are the declarations' texts, byte for byte.
+TEST(BatchDocumentation, HelpAndVersionAreTheDeclaredTextsWhoeverPrintsThem) {
+    const QByteArray help = batch::help_text().toUtf8();
+    const QByteArray version = (batch::version_text() + '\n').toUtf8();
+    const struct {
+        QStringList arguments;
+        const QByteArray& wanted;
+    } cases[] = {
+        {{"--help"}, help},
+        {{"-o", "--help"}, help},
+        {{"--version"}, version},
+    };
+    for (const auto& c : cases) {
+        const test::BatchRun run = test::run_batch(c.arguments);
+        EXPECT_EQ(run.exit_code, 0) << c.arguments.join(' ').toStdString();
+        EXPECT_EQ(run.output, c.wanted) << c.arguments.join(' ').toStdString();
+        EXPECT_TRUE(run.errors.isEmpty()) << run.errors.toStdString();
+    }
 }
 
 TEST(BatchDocumentation, GeneratedManPageListsTheDeclaredStepsFormatsAndIconSizes) {

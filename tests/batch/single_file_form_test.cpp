@@ -232,6 +232,31 @@ TEST_F(SingleFileForm, AnOutputFolderThatCannotBeWrittenIsRefusedBeforeAnyWork) 
     EXPECT_FALSE(many.errors.contains("succeeded")) << many.errors.toStdString();
 }
 
+// Each command loads what it needs alone, as the loader reports: --help nothing of the engine,
+// a PNG's conversion the engine but not the libraries for HEIF, AVIF and JPEG XL photos (nor the
+// codecs behind them), which open with the first such photo.
+TEST_F(SingleFileForm, LoadsOnlyTheLibrariesTheCommandNeeds) {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("LD_DEBUG"), QStringLiteral("files"));
+    const BatchRun help = run_batch({QStringLiteral("--help")}, environment);
+    ASSERT_EQ(help.exit_code, 0);
+    ASSERT_TRUE(help.errors.contains(QStringLiteral("libc.so"))) << help.errors.toStdString();
+    EXPECT_FALSE(help.errors.contains(QStringLiteral("libQt6"))) << help.errors.toStdString();
+    EXPECT_FALSE(help.errors.contains(QStringLiteral("libvexlora-batch-engine")));
+
+    const QString input = path(QStringLiteral("in.png"));
+    ASSERT_TRUE(
+        test::generated(8, 6, [](int, int) { return QColor(10, 20, 30); }).save(input, "PNG"));
+    const BatchRun conversion = run_batch(
+        {input, path(QStringLiteral("out.png")), QStringLiteral("brightness=1.1")}, environment);
+    ASSERT_EQ(conversion.exit_code, 0) << conversion.errors.toStdString();
+    EXPECT_TRUE(conversion.errors.contains(QStringLiteral("libvexlora-batch-engine.so")));
+    for (const char* library :
+         {"libheif", "libjxl", "libde265", "libx265", "libaom", "libdav1d", "libhwy"}) {
+        EXPECT_FALSE(conversion.errors.contains(QLatin1String(library))) << library;
+    }
+}
+
 // The message names the input, which could otherwise be taken for OUTPUT.
 // Photos read through their own libraries come out with their colours and alpha; a truncated
 // one is refused in the tool's words alone.

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <jxl/decode.h>
 
 #include <QColorSpace>
 #include <QColorTransform>
@@ -9,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "imaging/codecs/codec_library.h"
 #include "imaging/codecs/decode.h"
+#include "imaging/codecs/jxl.h"
 #include "imaging/working_image.h"
 #include "support/picture_encoders.h"
 
@@ -119,6 +122,58 @@ TEST(HeifAndJxlDecoding, FilesAreRecognisedByContentWhateverTheirName) {
     EXPECT_EQ(decode_image_file(path).size(), QSize(64, 48));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_TRUE(is_picture_content(file));
+}
+
+// The signature is told without opening libjxl, the same way libjxl tells it.
+TEST(HeifAndJxlDecoding, JpegXlIsRecognisedAsLibjxlRecognisesIt) {
+    const QByteArray container("\x00\x00\x00\x0cJXL \x0d\x0a\x87\x0a", 12);
+    const QByteArray heads[] = {
+        encode_jxl(opaque(quadrants())).left(16),
+        QByteArray("\xff\x0a", 2),
+        container + QByteArray("\x00\x00\x00\x14"
+                               "ftypjxl ",
+                               12),
+        container.left(11),
+        QByteArray("\xff\xd8\xff\xe0", 4),  // JPEG
+        QByteArray("\xff", 1),
+        QByteArray("\x00\x00\x00\x0cJXL \x0d\x0a\x87\x0b", 12),
+        QByteArray(),
+    };
+    for (const QByteArray& head : heads) {
+        const JxlSignature signature = JxlSignatureCheck(
+            reinterpret_cast<const uint8_t*>(head.constData()), size_t(head.size()));
+        EXPECT_EQ(is_jxl_content(head),
+                  signature == JXL_SIG_CODESTREAM || signature == JXL_SIG_CONTAINER)
+            << head.toHex().toStdString();
+    }
+}
+
+// Without its library, such a picture is refused with a message naming both.
+TEST(HeifAndJxlDecoding, AMissingLibraryIsNamedWithTheFormat) {
+    try {
+        open_codec_library("libvexlora-absent.so.0", QStringLiteral("HEIF"));
+        FAIL() << "an absent library was opened";
+    } catch (const std::runtime_error& error) {
+        EXPECT_TRUE(QString::fromUtf8(error.what())
+                        .startsWith(QStringLiteral("The HEIF picture cannot be opened: the "
+                                                   "library libvexlora-absent.so.0 could not be "
+                                                   "loaded (")))
+            << error.what();
+    }
+    void* libc = open_codec_library("libc.so.6", QStringLiteral("JPEG XL"));
+    EXPECT_THROW(
+        {
+            try {
+                codec_library_symbol(libc, "libc.so.6", "JxlDecoderCreate",
+                                     QStringLiteral("JPEG XL"));
+            } catch (const std::runtime_error& error) {
+                EXPECT_STREQ(error.what(),
+                             "The JPEG XL picture cannot be opened: the library libc.so.6 lacks "
+                             "JxlDecoderCreate (another version).");
+                throw;
+            }
+        },
+        std::runtime_error);
 }
 
 // A colour in Display P3 numbers, with the profile embedded, opens as the same colour in sRGB.

@@ -11,6 +11,7 @@ if(NOT result EQUAL 0)
 endif()
 set(root ${STAGE}/opt/vexlora)
 foreach(path bin/vexlora bin/vexlora-batch lib/vexlora/vexlora lib/vexlora/vexlora-batch
+             lib/vexlora/libvexlora-batch-engine.so
              share/icons/hicolor/scalable/apps/vexlora.svg share/applications/vexlora.desktop
              share/man/man1/vexlora-batch.1)
   if(NOT EXISTS ${root}/${path})
@@ -32,5 +33,11 @@ execute_process(COMMAND ${root}/bin/vexlora-batch --version OUTPUT_VARIABLE vers
                 RESULT_VARIABLE result)
 if(NOT result EQUAL 0 OR NOT version MATCHES "^vexlora-batch [0-9]+\\.[0-9]+\\.[0-9]+\n$")
   message(FATAL_ERROR "vexlora-batch --version through bin/: ${result} '${version}'")
+endif()
+# A command the program hands to its engine: found beside the program through the link.
+execute_process(COMMAND ${root}/bin/vexlora-batch --no-such-option RESULT_VARIABLE result
+                OUTPUT_QUIET ERROR_VARIABLE errors)
+if(NOT result EQUAL 2 OR NOT errors MATCHES "usage: vexlora-batch")
+  message(FATAL_ERROR "vexlora-batch's engine through bin/: ${result} '${errors}'")
 endif()
 file(REMOVE_RECURSE ${STAGE})

@@ -5,6 +5,7 @@
 #include <limits>
 #include <stdexcept>
 
+#include "core/huge_pages.h"
 #include "imaging/working_image.h"
 
 namespace vexlora {
@@ -48,6 +49,7 @@ QByteArray encode_bmp(const QImage& image) {
         throw std::runtime_error("The picture is too large for a BMP file.");
     }
     QByteArray bytes(qsizetype(file_size), Qt::Uninitialized);
+    advise_huge_pages(bytes.data(), bytes.size());  // before the first write
     LittleEndianWriter w(bytes.data());
     // BITMAPFILEHEADER
     w.u16(0x4D42);  // "BM"

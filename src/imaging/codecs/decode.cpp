@@ -10,6 +10,8 @@
 #include <stdexcept>
 #include <utility>
 
+#include "core/huge_pages.h"
+#include "imaging/codecs/content_format.h"
 #include "imaging/codecs/decoded_size.h"
 #include "imaging/codecs/heif.h"
 #include "imaging/codecs/icon_entries.h"
@@ -76,9 +78,27 @@ void check_gif_screen(const QByteArray& data) {
     }
 }
 
-QImage read_decoded(QImageReader& reader, const QSize& size) {
+// Qt's JPEG and PNG readers decode into the image they are given when it has the size and
+// format they make, so a large picture's pixels can be on huge pages from the first write.
+// Other readers may take a given image for an earlier frame to draw over: they get none.
+QImage decode_target(const QByteArray& format, const QSize& size, QImage::Format announced) {
+    if ((format != "jpeg" && format != "png") || !size.isValid() ||
+        announced == QImage::Format_Invalid) {
+        return {};
+    }
+    QImage target(size, announced);
+    advise_huge_pages(target.bits(), target.sizeInBytes());
+    return target;
+}
+
+QImage read_decoded(QImageReader& reader, const QByteArray& format, const QSize& size,
+                    QImage::Format announced) {
     try {
-        return reader.read();
+        QImage image = decode_target(format, size, announced);
+        if (!reader.read(&image)) {
+            return {};
+        }
+        return image;
     } catch (const std::bad_alloc&) {
         throw PictureMemoryError(size.width(), size.height());
     }
@@ -144,7 +164,7 @@ QByteArray detect_format(QImageReader& reader, const QByteArray& head) {
     if (const auto refusal = refusal_by_content(head)) {
         throw std::runtime_error(*refusal);
     }
-    reader.setDecideFormatFromContent(true);
+    decide_format_from_content(reader, head);
     if (!reader.canRead()) {
         throw std::runtime_error(NOT_A_PICTURE);
     }
@@ -187,7 +207,7 @@ QImage read_first_frame(QImageReader& reader, const QByteArray& data) {
                                      .toStdString());
     }
     std::optional<QImage> direct = format == "jpeg" ? decode_jpeg_directly(data) : std::nullopt;
-    QImage image = direct ? std::move(*direct) : read_decoded(reader, size);
+    QImage image = direct ? std::move(*direct) : read_decoded(reader, format, size, announced);
     if (image.isNull()) {
         throw_read_failure(reader, quiet, size, format,
                            unsupported_samples(data, format, announced));

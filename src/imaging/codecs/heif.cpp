@@ -12,6 +12,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "imaging/codecs/codec_library.h"
 #include "imaging/codecs/colour_model.h"
 #include "imaging/codecs/decoded_size.h"
 #include "imaging/working_image.h"
@@ -43,20 +44,75 @@ bool is_avif(const QByteArray& bytes) {
     return bytes.size() >= 12 && (bytes.mid(8, 4) == "avif" || bytes.mid(8, 4) == "avis");
 }
 
+// The functions this decoder calls, from the library opened at the first HEIF or AVIF picture.
+#define VEXLORA_HEIF_FUNCTIONS(X)                   \
+    X(heif_context_alloc)                           \
+    X(heif_context_free)                            \
+    X(heif_context_get_primary_image_handle)        \
+    X(heif_context_read_from_memory_without_copy)   \
+    X(heif_decode_image)                            \
+    X(heif_decoding_options_alloc)                  \
+    X(heif_decoding_options_free)                   \
+    X(heif_image_get_bits_per_pixel_range)          \
+    X(heif_image_get_height)                        \
+    X(heif_image_get_nclx_color_profile)            \
+    X(heif_image_get_plane_readonly)                \
+    X(heif_image_get_width)                         \
+    X(heif_image_handle_get_chroma_bits_per_pixel)  \
+    X(heif_image_handle_get_color_profile_type)     \
+    X(heif_image_handle_get_height)                 \
+    X(heif_image_handle_get_luma_bits_per_pixel)    \
+    X(heif_image_handle_get_nclx_color_profile)     \
+    X(heif_image_handle_get_raw_color_profile)      \
+    X(heif_image_handle_get_raw_color_profile_size) \
+    X(heif_image_handle_get_width)                  \
+    X(heif_image_handle_has_alpha_channel)          \
+    X(heif_image_handle_is_premultiplied_alpha)     \
+    X(heif_image_handle_release)                    \
+    X(heif_image_release)                           \
+    X(heif_nclx_color_profile_free)
+
+constexpr const char* HEIF_LIBRARY = "libheif.so.1";
+
+struct HeifFunctions {
+#define VEXLORA_DECLARE(name) decltype(&::name) name = nullptr;
+    VEXLORA_HEIF_FUNCTIONS(VEXLORA_DECLARE)
+#undef VEXLORA_DECLARE
+};
+
+// Loaded once per process; a failure is thrown again at the next picture (and retried).
+const HeifFunctions& heif(const QString& format_name = QStringLiteral("HEIF")) {
+    static const HeifFunctions functions = [&] {
+        void* library = open_codec_library(HEIF_LIBRARY, format_name);
+        HeifFunctions loaded;
+#define VEXLORA_RESOLVE(name)                          \
+    loaded.name = reinterpret_cast<decltype(&::name)>( \
+        codec_library_symbol(library, HEIF_LIBRARY, #name, format_name));
+        VEXLORA_HEIF_FUNCTIONS(VEXLORA_RESOLVE)
+#undef VEXLORA_RESOLVE
+        return loaded;
+    }();
+    return functions;
+}
+
 struct ContextFree {
-    void operator()(heif_context* context) const { heif_context_free(context); }
+    void operator()(heif_context* context) const { heif().heif_context_free(context); }
 };
 struct HandleRelease {
-    void operator()(heif_image_handle* handle) const { heif_image_handle_release(handle); }
+    void operator()(heif_image_handle* handle) const { heif().heif_image_handle_release(handle); }
 };
 struct ImageRelease {
-    void operator()(heif_image* image) const { heif_image_release(image); }
+    void operator()(heif_image* image) const { heif().heif_image_release(image); }
 };
 struct OptionsFree {
-    void operator()(heif_decoding_options* options) const { heif_decoding_options_free(options); }
+    void operator()(heif_decoding_options* options) const {
+        heif().heif_decoding_options_free(options);
+    }
 };
 struct NclxFree {
-    void operator()(heif_color_profile_nclx* nclx) const { heif_nclx_color_profile_free(nclx); }
+    void operator()(heif_color_profile_nclx* nclx) const {
+        heif().heif_nclx_color_profile_free(nclx);
+    }
 };
 
 [[noreturn]] void throw_failure(const heif_error& error, const QString& name) {
@@ -136,9 +192,11 @@ QColorSpace nclx_colour_space(const heif_color_profile_nclx& nclx) {
 }
 
 QColorSpace icc_colour_space(const heif_image_handle* handle) {
-    QByteArray profile(qsizetype(heif_image_handle_get_raw_color_profile_size(handle)), '\0');
+    QByteArray profile(qsizetype(heif().heif_image_handle_get_raw_color_profile_size(handle)),
+                       '\0');
     if (profile.isEmpty() ||
-        heif_image_handle_get_raw_color_profile(handle, profile.data()).code != heif_error_Ok ||
+        heif().heif_image_handle_get_raw_color_profile(handle, profile.data()).code !=
+            heif_error_Ok ||
         icc_colour_model(profile) != ColourModel::Rgb) {
         return {};  // a profile for another model is ignored, as for every other format
     }
@@ -148,14 +206,14 @@ QColorSpace icc_colour_space(const heif_image_handle* handle) {
 // The colour description the file gives: an ICC profile, else an nclx box, else the one in the
 // coded stream (which libheif attaches to the decoded image).
 QColorSpace described_colour_space(const heif_image_handle* handle, const heif_image* image) {
-    const heif_color_profile_type type = heif_image_handle_get_color_profile_type(handle);
+    const heif_color_profile_type type = heif().heif_image_handle_get_color_profile_type(handle);
     if (type == heif_color_profile_type_prof || type == heif_color_profile_type_rICC) {
         return icc_colour_space(handle);
     }
     heif_color_profile_nclx* raw = nullptr;
-    if (heif_image_handle_get_nclx_color_profile(handle, &raw).code != heif_error_Ok) {
+    if (heif().heif_image_handle_get_nclx_color_profile(handle, &raw).code != heif_error_Ok) {
         raw = nullptr;
-        if (heif_image_get_nclx_color_profile(image, &raw).code != heif_error_Ok) {
+        if (heif().heif_image_get_nclx_color_profile(image, &raw).code != heif_error_Ok) {
             return {};
         }
     }
@@ -166,10 +224,11 @@ QColorSpace described_colour_space(const heif_image_handle* handle, const heif_i
 // The decoded interleaved pixels as a QImage of their own: 8-bit samples as RGBA8888, deeper
 // ones widened to the full 16-bit range.
 QImage copied_pixels(const heif_image* image, int bits, bool premultiplied) {
-    const int width = heif_image_get_width(image, heif_channel_interleaved);
-    const int height = heif_image_get_height(image, heif_channel_interleaved);
+    const int width = heif().heif_image_get_width(image, heif_channel_interleaved);
+    const int height = heif().heif_image_get_height(image, heif_channel_interleaved);
     int stride = 0;
-    const uint8_t* plane = heif_image_get_plane_readonly(image, heif_channel_interleaved, &stride);
+    const uint8_t* plane =
+        heif().heif_image_get_plane_readonly(image, heif_channel_interleaved, &stride);
     if (plane == nullptr || width <= 0 || height <= 0) {
         throw std::runtime_error(
             "The HEIF data cannot be decoded: the file is truncated or "
@@ -225,36 +284,37 @@ bool is_heif_content(const QByteArray& head) {
 
 QImage decode_heif(const QByteArray& bytes) {
     const QString name = is_avif(bytes) ? QStringLiteral("AVIF") : QStringLiteral("HEIF");
-    const std::unique_ptr<heif_context, ContextFree> context(heif_context_alloc());
+    const std::unique_ptr<heif_context, ContextFree> context(heif(name).heif_context_alloc());
     if (!context) {
         throw std::bad_alloc();
     }
-    check(heif_context_read_from_memory_without_copy(context.get(), bytes.constData(),
-                                                     size_t(bytes.size()), nullptr),
+    check(heif().heif_context_read_from_memory_without_copy(context.get(), bytes.constData(),
+                                                            size_t(bytes.size()), nullptr),
           name);
     heif_image_handle* raw_handle = nullptr;
-    check(heif_context_get_primary_image_handle(context.get(), &raw_handle), name);
+    check(heif().heif_context_get_primary_image_handle(context.get(), &raw_handle), name);
     const std::unique_ptr<heif_image_handle, HandleRelease> handle(raw_handle);
 
-    const int bits = std::max(heif_image_handle_get_luma_bits_per_pixel(handle.get()),
-                              heif_image_handle_get_chroma_bits_per_pixel(handle.get()));
-    const QSize size(heif_image_handle_get_width(handle.get()),
-                     heif_image_handle_get_height(handle.get()));
+    const int bits = std::max(heif().heif_image_handle_get_luma_bits_per_pixel(handle.get()),
+                              heif().heif_image_handle_get_chroma_bits_per_pixel(handle.get()));
+    const QSize size(heif().heif_image_handle_get_width(handle.get()),
+                     heif().heif_image_handle_get_height(handle.get()));
     check_decoded_size(size, bits > 8 ? 64 : 32);
 
     const std::unique_ptr<heif_decoding_options, OptionsFree> options(
-        heif_decoding_options_alloc());
+        heif().heif_decoding_options_alloc());
     const heif_chroma chroma =
         bits > 8 ? heif_chroma_interleaved_RRGGBBAA_LE : heif_chroma_interleaved_RGBA;
     heif_image* raw_image = nullptr;
-    check(heif_decode_image(handle.get(), &raw_image, heif_colorspace_RGB, chroma, options.get()),
+    check(heif().heif_decode_image(handle.get(), &raw_image, heif_colorspace_RGB, chroma,
+                                   options.get()),
           name);
     const std::unique_ptr<heif_image, ImageRelease> image(raw_image);
 
-    const bool premultiplied = heif_image_handle_is_premultiplied_alpha(handle.get()) != 0 &&
-                               heif_image_handle_has_alpha_channel(handle.get()) != 0;
+    const bool premultiplied = heif().heif_image_handle_is_premultiplied_alpha(handle.get()) != 0 &&
+                               heif().heif_image_handle_has_alpha_channel(handle.get()) != 0;
     const int decoded_bits =
-        heif_image_get_bits_per_pixel_range(image.get(), heif_channel_interleaved);
+        heif().heif_image_get_bits_per_pixel_range(image.get(), heif_channel_interleaved);
     QImage pixels =
         copied_pixels(image.get(), bits > 8 ? std::clamp(decoded_bits, 9, 16) : 8, premultiplied);
     return profiled_to_working_image(std::move(pixels),

@@ -1,21 +1,92 @@
 #include "imaging/codecs/jxl.h"
 
 #include <jxl/decode.h>
-#include <jxl/decode_cxx.h>
 #include <jxl/thread_parallel_runner.h>
-#include <jxl/thread_parallel_runner_cxx.h>
+#include <jxl/version.h>
 
 #include <QColorSpace>
 #include <QSize>
+#include <memory>
 #include <stdexcept>
 #include <utility>
 
+#include "imaging/codecs/codec_library.h"
 #include "imaging/codecs/colour_model.h"
 #include "imaging/codecs/decoded_size.h"
 #include "imaging/working_image.h"
 
 namespace vexlora {
 namespace {
+
+// The functions this decoder calls, from the libraries opened at the first JPEG XL picture.
+#define VEXLORA_JXL_FUNCTIONS(X)          \
+    X(JxlDecoderCreate)                   \
+    X(JxlDecoderDestroy)                  \
+    X(JxlDecoderGetBasicInfo)             \
+    X(JxlDecoderGetColorAsEncodedProfile) \
+    X(JxlDecoderGetColorAsICCProfile)     \
+    X(JxlDecoderGetICCProfileSize)        \
+    X(JxlDecoderImageOutBufferSize)       \
+    X(JxlDecoderProcessInput)             \
+    X(JxlDecoderSetImageOutBuffer)        \
+    X(JxlDecoderSetInput)                 \
+    X(JxlDecoderSetParallelRunner)        \
+    X(JxlDecoderSubscribeEvents)
+#define VEXLORA_JXL_THREADS_FUNCTIONS(X)              \
+    X(JxlThreadParallelRunnerCreate)                  \
+    X(JxlThreadParallelRunnerDestroy)                 \
+    X(JxlThreadParallelRunnerDefaultNumWorkerThreads) \
+    X(JxlThreadParallelRunner)
+
+// The sonames this version's headers name.
+#if JPEGXL_MAJOR_VERSION == 0
+#define VEXLORA_JXL_SONAME_VERSION \
+    VEXLORA_JXL_TEXT(JPEGXL_MAJOR_VERSION) "." VEXLORA_JXL_TEXT(JPEGXL_MINOR_VERSION)
+#else
+#define VEXLORA_JXL_SONAME_VERSION VEXLORA_JXL_TEXT(JPEGXL_MAJOR_VERSION)
+#endif
+#define VEXLORA_JXL_TEXT(number) VEXLORA_JXL_QUOTED(number)
+#define VEXLORA_JXL_QUOTED(number) #number
+constexpr const char* JXL_LIBRARY = "libjxl.so." VEXLORA_JXL_SONAME_VERSION;
+constexpr const char* JXL_THREADS_LIBRARY = "libjxl_threads.so." VEXLORA_JXL_SONAME_VERSION;
+
+struct JxlFunctions {
+#define VEXLORA_DECLARE(name) decltype(&::name) name = nullptr;
+    VEXLORA_JXL_FUNCTIONS(VEXLORA_DECLARE)
+    VEXLORA_JXL_THREADS_FUNCTIONS(VEXLORA_DECLARE)
+#undef VEXLORA_DECLARE
+};
+
+// Loaded once per process; a failure is thrown again at the next picture (and retried).
+const JxlFunctions& jxl() {
+    static const JxlFunctions functions = [] {
+        const QString format = QStringLiteral("JPEG XL");
+        JxlFunctions loaded;
+#define VEXLORA_RESOLVE(name) \
+    loaded.name =             \
+        reinterpret_cast<decltype(&::name)>(codec_library_symbol(library, soname, #name, format));
+        {
+            void* library = open_codec_library(JXL_LIBRARY, format);
+            const char* soname = JXL_LIBRARY;
+            VEXLORA_JXL_FUNCTIONS(VEXLORA_RESOLVE)
+        }
+        {
+            void* library = open_codec_library(JXL_THREADS_LIBRARY, format);
+            const char* soname = JXL_THREADS_LIBRARY;
+            VEXLORA_JXL_THREADS_FUNCTIONS(VEXLORA_RESOLVE)
+        }
+#undef VEXLORA_RESOLVE
+        return loaded;
+    }();
+    return functions;
+}
+
+struct DecoderDestroy {
+    void operator()(JxlDecoder* decoder) const { jxl().JxlDecoderDestroy(decoder); }
+};
+struct RunnerDestroy {
+    void operator()(void* runner) const { jxl().JxlThreadParallelRunnerDestroy(runner); }
+};
 
 const char* const TRUNCATED = "The JPEG XL data is incomplete (the file is truncated or damaged).";
 const char* const DAMAGED = "The JPEG XL data cannot be decoded: the file is truncated or damaged.";
@@ -31,21 +102,21 @@ bool is_srgb(const JxlColorEncoding& encoding) {
 // description is one Qt does not read (grey, which Qt converts only from RGB).
 QColorSpace data_colour_space(const JxlDecoder* decoder) {
     JxlColorEncoding encoding{};
-    if (JxlDecoderGetColorAsEncodedProfile(decoder, nullptr, JXL_COLOR_PROFILE_TARGET_DATA,
-                                           &encoding) == JXL_DEC_SUCCESS &&
+    if (jxl().JxlDecoderGetColorAsEncodedProfile(decoder, nullptr, JXL_COLOR_PROFILE_TARGET_DATA,
+                                                 &encoding) == JXL_DEC_SUCCESS &&
         is_srgb(encoding)) {
         return {};
     }
     size_t size = 0;
-    if (JxlDecoderGetICCProfileSize(decoder, nullptr, JXL_COLOR_PROFILE_TARGET_DATA, &size) !=
+    if (jxl().JxlDecoderGetICCProfileSize(decoder, nullptr, JXL_COLOR_PROFILE_TARGET_DATA, &size) !=
             JXL_DEC_SUCCESS ||
         size == 0) {
         return {};
     }
     QByteArray profile(qsizetype(size), '\0');
-    if (JxlDecoderGetColorAsICCProfile(decoder, nullptr, JXL_COLOR_PROFILE_TARGET_DATA,
-                                       reinterpret_cast<uint8_t*>(profile.data()),
-                                       size) != JXL_DEC_SUCCESS ||
+    if (jxl().JxlDecoderGetColorAsICCProfile(decoder, nullptr, JXL_COLOR_PROFILE_TARGET_DATA,
+                                             reinterpret_cast<uint8_t*>(profile.data()),
+                                             size) != JXL_DEC_SUCCESS ||
         icc_colour_model(profile) != ColourModel::Rgb) {
         return {};
     }
@@ -55,24 +126,25 @@ QColorSpace data_colour_space(const JxlDecoder* decoder) {
 }  // namespace
 
 bool is_jxl_content(const QByteArray& head) {
-    const JxlSignature signature =
-        JxlSignatureCheck(reinterpret_cast<const uint8_t*>(head.constData()), size_t(head.size()));
-    return signature == JXL_SIG_CODESTREAM || signature == JXL_SIG_CONTAINER;
+    // The codestream's marker, or the container's signature box.
+    static const QByteArray CODESTREAM("\xff\x0a", 2);
+    static const QByteArray CONTAINER("\x00\x00\x00\x0cJXL \x0d\x0a\x87\x0a", 12);
+    return head.startsWith(CODESTREAM) || head.startsWith(CONTAINER);
 }
 
 QImage decode_jxl(const QByteArray& bytes) {
-    const JxlDecoderPtr decoder = JxlDecoderMake(nullptr);
-    const JxlThreadParallelRunnerPtr runner =
-        JxlThreadParallelRunnerMake(nullptr, JxlThreadParallelRunnerDefaultNumWorkerThreads());
+    const std::unique_ptr<JxlDecoder, DecoderDestroy> decoder(jxl().JxlDecoderCreate(nullptr));
+    const std::unique_ptr<void, RunnerDestroy> runner(jxl().JxlThreadParallelRunnerCreate(
+        nullptr, jxl().JxlThreadParallelRunnerDefaultNumWorkerThreads()));
     if (!decoder || !runner) {
         throw std::bad_alloc();
     }
-    if (JxlDecoderSubscribeEvents(decoder.get(), JXL_DEC_BASIC_INFO | JXL_DEC_COLOR_ENCODING |
-                                                     JXL_DEC_FULL_IMAGE) != JXL_DEC_SUCCESS ||
-        JxlDecoderSetParallelRunner(decoder.get(), JxlThreadParallelRunner, runner.get()) !=
-            JXL_DEC_SUCCESS ||
-        JxlDecoderSetInput(decoder.get(), reinterpret_cast<const uint8_t*>(bytes.constData()),
-                           size_t(bytes.size())) != JXL_DEC_SUCCESS) {
+    if (jxl().JxlDecoderSubscribeEvents(decoder.get(), JXL_DEC_BASIC_INFO | JXL_DEC_COLOR_ENCODING |
+                                                           JXL_DEC_FULL_IMAGE) != JXL_DEC_SUCCESS ||
+        jxl().JxlDecoderSetParallelRunner(decoder.get(), jxl().JxlThreadParallelRunner,
+                                          runner.get()) != JXL_DEC_SUCCESS ||
+        jxl().JxlDecoderSetInput(decoder.get(), reinterpret_cast<const uint8_t*>(bytes.constData()),
+                                 size_t(bytes.size())) != JXL_DEC_SUCCESS) {
         throw std::runtime_error(DAMAGED);
     }
     JxlBasicInfo info{};
@@ -80,10 +152,10 @@ QImage decode_jxl(const QByteArray& bytes) {
     QColorSpace colour_space;
     QImage pixels;
     for (;;) {
-        const JxlDecoderStatus status = JxlDecoderProcessInput(decoder.get());
+        const JxlDecoderStatus status = jxl().JxlDecoderProcessInput(decoder.get());
         switch (status) {
             case JXL_DEC_BASIC_INFO: {
-                if (JxlDecoderGetBasicInfo(decoder.get(), &info) != JXL_DEC_SUCCESS) {
+                if (jxl().JxlDecoderGetBasicInfo(decoder.get(), &info) != JXL_DEC_SUCCESS) {
                     throw std::runtime_error(DAMAGED);
                 }
                 const bool deep = info.bits_per_sample > 8;
@@ -112,11 +184,11 @@ QImage decode_jxl(const QByteArray& bytes) {
                     throw PictureMemoryError(width, height);
                 }
                 size_t needed = 0;
-                if (JxlDecoderImageOutBufferSize(decoder.get(), &format, &needed) !=
+                if (jxl().JxlDecoderImageOutBufferSize(decoder.get(), &format, &needed) !=
                         JXL_DEC_SUCCESS ||
                     needed != size_t(pixels.sizeInBytes()) ||
-                    JxlDecoderSetImageOutBuffer(decoder.get(), &format, pixels.bits(), needed) !=
-                        JXL_DEC_SUCCESS) {
+                    jxl().JxlDecoderSetImageOutBuffer(decoder.get(), &format, pixels.bits(),
+                                                      needed) != JXL_DEC_SUCCESS) {
                     throw std::runtime_error(DAMAGED);
                 }
                 break;

@@ -4,6 +4,7 @@
 #include <QImageIOHandler>
 #include <QImageReader>
 
+#include "imaging/codecs/content_format.h"
 #include "imaging/codecs/quiet_decoding.h"
 #include "imaging/orientation.h"
 
@@ -36,7 +37,7 @@ int read_orientation_tag(const QByteArray& bytes) {
     buffer.open(QIODevice::ReadOnly);
     const QuietDecoding quiet;
     QImageReader reader(&buffer);
-    reader.setDecideFormatFromContent(true);
+    decide_format_from_content(reader, bytes.left(16));
     reader.setAutoTransform(false);  // the tag is reported; the pixels stay as stored
     if (!reader.canRead() || !reader.supportsOption(QImageIOHandler::ImageTransformation)) {
         return ORIENTATION_UPRIGHT;

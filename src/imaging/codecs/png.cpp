@@ -20,6 +20,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "core/huge_pages.h"
 #include "imaging/working_image.h"
 
 namespace vexlora {
@@ -81,7 +82,7 @@ using Bytes = std::unique_ptr<uint8_t[]>;
 struct Stripe {
     int first_row = 0;
     int end_row = 0;
-    Bytes deflated;
+    LargeBuffer deflated;
     size_t deflated_size = 0;
     uLong adler = 1;          // of the filtered rows
     qsizetype raw_bytes = 0;  // filtered rows, for combining the checksums
@@ -107,7 +108,8 @@ void deflate_stripe(const QImage& rgba, Stripe& stripe, bool last) {
     const qsizetype row_bytes = qsizetype(rgba.width()) * 4;
     const qsizetype filtered_row = row_bytes + 1;
     const size_t raw_bytes = size_t(filtered_row * (stripe.end_row - stripe.first_row));
-    const Bytes filtered(new uint8_t[std::max<size_t>(raw_bytes, 1)]);
+    // Blocks of several megabytes each: on huge pages, a fault fills 2 MB instead of 4 KB.
+    const LargeBuffer filtered = allocate_large_buffer(raw_bytes);
     for (int y = stripe.first_row; y < stripe.end_row; ++y) {
         filter_sub(rgba.constScanLine(y), row_bytes,
                    filtered.get() + filtered_row * (y - stripe.first_row));
@@ -117,9 +119,9 @@ void deflate_stripe(const QImage& rgba, Stripe& stripe, bool last) {
 
     // Stored blocks bound the output: 5 bytes of header per 64 KiB, plus the flush.
     const size_t bound = raw_bytes + raw_bytes / 65535 * 5 + ISAL_DEF_MAX_HDR_SIZE + 64;
-    stripe.deflated.reset(new uint8_t[bound]);
+    stripe.deflated = allocate_large_buffer(bound);
     const Bytes level_buffer(new uint8_t[ISAL_DEF_LVL1_DEFAULT]);
-    isal_zstream stream;
+    isal_zstream stream{};  // the init sets only some fields; the rest changed the bytes
     isal_deflate_stateless_init(&stream);
     stream.level = IGZIP_LEVEL;
     stream.level_buf = level_buffer.get();
@@ -185,6 +187,8 @@ void append_image_data(QByteArray& out, const std::vector<Stripe>& stripes) {
         adler = adler32_combine(adler, stripe.adler, z_off_t(stripe.raw_bytes));
     }
     out.reserve(out.size() + size + size / CHUNK_LIMIT * 12 + 64);
+    // Reserved, not yet written: advised now, the file's bytes fill huge pages.
+    advise_huge_pages(out.data() + out.size(), out.capacity() - out.size());
     IdatWriter idat(out, size);
     idat.append(ZLIB_HEADER, 2);
     for (const Stripe& stripe : stripes) {

@@ -1,4 +1,5 @@
-// vexlora-batch: applies the editor's own computations to pictures, for scripts and batch work.
+// vexlora-batch's engine: the whole tool, in a library the program opens for every command it
+// does not answer itself (batch/launcher_main.cpp).
 
 #include <QCoreApplication>
 #include <QTextStream>
@@ -6,7 +7,7 @@
 #include "batch/command_line.h"
 #include "batch/native_names.h"
 #include "batch/runs.h"
-#include "core/huge_page_malloc.h"
+#include "core/malloc_arenas.h"
 
 namespace vexlora::batch {
 namespace {
@@ -43,8 +44,8 @@ int run(const QStringList& arguments, const QString& argument_not_utf8) {
 }  // namespace
 }  // namespace vexlora::batch
 
-int main(int argc, char* argv[]) {
-    vexlora::restart_with_huge_page_malloc(argv, vexlora::MallocArenas::ONE);
+extern "C" __attribute__((visibility("default"))) int vexlora_batch_main(int argc, char* argv[]) {
+    vexlora::use_one_malloc_arena();
     QCoreApplication app(argc, argv);
     return vexlora::batch::run(QCoreApplication::arguments(),
                                vexlora::batch::argument_not_utf8(argc, argv));
