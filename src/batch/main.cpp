@@ -7,6 +7,7 @@
 #include "batch/native_names.h"
 #include "batch/runs.h"
 #include "core/huge_page_malloc.h"
+#include "segmentation/network_threads.h"
 
 namespace vexlora::batch {
 namespace {
@@ -46,6 +47,8 @@ int run(const QStringList& arguments, const QString& argument_not_utf8) {
 int main(int argc, char* argv[]) {
     vexlora::restart_with_huge_page_malloc(argv, vexlora::MallocArenas::ONE);
     QCoreApplication app(argc, argv);
+    // No window to leave the CPU to: the network's workers may spin while a pass runs.
+    vexlora::set_idle_network_workers(vexlora::IdleNetworkWorkers::SpinDuringPasses);
     return vexlora::batch::run(QCoreApplication::arguments(),
                                vexlora::batch::argument_not_utf8(argc, argv));
 }
