@@ -32,6 +32,8 @@
 #include <sys/resource.h>
 
 #include "app/background_preload.h"
+#include "batch/registry.h"
+#include "batch/steps_background.h"
 #include "core/cancellation.h"
 #include "core/file_write.h"
 #include "imaging/codecs/decode.h"
@@ -335,6 +337,11 @@ int run_folder_cut_outs() {
                                  return NetworkCache::instance().forward(model_path(), input, side,
                                                                          cancel);
                              });
+    // What a folder run of the batch tool holds while it lasts (the network's load, the
+    // runtime's blocks kept between pictures).
+    const batch::StepDefinition& remove = batch::steps().at(QStringLiteral("remove-background"));
+    const batch::BackgroundNetworkLoad run(
+        {{QStringLiteral("remove-background"), &remove, remove.make(QString())}});
     bare().load();
     bare().forward();
     cut_out(segmenter, folder.back());  // the folder's first picture, which loads the network
