@@ -8,7 +8,8 @@
 // real backgrounds at 4 to 9 megapixels, each cut-out against a bare pass measured just before
 // it, grouped by how many passes the cut-out made (VEXLORA_BENCH_IDLE_WORKERS=sleep measures
 // them with the editor's setting instead; VEXLORA_BENCH_ROUNDS=n goes n times through the
-// folder, 2 by default).
+// folder, 2 by default; VEXLORA_BENCH_SAVE=dir writes the folder's pictures there, to run the
+// batch tool itself on them).
 #include <benchmark/benchmark.h>
 #include <onnxruntime_cxx_api.h>
 
@@ -321,6 +322,7 @@ int run_folder_cut_outs() {
         {"vehicles/wheel_tractor.png", "mate/nature/GreenMeadow.jpg", 0.95},
     };
     const QSize frames[] = {{3464, 2598}, {2828, 2121}, {2449, 1633}};
+    const QString save = qEnvironmentVariable("VEXLORA_BENCH_SAVE");
     std::vector<QImage> folder;
     for (const QSize& frame : frames) {
         for (const Shot& shot : shots) {
@@ -328,6 +330,11 @@ int run_folder_cut_outs() {
             if (folder.back().isNull()) {
                 std::fprintf(stderr, "the truth set is missing: run bench/install-truth-set\n");
                 return 1;
+            }
+            if (!save.isEmpty()) {
+                write_file_atomically(
+                    QStringLiteral("%1/%2.png").arg(save).arg(folder.size(), 2, 10, QChar('0')),
+                    encode_png(folder.back()));
             }
         }
     }
