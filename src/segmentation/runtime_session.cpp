@@ -84,7 +84,7 @@ Ort::SessionOptions session_options(GraphOptimizationLevel level) {
     options.SetGraphOptimizationLevel(level);
     // The program's choice (network_threads.h). Spinning stops when a pass ends: otherwise the
     // idle workers keep spinning after it, on the cores the work after the pass runs on.
-    const bool spin = idle_network_workers() == IdleNetworkWorkers::SpinDuringPasses;
+    const bool spin = idle_workers_spin_now();
     options.AddConfigEntry("session.intra_op.allow_spinning", spin ? "1" : "0");
     options.AddConfigEntry("session.inter_op.allow_spinning", "0");
     if (spin) {

@@ -1,5 +1,6 @@
-// The options every session is made with follow the program's choice for the network's idle
-// workers; a program that states nothing gets sleeping workers, as the editor needs.
+// The network's idle workers: a program that states nothing gets sleeping workers, as the editor
+// needs; the batch tool's spin only where the machine has cores to spare, and then stop when a
+// pass ends. The options every session is made with follow that.
 #include <onnxruntime_cxx_api.h>
 
 #include <gtest/gtest.h>
@@ -11,26 +12,42 @@
 namespace vexlora {
 namespace {
 
-TEST(RuntimeSession, IdleWorkersSpinOnlyWhereTheProgramAsksAndStopWhenAPassEnds) {
-    ensure_onnx_runtime();
+TEST(NetworkThreads, WorkersSpinOnlyWhereAskedAndTheMachineHasCoresToSpare) {
     EXPECT_EQ(idle_network_workers(), IdleNetworkWorkers::Sleep);
     struct Case {
         IdleNetworkWorkers workers;
-        const char* intra_spinning;
-        const char* stop_after_pass;  // "" where it is not set
+        double load;
+        unsigned cores;
+        bool spins;
     };
     const Case cases[] = {
-        {IdleNetworkWorkers::Sleep, "0", ""},
-        {IdleNetworkWorkers::SpinDuringPasses, "1", "1"},
+        {IdleNetworkWorkers::Sleep, 0.0, 8, false},
+        {IdleNetworkWorkers::SpinDuringPasses, 0.0, 8, true},
+        {IdleNetworkWorkers::SpinDuringPasses, 3.9, 8, true},
+        {IdleNetworkWorkers::SpinDuringPasses, 4.0, 8, false},
+        {IdleNetworkWorkers::SpinDuringPasses, 16.0, 8, false},
+        {IdleNetworkWorkers::SpinDuringPasses, 0.0, 0, false},  // the count is unknown
     };
     for (const Case& c : cases) {
-        set_idle_network_workers(c.workers);
+        EXPECT_EQ(idle_workers_spin(c.workers, c.load, c.cores), c.spins)
+            << c.load << " on " << c.cores;
+    }
+}
+
+TEST(RuntimeSession, SessionsSpinAsTheProgramsSettingSaysAndStopWhenAPassEnds) {
+    ensure_onnx_runtime();
+    for (const IdleNetworkWorkers workers :
+         {IdleNetworkWorkers::Sleep, IdleNetworkWorkers::SpinDuringPasses}) {
+        set_idle_network_workers(workers);
         const Ort::SessionOptions options = session_options(GraphOptimizationLevel::ORT_ENABLE_ALL);
-        EXPECT_EQ(options.GetConfigEntry("session.intra_op.allow_spinning"), c.intra_spinning);
+        const bool spins = options.GetConfigEntry("session.intra_op.allow_spinning") == "1";
+        if (workers == IdleNetworkWorkers::Sleep) {
+            EXPECT_EQ(options.GetConfigEntry("session.intra_op.allow_spinning"), "0");
+        }
         EXPECT_EQ(options.GetConfigEntry("session.inter_op.allow_spinning"), "0");
-        EXPECT_EQ(options.HasConfigEntry("session.force_spinning_stop"), *c.stop_after_pass != 0);
-        if (*c.stop_after_pass) {
-            EXPECT_EQ(options.GetConfigEntry("session.force_spinning_stop"), c.stop_after_pass);
+        EXPECT_EQ(options.HasConfigEntry("session.force_spinning_stop"), spins);
+        if (spins) {
+            EXPECT_EQ(options.GetConfigEntry("session.force_spinning_stop"), "1");
         }
     }
     set_idle_network_workers(IdleNetworkWorkers::Sleep);
