@@ -3,7 +3,13 @@
 // fresh vexlora-batch process against a bare session load plus its first pass (and that
 // process's peak memory), the first cut-out after a preload against a warm one, a kept mask
 // reused for another blur radius, the GUI thread's longest gap during a cut-out and how long
-// "Cancel" takes to end one.
+// "Cancel" takes to end one. Then warm folder cut-outs as the batch tool makes them (its setting
+// of the network's workers, so in a process of their own): subjects of real photographs over
+// real backgrounds at 4 to 9 megapixels, each cut-out against a bare pass measured just before
+// it, grouped by how many passes the cut-out made (VEXLORA_BENCH_IDLE_WORKERS=sleep measures
+// them with the editor's setting instead; VEXLORA_BENCH_ROUNDS=n goes n times through the
+// folder, 2 by default; VEXLORA_BENCH_SAVE=dir writes the folder's pictures there, to run the
+// batch tool itself on them).
 #include <benchmark/benchmark.h>
 #include <onnxruntime_cxx_api.h>
 
@@ -11,17 +17,24 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QPainter>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWidget>
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
+#include <map>
 #include <memory>
 #include <thread>
 #include <vector>
 
+#include <sys/resource.h>
+
 #include "app/background_preload.h"
+#include "batch/registry.h"
+#include "batch/steps_background.h"
 #include "core/cancellation.h"
 #include "core/file_write.h"
 #include "imaging/codecs/decode.h"
@@ -30,10 +43,12 @@
 #include "segmentation/isnet_segmenter.h"
 #include "segmentation/kept_mask.h"
 #include "segmentation/network_cache.h"
+#include "segmentation/network_threads.h"
 #include "segmentation/onnx_runtime.h"
 #include "support/bench_photo.h"
 #include "support/peak_memory.h"
 #include "tools/background.h"
+#include "tools/resize.h"
 #include "ui/shell/busy_runner.h"
 
 namespace vexlora {
@@ -264,12 +279,145 @@ void BM_GuiGapAndCancel(benchmark::State& state) {
     state.counters["cancel_to_return_s"] = cancel_s;
 }
 
+// A subject photographed with a real alpha (tuxpaint's stamps, bench/install-truth-set) over a
+// real photo, its height `share` of the frame's.
+QImage composite(const char* stamp, const char* background, const QSize& frame, double share) {
+    const QImage photo =
+        decode_image_file(QString::fromLatin1("/usr/share/backgrounds/") + background);
+    const QImage subject =
+        decode_image_file(QString::fromLatin1("/usr/share/tuxpaint/stamps/") + stamp);
+    QImage picture = resize_to(photo, Dimensions{frame.width(), frame.height()});
+    const QImage scaled =
+        subject.scaledToHeight(int(frame.height() * share), Qt::SmoothTransformation);
+    QPainter painter(&picture);
+    painter.drawImage((frame.width() - scaled.width()) / 3, (frame.height() - scaled.height()) / 2,
+                      scaled);
+    painter.end();
+    return picture;
+}
+
+long minor_faults() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
+
+constexpr const char* FOLDER_CUT_OUTS = "--folder-cut-outs";
+
+// The child's part: prints "passes ratio bare_pass_s page_faults" per cut-out after the first.
+int run_folder_cut_outs() {
+    const bool sleeping = qgetenv("VEXLORA_BENCH_IDLE_WORKERS") == "sleep";
+    set_idle_network_workers(sleeping ? IdleNetworkWorkers::Sleep
+                                      : IdleNetworkWorkers::SpinDuringPasses);
+    struct Shot {
+        const char* stamp;
+        const char* background;
+        double share;
+    };
+    const Shot shots[] = {
+        {"vehicles/emergency/firetruck.png", "city.png", 0.45},
+        {"people/fireman240a.png", "mate/nature/Wood.jpg", 0.5},
+        {"food/fruit/Cherry_Stella.png", "mate/nature/Blinds.jpg", 0.4},
+        {"household/Lightbulb.png", "desert.png", 0.95},
+        {"vehicles/wheel_tractor.png", "mate/nature/GreenMeadow.jpg", 0.95},
+    };
+    const QSize frames[] = {{3464, 2598}, {2828, 2121}, {2449, 1633}};
+    const QString save = qEnvironmentVariable("VEXLORA_BENCH_SAVE");
+    std::vector<QImage> folder;
+    for (const QSize& frame : frames) {
+        for (const Shot& shot : shots) {
+            folder.push_back(composite(shot.stamp, shot.background, frame, shot.share));
+            if (folder.back().isNull()) {
+                std::fprintf(stderr, "the truth set is missing: run bench/install-truth-set\n");
+                return 1;
+            }
+            if (!save.isEmpty()) {
+                write_file_atomically(
+                    QStringLiteral("%1/%2.png").arg(save).arg(folder.size(), 2, 10, QChar('0')),
+                    encode_png(folder.back()));
+            }
+        }
+    }
+    IsNetSegmenter segmenter(QCoreApplication::applicationDirPath(),
+                             [](std::vector<float>& input, int side, Cancellation* cancel) {
+                                 ++component_passes;
+                                 return NetworkCache::instance().forward(model_path(), input, side,
+                                                                         cancel);
+                             });
+    // What a folder run of the batch tool holds while it lasts (the network's load, the
+    // runtime's blocks kept between pictures).
+    const batch::StepDefinition& remove = batch::steps().at(QStringLiteral("remove-background"));
+    const batch::BackgroundNetworkLoad run(
+        {{QStringLiteral("remove-background"), &remove, remove.make(QString())}});
+    bare().load();
+    bare().forward();
+    cut_out(segmenter, folder.back());  // the folder's first picture, which loads the network
+    const int rounds = qEnvironmentVariableIsSet("VEXLORA_BENCH_ROUNDS")
+                           ? qEnvironmentVariableIntValue("VEXLORA_BENCH_ROUNDS")
+                           : 2;
+    for (int round = 0; round < rounds; ++round) {
+        for (const QImage& picture : folder) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            const double forward = bare().forward();
+            const int before = component_passes;
+            const long faults_before = minor_faults();
+            const double tool =
+                seconds_of([&] { benchmark::DoNotOptimize(cut_out(segmenter, picture)); });
+            std::printf("%d %.4f %.4f %ld\n", component_passes - before, tool / forward, forward,
+                        minor_faults() - faults_before);
+        }
+    }
+    return 0;
+}
+
+void BM_WarmFolderCutOutsVsBarePass(benchmark::State& state) {
+    for (auto _ : state) {
+        QProcess child;
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QString::fromLatin1(FOLDER_CUT_OUTS)});
+        child.waitForFinished(-1);
+        if (child.exitCode() != 0) {
+            state.SkipWithError(child.readAllStandardError().constData());
+            return;
+        }
+        std::map<int, std::vector<double>> ratios;
+        double forward_sum = 0;
+        double faults_sum = 0;
+        int count = 0;
+        for (const QByteArray& line : child.readAllStandardOutput().split('\n')) {
+            const QList<QByteArray> fields = line.split(' ');
+            if (fields.size() == 4) {
+                ratios[fields[0].toInt()].push_back(fields[1].toDouble());
+                forward_sum += fields[2].toDouble();
+                faults_sum += fields[3].toDouble();
+                ++count;
+            }
+        }
+        for (auto& [passes, values] : ratios) {
+            std::sort(values.begin(), values.end());
+            const std::string name = std::to_string(passes) + "_pass";
+            double sum = 0;
+            for (double value : values) {
+                sum += value;
+            }
+            state.counters[name + "_cut_outs"] = double(values.size());
+            state.counters[name + "_mean_ratio"] = sum / double(values.size());
+            state.counters[name + "_median_ratio"] = values[values.size() / 2];
+            state.counters[name + "_worst_ratio"] = values.back();
+        }
+        state.counters["bare_forward_s"] = count ? forward_sum / count : 0;
+        // Each a fresh page (4 KB, or 2 MB where huge pages serve).
+        state.counters["page_faults_per_cut_out"] = count ? faults_sum / count : 0;
+    }
+}
+
 BENCHMARK(BM_FirstCutOutAfterPreload)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_BareRuntime)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_WarmCutOutVsBareForward)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_KeptMaskBlurAtAnotherRadius)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_FreshBatchProcessVsBareLoadAndFirstPass)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_GuiGapAndCancel)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_WarmFolderCutOutsVsBarePass)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 }  // namespace vexlora
@@ -278,6 +426,9 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM",
             qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
+    if (argc > 1 && QByteArray(argv[1]) == vexlora::FOLDER_CUT_OUTS) {
+        return vexlora::run_folder_cut_outs();
+    }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -10,6 +10,7 @@
 #include "core/huge_page_malloc.h"
 #include "segmentation/isnet_segmenter.h"
 #include "segmentation/kept_mask.h"
+#include "segmentation/network_threads.h"
 #include "ui/review/rating_dialog.h"
 #include "ui/shell/assets.h"
 #include "ui/shell/main_window.h"
@@ -70,6 +71,8 @@ int main(int argc, char* argv[]) {
 
     vexlora::WindowServices services;
     services.prompts = std::make_shared<vexlora::QtPrompts>();
+    // The window's thread must never wait for the CPU behind the network's idle workers.
+    vexlora::set_idle_network_workers(vexlora::IdleNetworkWorkers::Sleep);
     const auto network = std::make_shared<vexlora::IsNetSegmenter>(vexlora::base_dir());
     services.segmenter = std::make_shared<vexlora::KeptMaskSegmenter>(network);
     // The settings folder is fixed now; it is created only at the first close.

@@ -8,6 +8,7 @@
 #include "batch/native_names.h"
 #include "batch/runs.h"
 #include "core/malloc_arenas.h"
+#include "segmentation/network_threads.h"
 
 namespace vexlora::batch {
 namespace {
@@ -47,6 +48,8 @@ int run(const QStringList& arguments, const QString& argument_not_utf8) {
 extern "C" __attribute__((visibility("default"))) int vexlora_batch_main(int argc, char* argv[]) {
     vexlora::use_one_malloc_arena();
     QCoreApplication app(argc, argv);
+    // No window to leave the CPU to: the network's workers may spin while a pass runs.
+    vexlora::set_idle_network_workers(vexlora::IdleNetworkWorkers::SpinDuringPasses);
     return vexlora::batch::run(QCoreApplication::arguments(),
                                vexlora::batch::argument_not_utf8(argc, argv));
 }

@@ -36,6 +36,7 @@ BackgroundNetworkLoad::BackgroundNetworkLoad(const std::vector<PlannedStep>& ste
     if (!cuts_out || substitute_segmenter()) {
         return;
     }
+    kept_blocks_.emplace();
     IsNetSegmenter& network = network_segmenter();
     thread_ = std::thread([&network] {
         try {

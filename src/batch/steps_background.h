@@ -3,10 +3,12 @@
 // program; a test puts a fake in its place to check the steps' results without the network.
 
 #include <memory>
+#include <optional>
 #include <thread>
 #include <vector>
 
 #include "batch/command_line.h"
+#include "segmentation/runtime_memory.h"
 
 namespace vexlora {
 class ForegroundSegmenter;
@@ -22,7 +24,9 @@ ForegroundSegmenter& background_segmenter();
 
 // Loads the network on a thread of its own while the first picture is read, when a step cuts
 // out and no substitute is set; destroying it waits for the load. A failed load says nothing
-// here: the step loads again and reports the failure.
+// here: the step loads again and reports the failure. While it lives, the runtime's large blocks
+// are kept from one cut-out to the next, so a folder's later pictures touch no fresh pages in
+// the passes (each picture's first pass would otherwise fault in about 450 MB afresh).
 class BackgroundNetworkLoad {
   public:
     explicit BackgroundNetworkLoad(const std::vector<PlannedStep>& steps);
@@ -31,6 +35,7 @@ class BackgroundNetworkLoad {
     BackgroundNetworkLoad& operator=(const BackgroundNetworkLoad&) = delete;
 
   private:
+    std::optional<KeptRuntimeBlocks> kept_blocks_;
     std::thread thread_;
 };
 

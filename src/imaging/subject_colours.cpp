@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
@@ -91,6 +92,48 @@ class TileWorkspace {
 
     size_t slot_bytes_;
     std::unique_ptr<void, decltype(&std::free)> memory_;
+};
+
+// The workspaces of one estimate: made as stripes need them (at most one per thread at a time)
+// and handed on from stripe to stripe.
+class WorkspacePool {
+  public:
+    explicit WorkspacePool(const cv::Size& largest) : largest_(largest) {}
+
+    class Lease {
+      public:
+        explicit Lease(WorkspacePool& pool) : pool_(pool), workspace_(pool.take()) {}
+        ~Lease() { pool_.give_back(std::move(workspace_)); }
+        Lease(const Lease&) = delete;
+        Lease& operator=(const Lease&) = delete;
+        TileWorkspace& operator*() const { return *workspace_; }
+
+      private:
+        WorkspacePool& pool_;
+        std::unique_ptr<TileWorkspace> workspace_;
+    };
+
+  private:
+    std::unique_ptr<TileWorkspace> take() {
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            if (!free_.empty()) {
+                std::unique_ptr<TileWorkspace> workspace = std::move(free_.back());
+                free_.pop_back();
+                return workspace;
+            }
+        }
+        return std::make_unique<TileWorkspace>(largest_);
+    }
+
+    void give_back(std::unique_ptr<TileWorkspace> workspace) {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        free_.push_back(std::move(workspace));
+    }
+
+    cv::Size largest_;
+    std::mutex mutex_;
+    std::vector<std::unique_ptr<TileWorkspace>> free_;
 };
 
 // One blur-fusion pass. `fa_a` holds F·α and α (4 channels), `b1a` B·(1 − α), both over a
@@ -216,35 +259,33 @@ QImage with_subject_colours(QImage cut_out, const BlurFusionWindows& windows) {
     {
         const cv::Mat source = const_mat_view(result);
         const int reach = neighbourhood_reach(windows);
-        const cv::Size largest(TILE + 2 * reach, TILE + 2 * reach);
-        // One stripe of tiles per thread, so each workspace serves many tiles.
-        const int stripes = std::min(int(tiles.size()), cv::getNumThreads());
-        cv::parallel_for_(
-            cv::Range(0, int(tiles.size())),
-            [&](const cv::Range& range) {
-                TileWorkspace workspace(largest);
-                for (int i = range.start; i < range.end; ++i) {
-                    estimates[size_t(i)] =
-                        estimate_tile(source, tiles[size_t(i)], windows, workspace);
-                }
-            },
-            stripes);
+        WorkspacePool workspaces(cv::Size(TILE + 2 * reach, TILE + 2 * reach));
+        // Tile by tile (OpenCV's default stripes), so a core that got costly tiles or lost its
+        // CPU for a while does not hold up the rest; the workspaces go from tile to tile.
+        cv::parallel_for_(cv::Range(0, int(tiles.size())), [&](const cv::Range& range) {
+            const WorkspacePool::Lease workspace(workspaces);
+            for (int i = range.start; i < range.end; ++i) {
+                estimates[size_t(i)] = estimate_tile(source, tiles[size_t(i)], windows, *workspace);
+            }
+        });
     }
     cv::Mat target = mat_view(result);
-    for (size_t i = 0; i < tiles.size(); ++i) {
-        const cv::Rect& tile = tiles[i];
-        for (int y = 0; y < tile.height; ++y) {
-            const uchar* estimate = estimates[i].ptr<uchar>(y);
-            uchar* out = target.ptr<uchar>(tile.y + y) + 4 * tile.x;
-            for (int x = 0; x < tile.width; ++x, out += 4, estimate += 3) {
-                if (out[3] != 0 && out[3] != 255) {
-                    out[0] = estimate[0];
-                    out[1] = estimate[1];
-                    out[2] = estimate[2];
+    cv::parallel_for_(cv::Range(0, int(tiles.size())), [&](const cv::Range& range) {
+        for (int i = range.start; i < range.end; ++i) {
+            const cv::Rect& tile = tiles[size_t(i)];
+            for (int y = 0; y < tile.height; ++y) {
+                const uchar* estimate = estimates[size_t(i)].ptr<uchar>(y);
+                uchar* out = target.ptr<uchar>(tile.y + y) + 4 * tile.x;
+                for (int x = 0; x < tile.width; ++x, out += 4, estimate += 3) {
+                    if (out[3] != 0 && out[3] != 255) {
+                        out[0] = estimate[0];
+                        out[1] = estimate[1];
+                        out[2] = estimate[2];
+                    }
                 }
             }
         }
-    }
+    });
     return result;
 }
 

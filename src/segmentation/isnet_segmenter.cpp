@@ -15,24 +15,27 @@ namespace vexlora {
 namespace {
 
 // The network's input: a stretched bilinear side × side copy as a 1 × 3 × H × W float tensor of
-// (v − mean) / std in R, G, B plane order.
+// (v − mean) / std in R, G, B plane order. The planes are made in stripes of rows on every core
+// (one core's split and conversions were a visible share of the work around a pass); each
+// stripe's values are those of the whole plane's conversion, element by element.
 std::vector<float> input_tensor(const cv::Mat& rgba) {
     const int side = SEGMENTATION_INPUT_SIZE;
     cv::Mat small;
     cv::resize(rgba, small, cv::Size(side, side), 0, 0, cv::INTER_LINEAR);
     const size_t plane = static_cast<size_t>(side) * side;
     std::vector<float> tensor(3 * plane);
-    std::vector<cv::Mat> planes;
-    for (int c = 0; c < 3; ++c) {
-        planes.emplace_back(side, side, CV_32F, tensor.data() + static_cast<size_t>(c) * plane);
-    }
-    std::vector<cv::Mat> channels;
-    cv::split(small, channels);  // R, G, B, A; alpha is not an input
-    for (int c = 0; c < 3; ++c) {
-        channels[static_cast<size_t>(c)].convertTo(
-            planes[static_cast<size_t>(c)], CV_32F, 1.0 / SEGMENTATION_INPUT_STD,
-            -SEGMENTATION_INPUT_MEAN / SEGMENTATION_INPUT_STD);
-    }
+    parallel_rows(side, [&](int first, int end) {
+        const cv::Mat rows = small.rowRange(first, end);
+        cv::Mat channel;
+        for (int c = 0; c < 3; ++c) {  // R, G, B; alpha is not an input
+            cv::extractChannel(rows, channel, c);
+            cv::Mat to(
+                end - first, side, CV_32F,
+                tensor.data() + static_cast<size_t>(c) * plane + static_cast<size_t>(first) * side);
+            channel.convertTo(to, CV_32F, 1.0 / SEGMENTATION_INPUT_STD,
+                              -SEGMENTATION_INPUT_MEAN / SEGMENTATION_INPUT_STD);
+        }
+    });
     return tensor;
 }
 

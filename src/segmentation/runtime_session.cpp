@@ -8,6 +8,7 @@
 #include "core/cancellation.h"
 #include "segmentation/isnet_model.h"
 #include "segmentation/model_files.h"
+#include "segmentation/network_threads.h"
 #include "segmentation/onnx_runtime.h"
 #include "segmentation/optimized_graph_record.h"
 #include "segmentation/probability_check.h"
@@ -81,10 +82,14 @@ Ort::SessionOptions session_options(GraphOptimizationLevel level) {
     options.SetIntraOpNumThreads(cores > 0 ? static_cast<int>(cores) : 1);
     options.SetInterOpNumThreads(1);
     options.SetGraphOptimizationLevel(level);
-    // Idle worker threads sleep at once instead of spinning, so they never take CPU from the
-    // window between cut-outs.
-    options.AddConfigEntry("session.intra_op.allow_spinning", "0");
+    // The program's choice (network_threads.h). Spinning stops when a pass ends: otherwise the
+    // idle workers keep spinning after it, on the cores the work after the pass runs on.
+    const bool spin = idle_workers_spin_now();
+    options.AddConfigEntry("session.intra_op.allow_spinning", spin ? "1" : "0");
     options.AddConfigEntry("session.inter_op.allow_spinning", "0");
+    if (spin) {
+        options.AddConfigEntry("session.force_spinning_stop", "1");
+    }
     // Without the arena each pass frees what it allocated: with it, a 12-megapixel cut-out
     // grew the process to 1.32-1.44 GB, against 0.95 GB without. The environment's allocator
     // (runtime_memory.h) keeps that from costing page faults.

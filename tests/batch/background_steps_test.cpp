@@ -17,6 +17,7 @@
 #include "imaging/gaussian_blur.h"
 #include "imaging/working_image.h"
 #include "segmentation/isnet_segmenter.h"
+#include "segmentation/runtime_memory.h"
 #include "segmentation/segmenter.h"
 #include "support/fixtures.h"
 #include "support/scoped_state.h"
@@ -253,6 +254,29 @@ TEST(BatchBackgroundSteps, RealCutOutsAreTheEditorsPixels) {
         ASSERT_EQ(run.exit_code, 0) << c.step << run.errors.toStdString();
         EXPECT_EQ(to_working_image(decode_image_file(output)), c.expected) << c.step;
     }
+}
+
+// A run with a cut-out step keeps the runtime's blocks from one picture's cut-out to the next
+// (the later ones then touch no fresh pages) without changing a pixel, and returns them at its
+// end.
+TEST(BatchBackgroundSteps, ARunKeepsTheRuntimesBlocksBetweenCutOutsAndReturnsThemAtItsEnd) {
+    const test::ScopedEnvironment no_override(SEGMENTATION_MODEL_ENV, std::nullopt);
+    const QImage photo = decode_image_file(test::data_path(QStringLiteral("ball_on_grey.png")));
+    IsNetSegmenter editor(QStringLiteral(VEXLORA_BIN_DIR));
+    const QImage expected = cut_out(editor, photo);
+    EXPECT_EQ(kept_runtime_bytes(), 0U);
+    {
+        const batch::StepDefinition& remove =
+            batch::steps().at(QStringLiteral("remove-background"));
+        const std::vector<batch::PlannedStep> steps{
+            {QStringLiteral("remove-background"), &remove, remove.make(QString())}};
+        const batch::BackgroundNetworkLoad run(steps);
+        for (int picture = 0; picture < 2; ++picture) {
+            EXPECT_EQ(steps[0].action(photo), expected) << picture;
+            EXPECT_GT(kept_runtime_bytes(), 0U) << picture;
+        }
+    }
+    EXPECT_EQ(kept_runtime_bytes(), 0U);
 }
 
 }  // namespace
