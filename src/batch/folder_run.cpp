@@ -21,6 +21,7 @@
 #include "batch/runs.h"
 #include "batch/standard_streams.h"
 #include "batch/steps_background.h"
+#include "core/huge_pages.h"
 #include "imaging/codecs/quiet_decoding.h"
 
 #ifdef __GLIBC__
@@ -182,6 +183,18 @@ void arenas_for_every_worker(const std::vector<PlannedStep>& steps) {
 #endif
 }
 
+// The pixels a picture leaves are taken by the next one (photos of a folder mostly share their
+// size), so its pages are not faulted in and zeroed afresh: up to half the budget is kept.
+class KeptPixelBlocks {
+  public:
+    explicit KeptPixelBlocks(const InFlightLimits& limits) {
+        keep_handed_back_blocks(static_cast<size_t>(limits.bytes / 2));
+    }
+    ~KeptPixelBlocks() { keep_handed_back_blocks(0); }
+    KeptPixelBlocks(const KeptPixelBlocks&) = delete;
+    KeptPixelBlocks& operator=(const KeptPixelBlocks&) = delete;
+};
+
 class FolderRun {
   public:
     FolderRun(const Request& request, const BatchPlan& plan, OrderedMessages& messages)
@@ -332,6 +345,7 @@ int run_folder(const Request& request) {
     messages.start(0);
     arenas_for_every_worker(request.pipeline.steps);
     InFlightBudget budget(default_in_flight_limits());
+    const KeptPixelBlocks kept(budget.limits());
     run_in_order(total, budget, stages);
     const Tally& tally_run = run.tally();
     tally.succeeded += tally_run.succeeded;
