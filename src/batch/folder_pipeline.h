@@ -18,9 +18,11 @@ struct InFlightLimits {
     qint64 bytes = 0;
 };
 
-// As many pictures as cores (or as VEXLORA_BATCH_IN_FLIGHT says, 1 being one picture at a time),
-// within 1 GiB of pixels.
-InFlightLimits default_in_flight_limits();
+// As many pictures as VEXLORA_BATCH_IN_FLIGHT says (1 being one picture at a time), else twice
+// as many as cores: a picture's decoding and its encoding each run on one core, so with only as
+// many pictures as cores the last few would leave cores idle. Where the steps cut out (one
+// picture at a time, on every core), as many as cores. Within 1 GiB of pixels.
+InFlightLimits default_in_flight_limits(bool cuts_out);
 
 // Counts what is in flight and lets a picture in only within the limits.
 class InFlightBudget {

@@ -33,6 +33,7 @@ namespace {
 // orientation tag.
 thread_local const PictureHooks* current_hooks = nullptr;
 thread_local int current_orientation = 1;
+thread_local bool dropped_after_step = false;
 
 struct CurrentPicture {
     CurrentPicture(const PictureHooks& hooks, int orientation)
@@ -62,6 +63,23 @@ int current_stored_orientation() {
     return current_orientation;
 }
 
+bool picture_dropped_after_step() {
+    return dropped_after_step;
+}
+
+namespace {
+
+// While a step of apply_steps runs: its picture is replaced by the step's result.
+struct DroppedAfterStep {
+    DroppedAfterStep() : previous(dropped_after_step) { dropped_after_step = true; }
+    ~DroppedAfterStep() { dropped_after_step = previous; }
+    DroppedAfterStep(const DroppedAfterStep&) = delete;
+    DroppedAfterStep& operator=(const DroppedAfterStep&) = delete;
+    bool previous;
+};
+
+}  // namespace
+
 QImage apply_steps(const std::vector<PlannedStep>& steps, QImage image, const PictureHooks& hooks,
                    int stored_orientation) {
     const CurrentPicture current(hooks, stored_orientation);
@@ -72,6 +90,7 @@ QImage apply_steps(const std::vector<PlannedStep>& steps, QImage image, const Pi
         QElapsedTimer timer;
         timer.start();
         try {
+            const DroppedAfterStep dropped;
             image = step.action(image);
         } catch (const Cancelled&) {
             throw Abandoned();  // Ctrl+C stopped the cut-out: the picture is not done, not failed

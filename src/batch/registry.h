@@ -66,4 +66,7 @@ void step_note(const QString& text);
 // that make a picture upright.
 int current_stored_orientation();
 
+// True while a step runs within apply_steps, which replaces the step's picture by its result.
+bool picture_dropped_after_step();
+
 }  // namespace vexlora::batch

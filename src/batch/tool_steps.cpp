@@ -54,7 +54,7 @@ ParameterValues read_values(const ToolDeclaration& tool, const QString& value) {
 
 ToolContext batch_context() {
     return ToolContext{[] { return &background_segmenter(); }, &interrupt_cancellation(),
-                       current_stored_orientation()};
+                       current_stored_orientation(), picture_dropped_after_step()};
 }
 
 // A value beyond the picture's longer side leaves nothing of the picture to see; such values

@@ -21,6 +21,18 @@ void advise_huge_pages(void* data, std::ptrdiff_t size);
 // null when memory is short, and on platforms without the hint (the caller allocates as usual).
 void* allocate_on_huge_pages(std::size_t bytes);
 
+// Blocks for large pictures that are handed back are kept, up to `bytes` in all, for the next
+// request of the same size: their pages are already faulted in and zeroed, which for a run of
+// same-sized photos is otherwise a large share of each one's time. 0 (the start) keeps none and
+// frees what was kept. A kept block's old contents stay: its taker must write every byte it reads.
+void keep_handed_back_blocks(std::size_t bytes);
+
+// A block of `bytes` (rounded up to whole huge pages), advised, from the kept ones where one of
+// that size is there; null when memory is short or on platforms without the hint. It goes back
+// with hand_back_block(block, bytes), the same `bytes`.
+void* take_huge_page_block(std::size_t bytes);
+void hand_back_block(void* block, std::size_t bytes) noexcept;
+
 struct FreeWithStdFree {
     void operator()(void* memory) const noexcept { std::free(memory); }
 };

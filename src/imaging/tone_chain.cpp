@@ -72,7 +72,9 @@ struct Kernel {
     void colour_row(int y, uint8_t* dst) const {
         const uint8_t* in = in_bits + y * in_stride;
         if (before_identity) {
-            std::memcpy(dst, in, static_cast<size_t>(4) * width);
+            if (dst != in) {  // written over its source, the row is already in place
+                std::memcpy(dst, in, static_cast<size_t>(4) * width);
+            }
         } else {
             const ChannelLut& lr = chain.before.channel[0];
             const ChannelLut& lg = chain.before.channel[1];
@@ -167,19 +169,15 @@ bool is_identity(const RgbLuts& luts) {
            vexlora::is_identity(luts.channel[2]);
 }
 
-}  // namespace
-
-void render_tone_chain(const QImage& image, const ToneChain& chain, QImage& target) {
-    const QImage source = to_working_image(image);
-    if (target.isNull() || target.size() != source.size() || target.format() != WORKING_FORMAT ||
-        !target.isDetached() || target.constBits() == source.constBits()) {
-        target = allocate_working_image(source.width(), source.height());
-    }
+// Writes the chain of `source` into `out` (of the same size), which may be the source's own
+// pixels where the chain has no sharpness, since then each pixel is read before it is written.
+void run_tone_chain(const QImage& source, const ToneChain& chain, uint8_t* out,
+                    qsizetype out_stride) {
     const Kernel kernel{
         source.constBits(),
         source.bytesPerLine(),
-        target.bits(),
-        target.bytesPerLine(),
+        out,
+        out_stride,
         source.width(),
         source.height(),
         chain,
@@ -192,6 +190,28 @@ void render_tone_chain(const QImage& image, const ToneChain& chain, QImage& targ
          vexlora::is_identity(chain.after.channel[2])}};
     parallel_rows(source.height(),
                   [&kernel](int first, int end) { kernel.run_stripe(first, end); });
+}
+
+}  // namespace
+
+void render_tone_chain(const QImage& image, const ToneChain& chain, QImage& target) {
+    const QImage source = to_working_image(image);
+    if (target.isNull() || target.size() != source.size() || target.format() != WORKING_FORMAT ||
+        !target.isDetached() || target.constBits() == source.constBits()) {
+        target = allocate_working_image(source.width(), source.height());
+    }
+    run_tone_chain(source, chain, target.bits(), target.bytesPerLine());
+}
+
+QImage apply_tone_chain_over(const QImage& dropped, const ToneChain& chain) {
+    if (chain.sharpness != 1.0 || dropped.format() != WORKING_FORMAT || !dropped.isDetached()) {
+        return apply_tone_chain(dropped, chain);
+    }
+    // The caller's image, which it drops, holds the only other reference: writing through it
+    // (instead of detaching, which would copy) changes nothing anyone keeps.
+    QImage result = dropped;
+    run_tone_chain(result, chain, const_cast<uint8_t*>(result.constBits()), result.bytesPerLine());
+    return result;
 }
 
 QImage apply_tone_chain(const QImage& source, const ToneChain& chain) {

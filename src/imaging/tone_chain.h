@@ -22,4 +22,9 @@ void render_tone_chain(const QImage& source, const ToneChain& chain, QImage& tar
 
 QImage apply_tone_chain(const QImage& source, const ToneChain& chain);
 
+// As apply_tone_chain, for a caller that drops `dropped` once this returns: where nothing else
+// shares its pixels and the chain reads no neighbouring rows (no sharpness), the result is
+// written over them, sparing a fresh buffer; `dropped` must not be used afterwards.
+QImage apply_tone_chain_over(const QImage& dropped, const ToneChain& chain);
+
 }  // namespace vexlora

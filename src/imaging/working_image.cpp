@@ -3,6 +3,7 @@
 #include <QString>
 #include <atomic>
 #include <cstdlib>
+#include <new>
 #include <stdexcept>
 
 #include "core/huge_pages.h"
@@ -55,16 +56,33 @@ namespace {
 // A fresh 4 KiB page costs a fault to touch, so a 12-megapixel result would spend more
 // time in page faults than in its computation; a large image therefore sits on memory aligned
 // for transparent huge pages (a hint: where it is refused, the pages simply stay small).
+struct HugePageBlock {
+    void* memory;
+    size_t bytes;
+};
+
+void hand_back_pixels(void* info) {
+    const auto* block = static_cast<HugePageBlock*>(info);
+    hand_back_block(block->memory, block->bytes);
+    delete block;
+}
+
 QImage allocated_on_huge_pages(int width, int height) {
     const size_t stride = static_cast<size_t>(width) * 4;
-    void* memory = allocate_on_huge_pages(stride * static_cast<size_t>(height));
+    const size_t bytes = stride * static_cast<size_t>(height);
+    void* memory = take_huge_page_block(bytes);
     if (!memory) {
         throw PictureMemoryError(width, height);
     }
+    auto* block = new (std::nothrow) HugePageBlock{memory, bytes};
+    if (!block) {
+        hand_back_block(memory, bytes);
+        throw PictureMemoryError(width, height);
+    }
     QImage image(static_cast<uchar*>(memory), width, height, static_cast<qsizetype>(stride),
-                 WORKING_FORMAT, std::free, memory);
+                 WORKING_FORMAT, hand_back_pixels, block);
     if (image.isNull()) {
-        std::free(memory);
+        hand_back_pixels(block);
         throw PictureMemoryError(width, height);
     }
     return image;

@@ -60,8 +60,10 @@ ToolRun tone_of(const ToolDeclaration& tool, const ParameterValues& values) {
     for (std::size_t i = 0; i < tool.parameters.size(); ++i) {
         settings.*tone_setting_of(tool.parameters[i]) = std::get<double>(values.at(i));
     }
-    return
-        [settings](const QImage& image, const ToolContext&) { return apply_tone(image, settings); };
+    return [settings](const QImage& image, const ToolContext& context) {
+        return context.picture_dropped_after ? apply_tone_over(image, settings)
+                                             : apply_tone(image, settings);
+    };
 }
 
 // "brightness by factor F (…)": the help of a single factor, its placeholder filled in.
@@ -158,6 +160,10 @@ ToneChain tone_chain(const QImage& original, const ToneSettings& settings,
 
 QImage apply_tone(const QImage& original, const ToneSettings& settings) {
     return apply_tone_chain(original, tone_chain(original, settings));
+}
+
+QImage apply_tone_over(const QImage& dropped, const ToneSettings& settings) {
+    return apply_tone_chain_over(dropped, tone_chain(dropped, settings));
 }
 
 QImage apply_temperature(const QImage& image, double t) {

@@ -25,6 +25,9 @@ ToneChain tone_chain(const QImage& original, const ToneSettings& settings,
                      const RgbHistograms* histograms = nullptr);
 
 QImage apply_tone(const QImage& original, const ToneSettings& settings);
+// The same, written over `dropped`'s pixels where apply_tone_chain_over can; `dropped` is not
+// used afterwards.
+QImage apply_tone_over(const QImage& dropped, const ToneSettings& settings);
 
 // The sliders move in tenths of a setting.
 inline constexpr int TONE_SLIDER_POSITIONS_PER_UNIT = 10;

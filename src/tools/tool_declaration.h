@@ -109,6 +109,9 @@ struct ToolContext {
     // The orientation tag the picture's file records (imaging/orientation.h), for the tools
     // that make a picture upright; 1 for none.
     int stored_orientation = 1;
+    // The caller drops the picture it gives once the tool returns (the batch tool's steps), so
+    // the tool may write its result over that picture's pixels where nothing else shares them.
+    bool picture_dropped_after = false;
 
     // Throws std::runtime_error when no component is available.
     ForegroundSegmenter& segmentation() const;

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "batch/folder_pipeline.h"
@@ -174,14 +175,23 @@ TEST(FolderPipeline, AStopSettlesNothingAfterItAndStartsNoMore) {
 }
 
 TEST(FolderPipeline, NoPicturesIsNoWork) {
-    InFlightBudget budget(default_in_flight_limits());
+    InFlightBudget budget(default_in_flight_limits(false));
     bool called = false;
     OrderedStages stages;
     stages.prepare = [&](int, InFlightTicket&) { called = true; };
     stages.settle = [&](int) { return called = true; };
     run_in_order(0, budget, stages);
     EXPECT_FALSE(called);
-    EXPECT_GE(default_in_flight_limits().pictures, 1);
+}
+
+// Cut-outs, one at a time, leave no core idle for more pictures to take.
+TEST(FolderPipeline, FewerPicturesInFlightWhereTheStepsCutOut) {
+    if (qEnvironmentVariableIsSet("VEXLORA_BATCH_IN_FLIGHT")) {
+        GTEST_SKIP() << "the environment sets the number";
+    }
+    const int cores = std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+    EXPECT_EQ(default_in_flight_limits(true).pictures, cores);
+    EXPECT_EQ(default_in_flight_limits(false).pictures, 2 * cores);
 }
 
 }  // namespace

@@ -56,6 +56,34 @@ TEST(ToneChain, ReusesAnUnsharedTargetAndNeverWritesIntoASharedOne) {
     EXPECT_EQ(test::max_rgb_difference(kept, enhance_brightness(picture, 0.5)), 0);
 }
 
+// Written over a dropped picture only where nothing else holds its pixels and no row needs
+// its neighbours; the result is always the one pass's.
+TEST(ToneChain, OverADroppedPictureOnlyWhereUnsharedAndRowByRow) {
+    const QImage picture = test::noisy_picture(37, 23);
+    struct Case {
+        double colour, sharpness;
+        bool shared, written_over;
+    };
+    for (const Case& c : {Case{1, 1, false, true}, Case{0.4, 1, false, true},
+                          Case{1, 1.5, false, false}, Case{0.4, 1, true, false}}) {
+        ToneChain chain;
+        chain.before = same_luts(factor_lut(1.3));
+        chain.colour = c.colour;
+        chain.sharpness = c.sharpness;
+        chain.after.channel[2] = factor_lut(0.9);
+        const QImage expected = apply_tone_chain(picture, chain);
+        QImage dropped = picture.copy();
+        const QImage holder = c.shared ? dropped : QImage();
+        const uchar* pixels = dropped.constBits();
+        const QImage got = apply_tone_chain_over(dropped, chain);
+        EXPECT_EQ(got.constBits() == pixels, c.written_over) << c.colour << ' ' << c.sharpness;
+        EXPECT_EQ(test::max_rgb_difference(got, expected), 0) << c.colour << ' ' << c.sharpness;
+        if (c.shared) {
+            EXPECT_EQ(test::max_rgb_difference(holder, picture), 0);
+        }
+    }
+}
+
 TEST(Histogram, MeanLumaThroughTables) {
     const QImage picture =
         test::generated(2, 1, [](int x, int) { return x ? QColor(255, 0, 0) : QColor(0, 0, 255); });
