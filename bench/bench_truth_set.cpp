@@ -375,11 +375,27 @@ EdgeStage component_edges() {
     return edges;
 }
 
+// The automatic cut-out's alpha as published and as the component's edge stage leaves it
+// (without the colour estimate), for the box rules to be scored against.
+struct AutomaticAlphas {
+    cv::Mat published;
+    cv::Mat component;
+};
+
+AutomaticAlphas automatic_alphas(const QString& dir, const QImage& photo) {
+    EdgeStage no_colours = component_edges();
+    no_colours.subject_colours = false;
+    return {
+        alpha_of(
+            IsNetSegmenter(dir, network_pass, published_only()).cut_out_foreground(photo, nullptr)),
+        alpha_of(IsNetSegmenter(dir, network_pass, no_colours).cut_out_foreground(photo, nullptr))};
+}
+
 // An experiment: a grey-guided filter (He et al.) on the cut-out's alpha, in its unsure band.
 cv::Mat guided_refinement(const cv::Mat& alpha, const QImage& photo) {
-    const QStringList spec = qEnvironmentVariable("VEXLORA_TRUTH_GUIDED").split(u',');
-    const int radius = spec.value(0).toInt();
-    const double eps = spec.value(1, QStringLiteral("1e-3")).toDouble();
+    const QStringList settings = qEnvironmentVariable("VEXLORA_TRUTH_GUIDED").split(u',');
+    const int radius = settings.value(0).toInt();
+    const double eps = settings.value(1, QStringLiteral("1e-3")).toDouble();
     if (radius <= 0) {
         return alpha;
     }
@@ -690,12 +706,10 @@ int run_box_rules() {
         const Composite truth = compose(subject, index++);
         const cv::Rect box = true_box_widened(truth.alpha, 0.05);
         const cv::Rect frame(0, 0, truth.alpha.cols, truth.alpha.rows);
-        EdgeStage no_colours = component_edges();
-        no_colours.subject_colours = false;
-        const cv::Mat published = alpha_of(IsNetSegmenter(dir, network_pass, published_only())
-                                               .cut_out_foreground(truth.photo, nullptr));
-        const cv::Mat component = alpha_of(
-            IsNetSegmenter(dir, network_pass, no_colours).cut_out_foreground(truth.photo, nullptr));
+        const AutomaticAlphas automatic = automatic_alphas(dir, truth.photo);
+        const cv::Mat& published = automatic.published;
+        const cv::Mat& component = automatic.component;
+        const auto stray_rule = component_edges().rule;
         cv::Mat truth_float;
         truth.alpha.convertTo(truth_float, CV_32F, 1.0 / 255.0);
         const auto sad_of = [&](const cv::Mat& alpha) {
@@ -726,7 +740,7 @@ int run_box_rules() {
                 other = pass(trial.other_margin, trial.aspect);
             }
             cv::Mat alpha = fused_box_pass(truth.alpha.size(), box, seen, frame, other, trial.rule);
-            clear_stray_alpha(alpha, SEGMENTATION_INPUT_SIZE, no_colours.rule);
+            clear_stray_alpha(alpha, SEGMENTATION_INPUT_SIZE, stray_rule);
             const double sad = sad_of(alpha);
             scores[t].sad.push_back(sad);
             scores[t].ratio.push_back(sad / p_sad);
@@ -765,12 +779,9 @@ int run_box_table() {
     for (const Subject& subject : SUBJECTS) {
         const Composite truth = compose(subject, index++);
         const cv::Rect box = true_box_widened(truth.alpha, 0.05);
-        EdgeStage no_colours = component_edges();
-        no_colours.subject_colours = false;
-        const cv::Mat published = alpha_of(IsNetSegmenter(dir, network_pass, published_only())
-                                               .cut_out_foreground(truth.photo, nullptr));
-        const cv::Mat component = alpha_of(
-            IsNetSegmenter(dir, network_pass, no_colours).cut_out_foreground(truth.photo, nullptr));
+        const AutomaticAlphas automatic = automatic_alphas(dir, truth.photo);
+        const cv::Mat& published = automatic.published;
+        const cv::Mat& component = automatic.component;
         const cv::Mat seen = bare_box_pass(truth.photo, box, 0.075, 2.0);
         std::array<double, B * B> gain{};
         double sad = 0;
