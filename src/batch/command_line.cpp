@@ -9,6 +9,13 @@
 #include "batch/options.h"
 
 namespace vexlora::batch {
+
+bool any_step_cuts_out(const std::vector<PlannedStep>& steps) {
+    return std::any_of(steps.begin(), steps.end(), [](const PlannedStep& step) {
+        return step.definition && step.definition->cuts_out;
+    });
+}
+
 namespace {
 
 // Options that only the folder form has; any of them selects it.

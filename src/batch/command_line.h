@@ -18,6 +18,9 @@ struct PlannedStep {
     StepAction action;
 };
 
+// Whether any of the steps needs the segmentation network.
+bool any_step_cuts_out(const std::vector<PlannedStep>& steps);
+
 // What is done to every picture: the steps in order, then the output format.
 struct Pipeline {
     std::vector<PlannedStep> steps;

@@ -7,13 +7,27 @@
 #include "batch/command_line.h"
 #include "batch/native_names.h"
 #include "batch/runs.h"
+#include "core/huge_page_malloc.h"
 #include "core/malloc_arenas.h"
 #include "segmentation/network_threads.h"
 
 namespace vexlora::batch {
 namespace {
 
-int run(const QStringList& arguments, const QString& argument_not_utf8) {
+// A cut-out's network load and passes fault in far more fresh memory than the runtime's own
+// allocator hands us (about 140,000 faults against 20,000 with malloc's large blocks on huge
+// pages, a quarter of a single picture's time), and glibc takes that setting only at start: such
+// a command starts again once with it. The launcher that runs again is small, so this costs a
+// few milliseconds; commands without a cut-out start once.
+void start_again_on_huge_pages_for_cut_outs(const Request& request, char** argv) {
+    const bool works =
+        request.form == Request::Form::SingleFile || request.form == Request::Form::Folder;
+    if (works && any_step_cuts_out(request.pipeline.steps)) {
+        restart_with_huge_page_malloc(argv);
+    }
+}
+
+int run(const QStringList& arguments, const QString& argument_not_utf8, char** argv) {
     Request request;
     try {
         if (!argument_not_utf8.isEmpty()) {
@@ -27,6 +41,7 @@ int run(const QStringList& arguments, const QString& argument_not_utf8) {
         error_stream() << "vexlora-batch: " << error.what() << '\n' << usage_text() << '\n';
         return EXIT_USAGE;
     }
+    start_again_on_huge_pages_for_cut_outs(request, argv);
     switch (request.form) {
         case Request::Form::Help:
             QTextStream(stdout) << help_text();
@@ -51,5 +66,5 @@ extern "C" __attribute__((visibility("default"))) int vexlora_batch_main(int arg
     // No window to leave the CPU to: the network's workers may spin while a pass runs.
     vexlora::set_idle_network_workers(vexlora::IdleNetworkWorkers::SpinDuringPasses);
     return vexlora::batch::run(QCoreApplication::arguments(),
-                               vexlora::batch::argument_not_utf8(argc, argv));
+                               vexlora::batch::argument_not_utf8(argc, argv), argv);
 }

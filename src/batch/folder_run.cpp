@@ -165,19 +165,13 @@ qint64 estimated_pixel_bytes(const QString& input) {
     return size.isValid() ? qint64{size.width()} * size.height() * 4 : 0;
 }
 
-bool any_cut_out(const std::vector<PlannedStep>& steps) {
-    return std::any_of(steps.begin(), steps.end(), [](const PlannedStep& step) {
-        return step.definition && step.definition->cuts_out;
-    });
-}
-
 // The tool starts with one malloc arena, so that the network loads fast on a thread of its own
 // while the first picture is read. Without a cut-out, the pictures in flight on every core need
 // arenas of their own, or every block they take waits for that one; with one, the cut-out (one
 // at a time) is the work, and the setting stays.
 void arenas_for_every_worker(const std::vector<PlannedStep>& steps) {
 #ifdef __GLIBC__
-    if (!any_cut_out(steps)) {
+    if (!any_step_cuts_out(steps)) {
         const int cores = static_cast<int>(std::max(1U, std::thread::hardware_concurrency()));
         mallopt(M_ARENA_MAX, 8 * cores);  // glibc's own default
     }
@@ -347,7 +341,7 @@ int run_folder(const Request& request) {
     stages.settle = [&](int index) { return run.settle(index); };
     messages.start(0);
     arenas_for_every_worker(request.pipeline.steps);
-    InFlightBudget budget(default_in_flight_limits(any_cut_out(request.pipeline.steps)));
+    InFlightBudget budget(default_in_flight_limits(any_step_cuts_out(request.pipeline.steps)));
     const KeptPixelBlocks kept(budget.limits());
     run_in_order(total, budget, stages);
     const Tally& tally_run = run.tally();

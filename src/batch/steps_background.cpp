@@ -30,10 +30,7 @@ ForegroundSegmenter& background_segmenter() {
 }
 
 BackgroundNetworkLoad::BackgroundNetworkLoad(const std::vector<PlannedStep>& steps) {
-    const bool cuts_out = std::any_of(steps.begin(), steps.end(), [](const PlannedStep& step) {
-        return step.definition && step.definition->cuts_out;
-    });
-    if (!cuts_out || substitute_segmenter()) {
+    if (!any_step_cuts_out(steps) || substitute_segmenter()) {
         return;
     }
     kept_blocks_.emplace();
