@@ -284,8 +284,7 @@ TEST(PreviewModes, EachShowsItsHintWhileItLasts) {
     ModeWindow w;
     w.start(Mode::TouchUp);
     const QString hint = w.active()->hint();
-    for (const char* part :
-         {"Left button keeps", "right or Alt+left removes", "[ ]", "Ctrl+wheel"}) {
+    for (const char* part : {"Left keeps", "right or Alt+left removes", "[ ]", "Ctrl+wheel"}) {
         EXPECT_TRUE(hint.contains(QString::fromUtf8(part))) << part;
     }
 }

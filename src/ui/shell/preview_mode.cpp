@@ -39,6 +39,10 @@ QString PreviewMode::hint() const {
     return hint_label_->text();
 }
 
+QRect PreviewMode::hint_area() const {
+    return hint_label_->geometry();
+}
+
 void PreviewMode::request_apply() {
     if (ended_ || applying_) {
         return;

@@ -26,6 +26,8 @@ class PreviewMode : public QWidget {
 
     PreviewBox* box() const { return box_; }
     QString hint() const;
+    // Where the hint line lies over the box, so what the mode draws can keep clear of it.
+    QRect hint_area() const;
     // Enter, "Apply" or "Done": the owner applies what the mode holds (applyRequested).
     void request_apply();
     // True while the owner applies it: the edit it runs does not cancel it.

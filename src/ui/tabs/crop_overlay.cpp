@@ -103,8 +103,13 @@ void CropOverlay::paintEvent(QPaintEvent*) {
     const QString size_text =
         QStringLiteral("%1 × %2").arg(frame_.rect().width()).arg(frame_.rect().height());
     painter.setPen(Qt::white);
-    // In the frame's lower-left corner: the box's own controls sit in its top-right one.
-    const QRectF text_box(frame.left() + 4, frame.bottom() - 22, 140, 18);
+    // In the frame's lower-left corner (the box's own controls sit in its top-right one), above
+    // the hint line.
+    QRectF text_box(frame.left() + 4, frame.bottom() - 22, 140, 18);
+    const qreal hint_top = hint_area().top() - 4;
+    if (text_box.bottom() > hint_top) {
+        text_box.moveBottom(hint_top);
+    }
     painter.fillRect(text_box, QColor(0, 0, 0, 160));
     painter.drawText(text_box, Qt::AlignCenter, size_text);
 }

@@ -31,8 +31,7 @@ constexpr int STRAIGHTEN_LIMIT_DEGREES = 45;
 // A keyboard change is applied once the keys rest, not at every step.
 constexpr int STRAIGHTEN_REST_MS = 700;
 const char* const CROP_HINT =
-    "Drag the corners or edges to resize, the inside to move; arrow keys nudge · "
-    "Enter applies, Esc cancels";
+    "Drag a corner or edge to resize, the inside to move · Enter applies, Esc cancels";
 
 QStringList ratio_items() {
     QStringList items{QString::fromLatin1(FREE_RATIO), QString::fromLatin1(ORIGINAL_RATIO)};

@@ -13,7 +13,7 @@ constexpr int GRID_LINES = 8;
 const QColor BOX_COLOUR(0x1A, 0x1A, 0x26);
 const QColor GRID_COLOUR(255, 255, 255, 90);
 const char* const HINT =
-    "Line the picture up with the grid · releasing the slider or Enter applies, Esc cancels";
+    "Line the picture up with the grid · release or Enter applies, Esc cancels";
 
 }  // namespace
 

@@ -10,8 +10,7 @@ namespace vexlora {
 namespace {
 
 const char* const HINT =
-    "Drag a box around the subject, then move it or drag its corners and edges · "
-    "Enter applies, Esc cancels";
+    "Drag a box around the subject, then adjust it · Enter applies, Esc cancels";
 
 }  // namespace
 

@@ -24,8 +24,8 @@ const QColor BOX_COLOUR(0x1A, 0x1A, 0x26);  // the box's own background
 const QColor OUTLINE_COLOUR(255, 255, 255);
 const QColor OUTLINE_SHADOW(0, 0, 0, 160);
 const char* const HINT =
-    "Left button keeps, right or Alt+left removes · [ ] or Ctrl+wheel sizes the brush · "
-    "Ctrl+Z undoes a stroke · Enter applies, Esc cancels";
+    "Left keeps, right or Alt+left removes · [ ] or Ctrl+wheel sizes the brush · "
+    "Enter applies, Esc cancels";
 
 // The mode's own keys, which win over the window's shortcuts (Ctrl+Z undoes a stroke, not an
 // edit).
