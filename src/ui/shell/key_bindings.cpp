@@ -22,20 +22,29 @@ std::vector<KeyBinding> make_bindings() {
         {A::Redo,
          S::Window,
          {ctrl(Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)},
-         QStringLiteral("redo what the undo took back, step by step")},
-        {A::Save, S::Window, {ctrl(Qt::Key_S)}, QStringLiteral("\"Save Edited Image\"")},
+         QStringLiteral(
+             "redo what the undo took back, step by step (any other change ends what can be "
+             "redone)")},
+        {A::Save,
+         S::Window,
+         {ctrl(Qt::Key_S)},
+         QStringLiteral("\"Save Edited Image\" (the next numbered copy beside the source)")},
         {A::SaveAs,
          S::Window,
          {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)},
-         QStringLiteral("Save As: the format by the name's extension, never over the source")},
+         QStringLiteral("Save As: the format by the chosen name's extension, never over the source "
+                        "picture; a failed save or export offers it too")},
         {A::Paste,
          S::Window,
          {ctrl(Qt::Key_V)},
-         QStringLiteral("paste a picture (an image, or a copied picture file) as a new document")},
+         QStringLiteral(
+             "paste a picture (an image, or a copied picture file) as a new document, as a "
+             "load; pasting text does nothing")},
         {A::Copy,
          S::Window,
          {ctrl(Qt::Key_C)},
-         QStringLiteral("copy the edited picture, its transparency kept")},
+         QStringLiteral("copy the edited picture, as an image and as PNG data, so its transparency "
+                        "survives")},
         {A::ActualPixels,
          S::Window,
          {ctrl(Qt::Key_1)},
@@ -44,21 +53,26 @@ std::vector<KeyBinding> make_bindings() {
         {A::ZoomIn,
          S::Window,
          {ctrl(Qt::Key_Equal), ctrl(Qt::Key_Plus)},
-         QStringLiteral("zoom both previews in (the wheel zooms about the cursor, a drag pans)")},
+         QStringLiteral(
+             "zoom both previews in (the mouse wheel zooms about the cursor; a drag pans, a "
+             "double-click toggles fit and 100 %)")},
         {A::ZoomOut, S::Window, {ctrl(Qt::Key_Minus)}, QStringLiteral("zoom both previews out")},
         {A::CycleBackdrop,
          S::Window,
          {QKeySequence(Qt::Key_B)},
-         QStringLiteral("the backdrop behind transparent areas: box colour, checkerboard, white, "
-                        "black")},
+         QStringLiteral(
+             "the backdrop behind transparent areas: the box colour, a checkerboard, white, "
+             "black")},
         {A::ToggleHistogram,
          S::Window,
          {QKeySequence(Qt::Key_H)},
-         QStringLiteral("show or hide the edited picture's histogram")},
+         QStringLiteral("show or hide the edited picture's histogram (red, green, blue, luma)")},
         {A::ShowOriginal,
          S::Window,
          {QKeySequence(Qt::Key_Backslash)},
-         QStringLiteral("the original in the edited box until released (or hold \"Original\")"),
+         QStringLiteral(
+             "the original in the edited box, in the same region, until released (or hold "
+             "\"Original\")"),
          true},
         {A::ApplyMode,
          S::AnyMode,
