@@ -107,6 +107,9 @@ TEST(KeyBindings, PressedKeysMatchTheirActions) {
         {Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier, KeyAction::UndoStroke, false},
         {Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier, KeyAction::Redo, true},
         {Qt::Key_Backslash, Qt::NoModifier, KeyAction::ShowOriginal, true},
+        // Typed with AltGr on many layouts.
+        {Qt::Key_Backslash, Qt::GroupSwitchModifier, KeyAction::ShowOriginal, true},
+        {Qt::Key_BracketLeft, Qt::ControlModifier | Qt::AltModifier, KeyAction::BrushSmaller, true},
         {Qt::Key_B, Qt::ShiftModifier, KeyAction::CycleBackdrop, false},
     };
     for (const Case& c : cases) {

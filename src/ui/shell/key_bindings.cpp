@@ -73,6 +73,7 @@ std::vector<KeyBinding> make_bindings() {
          QStringLiteral(
              "the original in the edited box, in the same region, until released (or hold "
              "\"Original\")"),
+         KeyMatch::KeyAlone,
          true},
         {A::ApplyMode,
          S::AnyMode,
@@ -87,16 +88,17 @@ std::vector<KeyBinding> make_bindings() {
          {QKeySequence(Qt::Key_Left), QKeySequence(Qt::Key_Right), QKeySequence(Qt::Key_Up),
           QKeySequence(Qt::Key_Down)},
          QStringLiteral("move the box by a pixel, by 10 with Shift"),
-         false,
-         true},
+         KeyMatch::ShiftGoesFurther},
         {A::BrushSmaller,
          S::TouchUp,
          {QKeySequence(Qt::Key_BracketLeft)},
-         QStringLiteral("a smaller brush (or Ctrl+wheel)")},
+         QStringLiteral("a smaller brush (or Ctrl+wheel)"),
+         KeyMatch::KeyAlone},
         {A::BrushLarger,
          S::TouchUp,
          {QKeySequence(Qt::Key_BracketRight)},
-         QStringLiteral("a larger brush (or Ctrl+wheel)")},
+         QStringLiteral("a larger brush (or Ctrl+wheel)"),
+         KeyMatch::KeyAlone},
         {A::UndoStroke, S::TouchUp, {ctrl(Qt::Key_Z)}, QStringLiteral("take the last stroke back")},
     };
 }
@@ -131,8 +133,10 @@ const QList<QKeySequence>& keys_of(KeyAction action) {
 bool key_matches(KeyAction action, const QKeyEvent& event) {
     const KeyBinding& binding = key_binding(action);
     Qt::KeyboardModifiers modifiers = event.modifiers() & ~Qt::KeypadModifier;
-    if (binding.shift_goes_further) {
+    if (binding.match == KeyMatch::ShiftGoesFurther) {
         modifiers &= ~Qt::ShiftModifier;
+    } else if (binding.match == KeyMatch::KeyAlone) {
+        modifiers = Qt::NoModifier;
     }
     const QKeySequence pressed(QKeyCombination(modifiers, Qt::Key(event.key())));
     return binding.keys.contains(pressed);

@@ -40,15 +40,24 @@ enum class KeyAction {
 // Where the keys work: anywhere in the window, or only while a mode is on the edited preview.
 enum class KeyScope { Window, AnyMode, Frame, TouchUp };
 
+// How a pressed key is compared with the binding's keys.
+enum class KeyMatch {
+    Exact,
+    // Shift with the keys does the same, further (the frame's nudge).
+    ShiftGoesFurther,
+    // A character matched whatever modifiers the keyboard layout needs to type it (AltGr for
+    // [ ] and \ on many layouts).
+    KeyAlone,
+};
+
 struct KeyBinding {
     KeyAction action;
     KeyScope scope;
     QList<QKeySequence> keys;
     QString description;
+    KeyMatch match = KeyMatch::Exact;
     // The keys act while held down (and end when released).
     bool held = false;
-    // Shift with the keys does the same, further (the frame's nudge).
-    bool shift_goes_further = false;
 };
 
 const std::vector<KeyBinding>& key_bindings();
