@@ -26,6 +26,7 @@ PreviewMode::PreviewMode(PreviewBox* box, const QString& hint, View view)
     hint_label_->setWordWrap(true);
     hint_label_->setAlignment(Qt::AlignCenter);
     hint_label_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    hint_label_->setHidden(hint.isEmpty());
     setGeometry(box->rect());
     box->installEventFilter(this);
     box->modes().begin(this, view);
