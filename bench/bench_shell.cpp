@@ -216,7 +216,7 @@ void BM_CropDragFrame50MP(benchmark::State& state) {
     const QImage& picture = fifty_megapixels();
     BoxPair boxes(picture);
     boxes.edited.setPixmap(image_to_qpixmap(picture, FULL_PREVIEW_SIZE));
-    CropOverlay overlay(&boxes.edited, picture.size(), std::nullopt);
+    CropOverlay overlay(&boxes.edited, picture.size(), std::nullopt, QString());
     const QRectF frame = overlay.to_view(overlay.frame().rect());
     QPointF corner = frame.bottomRight();
     QMouseEvent press(QEvent::MouseButtonPress, corner, corner, Qt::LeftButton, Qt::LeftButton,

@@ -162,21 +162,34 @@ TEST_F(BackgroundTools, RemoveBackgroundGivesTheCutOutAndRunsAgainOnIt) {
     EXPECT_EQ(window->document().history().size(), 2u);
 }
 
-// A drag on the edited preview is the box; its release applies the tool's cut-out in it as one
-// edit operation.
-TEST_F(BackgroundTools, SelectSubjectCutsOutInTheDraggedBoxOnRelease) {
+// A drag on the edited preview is the box; it can then be moved and resized as the crop frame
+// can, and Enter (or "Apply") cuts out in it as one edit operation. Its release applied it at
+// once, with no chance to adjust it.
+TEST_F(BackgroundTools, SelectSubjectCutsOutInTheDrawnAndAdjustedBoxOnEnter) {
     const QImage photo = edited();
     SubjectSelection& selection = background_tab().subject_selection;
     selection.start();
     ASSERT_TRUE(selection.active());
+    EXPECT_FALSE(selection.apply_button->isHidden());
+    EXPECT_TRUE(selection.select_button->isHidden());
     CropOverlay* overlay = selection.overlay();
     PreviewBox* box = window->edited_preview();
-    const QPoint from = box->to_view(QPointF(1.5, 0.5)).toPoint();
-    const QPoint to = box->to_view(QPointF(4.5, 3.5)).toPoint();
-    QTest::mousePress(overlay, Qt::LeftButton, Qt::NoModifier, from);
-    QTest::mouseMove(overlay, to);
-    QTest::mouseRelease(overlay, Qt::LeftButton, Qt::NoModifier, to);
+    const auto drag = [&](QPointF from_pixel, QPointF to_pixel) {
+        const QPoint from = box->to_view(from_pixel).toPoint();
+        const QPoint to = box->to_view(to_pixel).toPoint();
+        QTest::mousePress(overlay, Qt::LeftButton, Qt::NoModifier, from);
+        QTest::mouseMove(overlay, to);
+        QTest::mouseRelease(overlay, Qt::LeftButton, Qt::NoModifier, to);
+    };
+    drag(QPointF(1.5, 0.5), QPointF(3.5, 3.5));
+    EXPECT_TRUE(selection.active()) << "the release leaves the box to adjust";
+    EXPECT_EQ(overlay->frame().rect(), QRect(1, 0, 3, 4));
+    EXPECT_TRUE(window->document().history().empty());
+    drag(QPointF(4, 4), QPointF(5, 4));  // the bottom-right corner one pixel wider
+    EXPECT_EQ(overlay->frame().rect(), QRect(1, 0, 4, 4));
+    QTest::keyClick(overlay, Qt::Key_Return);
     EXPECT_FALSE(selection.active());
+    EXPECT_TRUE(selection.apply_button->isHidden());
     ASSERT_TRUE(prompts->messages.empty()) << prompts->last()->text.toStdString();
     FakeSegmenter same;
     EXPECT_EQ(edited(), cut_out_in_box(same, photo, PixelRectangle{1, 0, 4, 4}));

@@ -5,11 +5,11 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMimeData>
-#include <QShortcut>
 #include <QUrl>
 
 #include "imaging/codecs/decode.h"
 #include "imaging/codecs/png.h"
+#include "ui/shell/key_bindings.h"
 #include "ui/shell/main_window.h"
 
 namespace vexlora {
@@ -48,7 +48,7 @@ class CopyWithoutSelectionPasses : public QObject {
         if (event->type() == QEvent::ShortcutOverride) {
             auto* field = qobject_cast<QLineEdit*>(watched);
             if (field && !field->hasSelectedText() &&
-                static_cast<QKeyEvent*>(event)->matches(QKeySequence::Copy)) {
+                key_matches(KeyAction::Copy, static_cast<QKeyEvent&>(*event))) {
                 event->ignore();
                 return true;
             }
@@ -60,10 +60,8 @@ class CopyWithoutSelectionPasses : public QObject {
 }  // namespace
 
 void AdvancedVexlora::add_clipboard_shortcuts() {
-    auto* paste = new QShortcut(QKeySequence::Paste, this);
-    connect(paste, &QShortcut::activated, this, &AdvancedVexlora::paste_from_clipboard);
-    auto* copy = new QShortcut(QKeySequence::Copy, this);
-    connect(copy, &QShortcut::activated, this, &AdvancedVexlora::copy_edited_image);
+    add_key_shortcuts(this, KeyAction::Paste, [this] { paste_from_clipboard(); });
+    add_key_shortcuts(this, KeyAction::Copy, [this] { copy_edited_image(); });
     if (input_line) {
         input_line->installEventFilter(new CopyWithoutSelectionPasses(input_line));
     }

@@ -2,9 +2,9 @@
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QShortcut>
 #include <QToolButton>
 
+#include "ui/shell/key_bindings.h"
 #include "ui/shell/preview_view.h"
 
 namespace vexlora {
@@ -137,24 +137,22 @@ void LockedPreviews::build_controls() {
 }
 
 void LockedPreviews::add_keys(QWidget* window) {
-    const auto key = [this, window](const QKeySequence& keys, void (LockedPreviews::*action)()) {
-        auto* shortcut = new QShortcut(keys, window);
-        connect(shortcut, &QShortcut::activated, this, action);
+    const auto key = [this, window](KeyAction keys, void (LockedPreviews::*action)()) {
+        add_key_shortcuts(window, keys, [this, action] { (this->*action)(); });
     };
-    key(QKeySequence(Qt::CTRL | Qt::Key_1), &LockedPreviews::actual_pixels);
-    key(QKeySequence(Qt::CTRL | Qt::Key_0), &LockedPreviews::fit);
-    key(QKeySequence(Qt::CTRL | Qt::Key_Equal), &LockedPreviews::zoom_in);
-    key(QKeySequence(Qt::CTRL | Qt::Key_Plus), &LockedPreviews::zoom_in);
-    key(QKeySequence(Qt::CTRL | Qt::Key_Minus), &LockedPreviews::zoom_out);
-    key(QKeySequence(Qt::Key_B), &LockedPreviews::cycle_backdrop);
-    key(QKeySequence(Qt::Key_H), &LockedPreviews::toggle_histogram);
+    key(KeyAction::ActualPixels, &LockedPreviews::actual_pixels);
+    key(KeyAction::Fit, &LockedPreviews::fit);
+    key(KeyAction::ZoomIn, &LockedPreviews::zoom_in);
+    key(KeyAction::ZoomOut, &LockedPreviews::zoom_out);
+    key(KeyAction::CycleBackdrop, &LockedPreviews::cycle_backdrop);
+    key(KeyAction::ToggleHistogram, &LockedPreviews::toggle_histogram);
 }
 
 bool LockedPreviews::eventFilter(QObject* watched, QEvent* event) {
     const QEvent::Type type = event->type();
     if (type == QEvent::KeyPress || type == QEvent::KeyRelease) {
         const auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() == Qt::Key_Backslash) {
+        if (key_matches(KeyAction::ShowOriginal, *key)) {
             if (!key->isAutoRepeat()) {
                 set_comparing(type == QEvent::KeyPress);
             }

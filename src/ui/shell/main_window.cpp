@@ -18,6 +18,7 @@
 #include "ui/shell/assets.h"
 #include "ui/shell/busy_runner.h"
 #include "ui/shell/click_feedback.h"
+#include "ui/shell/key_bindings.h"
 #include "ui/shell/locked_previews.h"
 #include "ui/shell/preview_row.h"
 #include "ui/shell/preview_view.h"
@@ -62,6 +63,9 @@ AdvancedVexlora::AdvancedVexlora(WindowServices services, QWidget* parent)
     connect(&session_, &EditSession::originalChanged, this,
             &AdvancedVexlora::update_original_preview);
     connect(&session_, &EditSession::editedChanged, this, &AdvancedVexlora::update_edited_preview);
+    // A mode works on the picture it started on: any other picture ends it.
+    connect(&session_, &EditSession::editedChanged, this, &AdvancedVexlora::cancel_preview_mode);
+    connect(tabs, &QTabWidget::currentChanged, this, &AdvancedVexlora::cancel_preview_mode);
     connect(&session_, &EditSession::buttonStatesChanged, this,
             &AdvancedVexlora::update_buttons_state);
     // Queued: the previews are redrawn once the layout has placed the boxes, not inside it.
@@ -78,6 +82,12 @@ AdvancedVexlora::~AdvancedVexlora() = default;
 
 PreviewBox* AdvancedVexlora::edited_preview() {
     return qobject_cast<PreviewBox*>(preview_edited_label);
+}
+
+void AdvancedVexlora::cancel_preview_mode() {
+    if (PreviewBox* box = edited_preview()) {
+        box->modes().cancel();
+    }
 }
 
 void AdvancedVexlora::init_ui() {
@@ -175,7 +185,9 @@ QWidget* AdvancedVexlora::build_preview_panel() {
     preview_original_label = original_box;
     preview_edited_label = edited_box;
     preview_row_ = new PreviewRowLayout(preview_original_label, preview_edited_label);
-    new LockedPreviews(original_box, edited_box, this);  // the window's child
+    auto* locked = new LockedPreviews(original_box, edited_box, this);  // the window's child
+    connect(&edited_box->modes(), &PreviewModes::wholePictureNeeded, locked, &LockedPreviews::fit);
+    edited_box->modes().take_keys_of(this);
     layout->addLayout(preview_row_);
 
     auto* buttons = new QHBoxLayout;
@@ -227,25 +239,21 @@ void AdvancedVexlora::showEvent(QShowEvent* event) {
 }
 
 void AdvancedVexlora::add_shortcuts() {
-    const auto bind = [this](const QKeySequence& keys, QPushButton* button) {
-        auto* shortcut = new QShortcut(keys, this);
-        // click() does nothing on a disabled button, and otherwise runs flash and action.
-        connect(shortcut, &QShortcut::activated, button, [button] { button->click(); });
+    const auto bind = [this](KeyAction action, QPushButton* button) {
+        for (const QKeySequence& keys : keys_of(action)) {
+            auto* shortcut = new QShortcut(keys, this);
+            // click() does nothing on a disabled button, and otherwise runs flash and action.
+            connect(shortcut, &QShortcut::activated, button, [button] { button->click(); });
+        }
     };
-    bind(QKeySequence::Open, browse_button);
-    bind(QKeySequence::Undo, undo_button);
-    bind(QKeySequence::Save, save_button);
+    bind(KeyAction::Browse, browse_button);
+    bind(KeyAction::Undo, undo_button);
+    bind(KeyAction::Save, save_button);
     // Redo and Save As have no button of their own: the bottom row stays as it is.
-    const auto bind_action = [this](const QKeySequence& keys, void (AdvancedVexlora::*action)()) {
-        auto* shortcut = new QShortcut(keys, this);
-        connect(shortcut, &QShortcut::activated, this, action);
-    };
-    bind_action(QKeySequence(Qt::CTRL | Qt::Key_Y), &AdvancedVexlora::redo_last_change);
-    bind_action(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), &AdvancedVexlora::redo_last_change);
+    add_key_shortcuts(this, KeyAction::Redo, [this] { redo_last_change(); });
     add_clipboard_shortcuts();
     // Like the shortcuts of disabled buttons, Save As without a picture does nothing.
-    auto* save_as = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), this);
-    connect(save_as, &QShortcut::activated, this, [this] {
+    add_key_shortcuts(this, KeyAction::SaveAs, [this] {
         if (document().is_loaded()) {
             save_edited_image_as();
         }

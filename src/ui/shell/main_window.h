@@ -94,6 +94,9 @@ class AdvancedVexlora : public QMainWindow, public TabHost {
     void clear_image();
     // The tone settings back at their defaults; the sliders follow the session's signal.
     void reset_filters_to_default();
+    // The mode on the edited preview cancelled (the picture as it was), unless it is applying
+    // its own edit: on a tab change, a new or changed picture, another tool.
+    void cancel_preview_mode();
     // The edit operation and the failure guards (TabHost, which says what they do).
     bool apply_cancellable_edit(const QString& operation, const QString& failure_heading,
                                 const CancellableComputation& compute) override;

@@ -18,6 +18,12 @@ constexpr int CHECK_SIZE = 8;
 constexpr int CORNER_MARGIN = 6;
 constexpr int HISTOGRAM_SAMPLE_STEP = 2;
 
+// The left button drags the view; the middle one too, so a mode that takes the left button for
+// itself (the brush) still pans.
+bool pans(Qt::MouseButton button) {
+    return button == Qt::LeftButton || button == Qt::MiddleButton;
+}
+
 const QPixmap& checkerboard_tile() {
     static const QPixmap tile = [] {
         QPixmap pixmap(2 * CHECK_SIZE, 2 * CHECK_SIZE);
@@ -67,7 +73,8 @@ QString backdrop_name(Backdrop backdrop) {
     return QStringLiteral("Black");
 }
 
-PreviewBox::PreviewBox(const QString& empty_text, QWidget* parent) : QLabel(empty_text, parent) {
+PreviewBox::PreviewBox(const QString& empty_text, QWidget* parent)
+    : QLabel(empty_text, parent), modes_(new PreviewModes(this)) {
     setAlignment(Qt::AlignCenter);
     setStyleSheet(QString::fromLatin1(PREVIEW_STYLE));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
@@ -315,7 +322,7 @@ void PreviewBox::wheelEvent(QWheelEvent* event) {
 }
 
 void PreviewBox::mousePressEvent(QMouseEvent* event) {
-    if (picture_.isNull() || event->button() != Qt::LeftButton) {
+    if (picture_.isNull() || !pans(event->button())) {
         QLabel::mousePressEvent(event);
         return;
     }
@@ -341,7 +348,7 @@ void PreviewBox::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void PreviewBox::mouseReleaseEvent(QMouseEvent* event) {
-    if (!dragging_ || event->button() != Qt::LeftButton) {
+    if (!dragging_ || !pans(event->button())) {
         QLabel::mouseReleaseEvent(event);
         return;
     }

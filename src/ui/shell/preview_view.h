@@ -10,6 +10,7 @@
 
 #include "imaging/histogram.h"
 #include "imaging/scaled_view.h"
+#include "ui/shell/preview_mode.h"
 #include "ui/shell/view_zoom.h"
 
 namespace vexlora {
@@ -64,6 +65,9 @@ class PreviewBox : public QLabel {
     // A small widget kept in the box's top-right corner (the edited box's controls).
     void set_corner_widget(QWidget* widget);
 
+    // The mode drawn over the box, at most one (preview_mode.h).
+    PreviewModes& modes() { return *modes_; }
+
   signals:
     // The mapping between picture and box changed: zoom, region, picture or size.
     void viewChanged();
@@ -103,6 +107,7 @@ class PreviewBox : public QLabel {
     mutable ShownHistograms histogram_;
     mutable qint64 histogram_key_ = 0;
     QWidget* corner_widget_ = nullptr;
+    PreviewModes* modes_;
     QImage frame_;  // the zoomed view's pixels, kept between frames
     ScaledViewScratch scratch_;
     bool dragging_ = false;

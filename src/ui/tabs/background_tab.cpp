@@ -40,7 +40,7 @@ void BackgroundTab::build_background_tab() {
     host_.finish_row_tab(page, layout, row, ICON_BACKGROUND, QStringLiteral("Background Editor"));
     // The tools that build on a cut-out: a second row, so the tab stays as narrow as before.
     auto* more = new QHBoxLayout;
-    more->addWidget(host_.make_tool_button(SELECT_SUBJECT, [this] { subject_selection.start(); }));
+    more->addWidget(subject_selection.make_controls());
     more->addWidget(touch_up = new TouchUpControls(host_));
     more->addWidget(
         host_.make_tool_button(SUBJECT_CANVAS, [this] { subject_on_canvas_dialog(host_); }));

@@ -1,12 +1,12 @@
 #include "ui/tabs/crop_overlay.h"
 
-#include <QEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <cmath>
 
+#include "ui/shell/key_bindings.h"
 #include "ui/shell/preview_view.h"
 
 namespace vexlora {
@@ -44,18 +44,20 @@ Qt::CursorShape cursor_for(CropHandle handle) {
 }  // namespace
 
 CropOverlay::CropOverlay(PreviewBox* preview, const QSize& picture,
-                         std::optional<AspectRatio> ratio)
-    : QWidget(preview), preview_(preview), frame_(picture, ratio) {
-    setAttribute(Qt::WA_TranslucentBackground);
+                         std::optional<AspectRatio> ratio, const QString& hint)
+    : PreviewMode(preview, hint, View::WholePicture), preview_(preview), frame_(picture, ratio) {
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
     setAccessibleName(QStringLiteral("Crop frame"));
-    setGeometry(preview->rect());
-    preview->installEventFilter(this);
     connect(preview, &PreviewBox::viewChanged, this, qOverload<>(&QWidget::update));
-    show();
-    raise();
     setFocus();
+}
+
+CropHandle CropOverlay::grabbed_at(QPointF point) const {
+    if (draws_new_ && !drawn_) {
+        return CropHandle::None;
+    }
+    return handle_at(to_view(frame_.rect()), point, GRAB_DISTANCE);
 }
 
 void CropOverlay::set_ratio(std::optional<AspectRatio> ratio) {
@@ -101,19 +103,28 @@ void CropOverlay::paintEvent(QPaintEvent*) {
     const QString size_text =
         QStringLiteral("%1 × %2").arg(frame_.rect().width()).arg(frame_.rect().height());
     painter.setPen(Qt::white);
-    // In the frame's lower-left corner: the box's own controls sit in its top-right one.
-    const QRectF text_box(frame.left() + 4, frame.bottom() - 22, 140, 18);
+    // In the frame's lower-left corner (the box's own controls sit in its top-right one), above
+    // the hint line.
+    QRectF text_box(frame.left() + 4, frame.bottom() - 22, 140, 18);
+    const qreal hint_top = hint_area().top() - 4;
+    if (text_box.bottom() > hint_top) {
+        text_box.moveBottom(hint_top);
+    }
     painter.fillRect(text_box, QColor(0, 0, 0, 160));
     painter.drawText(text_box, Qt::AlignCenter, size_text);
 }
 
 void CropOverlay::mousePressEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) {
+        event->ignore();  // the box beneath pans with the middle button
         return;
     }
-    drawing_ = draws_new_;
-    dragging_ = drawing_ ? CropHandle::None
-                         : handle_at(to_view(frame_.rect()), event->position(), GRAB_DISTANCE);
+    dragging_ = grabbed_at(event->position());
+    drawing_ = draws_new_ && dragging_ == CropHandle::None;
+    if (!drawing_ && dragging_ == CropHandle::None) {
+        event->ignore();  // outside the frame: the box beneath pans
+        return;
+    }
     press_point_ = event->position();
     press_rect_ = frame_.rect();
     setFocus();
@@ -126,7 +137,8 @@ void CropOverlay::mouseMoveEvent(QMouseEvent* event) {
         return;
     }
     if (dragging_ == CropHandle::None) {
-        update_cursor(handle_at(to_view(frame_.rect()), event->position(), GRAB_DISTANCE));
+        update_cursor(grabbed_at(event->position()));
+        event->ignore();
         return;
     }
     const QPointF moved =
@@ -138,18 +150,23 @@ void CropOverlay::mouseMoveEvent(QMouseEvent* event) {
 
 void CropOverlay::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) {
+        event->ignore();
         return;
     }
     dragging_ = CropHandle::None;
     if (drawing_) {
         drawing_ = false;
+        drawn_ = true;
         frame_.span(preview_->to_picture(press_point_), preview_->to_picture(event->position()));
         changed();
-        emit applyRequested();
     }
 }
 
 void CropOverlay::keyPressEvent(QKeyEvent* event) {
+    if (!key_matches(KeyAction::NudgeFrame, *event)) {
+        QWidget::keyPressEvent(event);  // Enter and Esc reach the window's mode keys
+        return;
+    }
     const int step = event->modifiers() & Qt::ShiftModifier ? NUDGE_LARGE : 1;
     switch (event->key()) {
         case Qt::Key_Left:
@@ -164,25 +181,10 @@ void CropOverlay::keyPressEvent(QKeyEvent* event) {
         case Qt::Key_Down:
             frame_.nudge(0, step);
             break;
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-            emit applyRequested();
-            return;
-        case Qt::Key_Escape:
-            emit cancelRequested();
-            return;
         default:
-            QWidget::keyPressEvent(event);
             return;
     }
     changed();
-}
-
-bool CropOverlay::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == parentWidget() && event->type() == QEvent::Resize) {
-        setGeometry(parentWidget()->rect());
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 void CropOverlay::update_cursor(CropHandle handle) {

@@ -30,6 +30,8 @@ constexpr int STRAIGHTEN_POSITIONS_PER_DEGREE = 10;
 constexpr int STRAIGHTEN_LIMIT_DEGREES = 45;
 // A keyboard change is applied once the keys rest, not at every step.
 constexpr int STRAIGHTEN_REST_MS = 700;
+const char* const CROP_HINT =
+    "Drag a corner or edge to resize, the inside to move · Enter applies, Esc cancels";
 
 QStringList ratio_items() {
     QStringList items{QString::fromLatin1(FREE_RATIO), QString::fromLatin1(ORIGINAL_RATIO)};
@@ -102,9 +104,8 @@ void CropRotateTab::build_crop_rotate_tab() {
     ratio_combo->addItems(ratio_items());
     ratio_combo->setAccessibleName(QStringLiteral("Crop ratio"));
     QObject::connect(ratio_combo, &QComboBox::currentIndexChanged, page, [this] {
-        if (crop_overlay_) {
-            const std::optional<AspectRatio> ratio = chosen_ratio();
-            crop_overlay_->set_ratio(ratio);
+        if (CropOverlay* mode = crop_overlay()) {
+            mode->set_ratio(chosen_ratio());
         }
     });
     apply_crop_button = host_.make_tool_button(crop_rotate::APPLY_CROP, [this] { apply_crop(); });
@@ -130,8 +131,6 @@ void CropRotateTab::build_crop_rotate_tab() {
     EditSession& session = host_.edit_session();
     QObject::connect(&session, &EditSession::buttonStatesChanged, page,
                      [this] { refresh_upright(); });
-    // The frame is drawn for the picture it was started on: any other change of it ends the mode.
-    QObject::connect(&session, &EditSession::editedChanged, page, [this] { end_crop_mode(); });
     refresh_upright();
 }
 
@@ -190,6 +189,10 @@ void CropRotateTab::on_straighten_change(int position) {
     PreviewBox* box = host_.edited_preview();
     if (!straighten_preview_ && box && !box->pixmap().isNull()) {
         straighten_preview_ = new StraightenPreview(box, box->pixmap().toImage());
+        QObject::connect(straighten_preview_, &PreviewMode::applyRequested, straighten_preview_,
+                         [this] { apply_straighten(); });
+        QObject::connect(straighten_preview_, &PreviewMode::cancelled, straighten_preview_,
+                         [this] { cancel_straighten(); });
     }
     if (straighten_preview_) {
         straighten_preview_->set_degrees(degrees_of(position));
@@ -201,6 +204,16 @@ void CropRotateTab::on_straighten_change(int position) {
 
 void CropRotateTab::end_straighten_preview() {
     delete straighten_preview_;
+}
+
+void CropRotateTab::cancel_straighten() {
+    straighten_rest_->stop();
+    straighten_preview_ = nullptr;  // it ends itself
+    {
+        const QSignalBlocker quiet(straighten_slider);
+        straighten_slider->setValue(0);
+    }
+    show_straighten_value(0);
 }
 
 void CropRotateTab::apply_straighten() {
@@ -236,24 +249,33 @@ std::optional<AspectRatio> CropRotateTab::chosen_ratio() const {
 }
 
 void CropRotateTab::start_crop() {
-    if (crop_overlay_ || !host_.ensure_image_loaded() || !host_.edited_preview()) {
+    if (cropping() || !host_.ensure_image_loaded() || !host_.edited_preview()) {
         return;
     }
     crop_overlay_ = new CropOverlay(host_.edited_preview(), host_.document().edited_image().size(),
-                                    chosen_ratio());
-    QObject::connect(crop_overlay_, &CropOverlay::applyRequested, crop_overlay_,
-                     [this] { apply_crop(); });
-    QObject::connect(crop_overlay_, &CropOverlay::cancelRequested, crop_overlay_,
-                     [this] { cancel_crop(); });
+                                    chosen_ratio(), QString::fromUtf8(CROP_HINT));
+    QObject::connect(crop_overlay_, &PreviewMode::applyRequested, crop_overlay_,
+                     [this] { crop_to_frame(); });
+    QObject::connect(crop_overlay_, &PreviewMode::ended, crop_overlay_,
+                     [this] { show_crop_controls(false); });
     show_crop_controls(true);
 }
 
 void CropRotateTab::apply_crop() {
-    if (!host_.ensure_image_loaded() || !crop_overlay_) {
+    if (!host_.ensure_image_loaded()) {
         return;
     }
+    if (CropOverlay* mode = crop_overlay()) {
+        mode->request_apply();
+    }
+}
+
+void CropRotateTab::crop_to_frame() {
     const QRect chosen = crop_overlay_->frame().rect();
-    end_crop_mode();
+    crop_overlay_->finish();
+    if (!host_.ensure_image_loaded()) {
+        return;
+    }
     if (host_.apply_tool(
             crop_rotate::APPLY_CROP,
             {PixelRectangle{chosen.left(), chosen.top(), chosen.width(), chosen.height()}})) {
@@ -262,15 +284,9 @@ void CropRotateTab::apply_crop() {
 }
 
 void CropRotateTab::cancel_crop() {
-    end_crop_mode();
-}
-
-void CropRotateTab::end_crop_mode() {
-    if (crop_overlay_) {
-        crop_overlay_->deleteLater();
-        crop_overlay_ = nullptr;
+    if (CropOverlay* mode = crop_overlay()) {
+        mode->cancel();
     }
-    show_crop_controls(false);
 }
 
 void CropRotateTab::show_crop_controls(bool cropping) {

@@ -44,8 +44,11 @@ class CropRotateTab : public ToolTab {
 
     // The ratio box's current choice: nothing for "Free".
     std::optional<AspectRatio> chosen_ratio() const;
-    bool cropping() const { return crop_overlay_ != nullptr; }
-    CropOverlay* crop_overlay() const { return crop_overlay_; }
+    bool cropping() const { return crop_overlay() != nullptr; }
+    // Null outside the crop mode.
+    CropOverlay* crop_overlay() const {
+        return crop_overlay_ && !crop_overlay_->has_ended() ? crop_overlay_.data() : nullptr;
+    }
 
     QPushButton* rotate_left_button = nullptr;
     QPushButton* rotate_right_button = nullptr;
@@ -65,7 +68,9 @@ class CropRotateTab : public ToolTab {
     void refresh_upright();
     void show_straighten_value(int position);
     void end_straighten_preview();
-    void end_crop_mode();
+    // Esc or another change while the preview shows: the slider back at 0, nothing turned.
+    void cancel_straighten();
+    void crop_to_frame();
     void show_crop_controls(bool cropping);
 
     QPointer<CropOverlay> crop_overlay_;

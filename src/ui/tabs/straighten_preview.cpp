@@ -1,6 +1,5 @@
 #include "ui/tabs/straighten_preview.h"
 
-#include <QEvent>
 #include <QPainter>
 
 #include "imaging/straighten.h"
@@ -13,16 +12,16 @@ namespace {
 constexpr int GRID_LINES = 8;
 const QColor BOX_COLOUR(0x1A, 0x1A, 0x26);
 const QColor GRID_COLOUR(255, 255, 255, 90);
+const char* const HINT =
+    "Line the picture up with the grid · release or Enter applies, Esc cancels";
 
 }  // namespace
 
-StraightenPreview::StraightenPreview(QWidget* preview, const QImage& shown)
-    : QWidget(preview), shown_(to_working_image(shown)), turned_(shown_) {
+StraightenPreview::StraightenPreview(PreviewBox* preview, const QImage& shown)
+    : PreviewMode(preview, QString::fromUtf8(HINT), View::WholePicture),
+      shown_(to_working_image(shown)),
+      turned_(shown_) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
-    setGeometry(preview->rect());
-    preview->installEventFilter(this);
-    show();
-    raise();
 }
 
 void StraightenPreview::set_degrees(double degrees) {
@@ -48,13 +47,6 @@ void StraightenPreview::paintEvent(QPaintEvent*) {
         painter.drawLine(x, area.top(), x, area.bottom());
         painter.drawLine(area.left(), y, area.right(), y);
     }
-}
-
-bool StraightenPreview::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == parentWidget() && event->type() == QEvent::Resize) {
-        setGeometry(parentWidget()->rect());
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 }  // namespace vexlora

@@ -26,11 +26,9 @@ TouchUpControls::TouchUpControls(TabHost& host) : host_(host) {
         row->addWidget(button);
     }
     EditSession& session = host_.edit_session();
-    // The strokes are painted on the picture the mode started from: any other change ends it.
-    connect(&session, &EditSession::editedChanged, this, [this] {
-        end_mode();
-        refresh();
-    });
+    // The strokes are painted on the picture the mode started from: any other change cancels
+    // the mode (the window sees to that), and the button follows the new picture.
+    connect(&session, &EditSession::editedChanged, this, [this] { refresh(); });
     connect(&session, &EditSession::buttonStatesChanged, this, [this] { refresh(); });
     refresh();
 }
@@ -44,11 +42,11 @@ bool TouchUpControls::touching_up() const {
 }
 
 TouchUpOverlay* TouchUpControls::overlay() const {
-    return overlay_.data();
+    return overlay_ && !overlay_->has_ended() ? overlay_.data() : nullptr;
 }
 
 void TouchUpControls::start_touch_up() {
-    if (overlay_ || !host_.ensure_image_loaded() || !host_.edited_preview()) {
+    if (overlay() || !host_.ensure_image_loaded() || !host_.edited_preview()) {
         return;
     }
     const ImageDocument& document = host_.document();
@@ -59,44 +57,44 @@ void TouchUpControls::start_touch_up() {
     const QImage& original = document.original_image();
     overlay_ = new TouchUpOverlay(host_.edited_preview(), edited,
                                   original.size() == edited.size() ? original : QImage());
-    connect(overlay_, &TouchUpOverlay::applyRequested, this, [this] { finish_touch_up(); });
-    connect(overlay_, &TouchUpOverlay::cancelRequested, this, [this] { cancel_touch_up(); });
+    connect(overlay_, &PreviewMode::applyRequested, this, [this] { apply_strokes(); });
+    connect(overlay_, &PreviewMode::ended, this, [this] { refresh(); });
     refresh();
 }
 
 void TouchUpControls::finish_touch_up() {
-    if (!overlay_) {
-        return;
+    if (overlay_) {
+        overlay_->request_apply();
     }
+}
+
+void TouchUpControls::apply_strokes() {
     if (!overlay_->canvas().changed()) {
-        end_mode();
+        overlay_->finish();
         return;
     }
     const QImage painted = overlay_->canvas().image();
     const QImage photo = overlay_->canvas().photo();
     const std::vector<QRect> tiles = overlay_->canvas().touched_tiles();
-    // On success the new picture ends the mode; a failed or cancelled edit keeps the strokes.
-    host_.apply_cancellable_edit(QStringLiteral("Touching up"), QStringLiteral("Touch-up failed"),
-                                 [painted, photo, tiles](const QImage&, Cancellation&) {
-                                     return with_subject_colours_on_tiles(painted, photo, tiles);
-                                 });
+    // Success ends the mode; a failed or cancelled edit keeps the strokes.
+    const bool applied = host_.apply_cancellable_edit(
+        QStringLiteral("Touching up"), QStringLiteral("Touch-up failed"),
+        [painted, photo, tiles](const QImage&, Cancellation&) {
+            return with_subject_colours_on_tiles(painted, photo, tiles);
+        });
+    if (applied && overlay_) {
+        overlay_->finish();
+    }
 }
 
 void TouchUpControls::cancel_touch_up() {
-    end_mode();
-}
-
-void TouchUpControls::end_mode() {
     if (overlay_) {
-        overlay_->hide();
-        overlay_->deleteLater();
-        overlay_ = nullptr;
+        overlay_->cancel();
     }
-    refresh();
 }
 
 void TouchUpControls::refresh() {
-    const bool mode = overlay_ != nullptr;
+    const bool mode = overlay_ && !overlay_->has_ended();
     touch_up_button->setVisible(!mode);
     done_button->setVisible(mode);
     cancel_button->setVisible(mode);

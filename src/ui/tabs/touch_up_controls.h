@@ -21,6 +21,7 @@ class TouchUpControls : public QWidget {
     ~TouchUpControls() override;
 
     void start_touch_up();
+    // Enter and "Done" come here too.
     void finish_touch_up();
     void cancel_touch_up();
     bool touching_up() const;
@@ -32,7 +33,7 @@ class TouchUpControls : public QWidget {
     QPushButton* cancel_button = nullptr;
 
   private:
-    void end_mode();
+    void apply_strokes();
     void refresh();
 
     TabHost& host_;

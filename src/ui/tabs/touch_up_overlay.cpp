@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ui/shell/key_bindings.h"
 #include "ui/shell/preview_view.h"
 
 namespace vexlora {
@@ -22,24 +23,31 @@ constexpr double START_VIEW_RADIUS = 20;    // the brush first shows this many v
 const QColor BOX_COLOUR(0x1A, 0x1A, 0x26);  // the box's own background
 const QColor OUTLINE_COLOUR(255, 255, 255);
 const QColor OUTLINE_SHADOW(0, 0, 0, 160);
+const char* const HINT =
+    "Left keeps, right or Alt+left removes · [ ] or Ctrl+wheel sizes the brush · "
+    "Enter applies, Esc cancels";
+
+// The mode's own keys, which win over the window's shortcuts (Ctrl+Z undoes a stroke, not an
+// edit).
+bool own_key(const QKeyEvent& key) {
+    return key_matches(KeyAction::UndoStroke, key) || key_matches(KeyAction::BrushSmaller, key) ||
+           key_matches(KeyAction::BrushLarger, key);
+}
 
 }  // namespace
 
 TouchUpOverlay::TouchUpOverlay(PreviewBox* preview, const QImage& cut_out, const QImage& photo)
-    : QWidget(preview), preview_(preview), canvas_(cut_out, photo) {
+    : PreviewMode(preview, QString::fromUtf8(HINT), View::AsItIs),
+      preview_(preview),
+      canvas_(cut_out, photo) {
     const double scale = std::max(preview->scale(), 1e-6);
     radius_ = std::clamp(START_VIEW_RADIUS * preview->devicePixelRatioF() / scale, MIN_RADIUS,
                          MAX_RADIUS);
-    setAttribute(Qt::WA_TranslucentBackground);
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
     setCursor(Qt::BlankCursor);
     setAccessibleName(QStringLiteral("Touch-up brush"));
-    setGeometry(preview->rect());
-    preview->installEventFilter(this);
     connect(preview, &PreviewBox::viewChanged, this, qOverload<>(&QWidget::update));
-    show();
-    raise();
     setFocus();
 }
 
@@ -152,6 +160,7 @@ void TouchUpOverlay::mousePressEvent(QMouseEvent* event) {
     } else if (event->button() == Qt::LeftButton) {
         action = BrushAction::Keep;
     } else {
+        event->ignore();  // the box beneath pans with the middle button
         return;
     }
     move_outline(event->position());
@@ -182,26 +191,14 @@ void TouchUpOverlay::wheelEvent(QWheelEvent* event) {
 }
 
 void TouchUpOverlay::keyPressEvent(QKeyEvent* event) {
-    if (event->matches(QKeySequence::Undo)) {
+    if (key_matches(KeyAction::UndoStroke, *event)) {
         undo_stroke();
-        return;
-    }
-    switch (event->key()) {
-        case Qt::Key_BracketLeft:
-            set_radius(radius_ / SIZE_STEP);
-            return;
-        case Qt::Key_BracketRight:
-            set_radius(radius_ * SIZE_STEP);
-            return;
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-            emit applyRequested();
-            return;
-        case Qt::Key_Escape:
-            emit cancelRequested();
-            return;
-        default:
-            QWidget::keyPressEvent(event);
+    } else if (key_matches(KeyAction::BrushSmaller, *event)) {
+        set_radius(radius_ / SIZE_STEP);
+    } else if (key_matches(KeyAction::BrushLarger, *event)) {
+        set_radius(radius_ * SIZE_STEP);
+    } else {
+        QWidget::keyPressEvent(event);  // Enter and Esc reach the window's mode keys
     }
 }
 
@@ -212,24 +209,11 @@ void TouchUpOverlay::leaveEvent(QEvent*) {
 }
 
 bool TouchUpOverlay::event(QEvent* event) {
-    // The mode's keys win over the window's shortcuts (Ctrl+Z undoes a stroke, not an edit).
-    if (event->type() == QEvent::ShortcutOverride) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        if (key->matches(QKeySequence::Undo) || key->key() == Qt::Key_BracketLeft ||
-            key->key() == Qt::Key_BracketRight || key->key() == Qt::Key_Return ||
-            key->key() == Qt::Key_Enter || key->key() == Qt::Key_Escape) {
-            event->accept();
-            return true;
-        }
+    if (event->type() == QEvent::ShortcutOverride && own_key(static_cast<QKeyEvent&>(*event))) {
+        event->accept();
+        return true;
     }
-    return QWidget::event(event);
-}
-
-bool TouchUpOverlay::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == parentWidget() && event->type() == QEvent::Resize) {
-        setGeometry(parentWidget()->rect());
-    }
-    return QWidget::eventFilter(watched, event);
+    return PreviewMode::event(event);
 }
 
 }  // namespace vexlora

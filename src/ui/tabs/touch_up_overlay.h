@@ -3,20 +3,19 @@
 // remove brush on the right one (or with Alt), its size by Ctrl+wheel and the [ and ] keys, its
 // outline under the cursor. It paints the strokes on its TouchUpCanvas and redraws only the part
 // of the box a stroke changed, through the box's picture-to-view mapping, so it works at any zoom
-// and a stroke on a large picture costs its own rectangle. The plain wheel still zooms the box.
+// and a stroke on a large picture costs its own rectangle. The plain wheel still zooms the box,
+// and a drag with the middle button pans it.
 
 #include <QPointF>
 #include <QRegion>
-#include <QWidget>
 
 #include "imaging/scaled_view.h"
 #include "imaging/touch_up_canvas.h"
+#include "ui/shell/preview_mode.h"
 
 namespace vexlora {
 
-class PreviewBox;
-
-class TouchUpOverlay : public QWidget {
+class TouchUpOverlay : public PreviewMode {
     Q_OBJECT
   public:
     TouchUpOverlay(PreviewBox* preview, const QImage& cut_out, const QImage& photo);
@@ -27,10 +26,6 @@ class TouchUpOverlay : public QWidget {
     void set_radius(double radius);
     bool undo_stroke();
 
-  signals:
-    void applyRequested();
-    void cancelRequested();
-
   protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -40,7 +35,6 @@ class TouchUpOverlay : public QWidget {
     void keyPressEvent(QKeyEvent* event) override;
     void leaveEvent(QEvent* event) override;
     bool event(QEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     QRect view_rect(const QRect& picture_rect) const;
