@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QImageWriter>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -79,6 +80,48 @@ TEST(DeclaredSize, EveryDecodedFormatTellsItsSizeAndDepth) {
         EXPECT_EQ(declared->bits_per_pixel, c.bits_per_pixel) << c.format;
         const qint64 pixels = qint64(c.size.width()) * c.size.height();
         EXPECT_EQ(declared->decoded_bytes(), pixels * c.bits_per_pixel / 8) << c.format;
+    }
+}
+
+// Counts the bytes read from it.
+class CountingBuffer : public QBuffer {
+  public:
+    qint64 bytes_read = 0;
+
+  protected:
+    qint64 readData(char* data, qint64 size) override {
+        const qint64 read = QBuffer::readData(data, size);
+        bytes_read += std::max<qint64>(read, 0);
+        return read;
+    }
+};
+
+// Noise, so that the coded pixels are most of the file.
+QImage noise(int width, int height) {
+    QImage image(width, height, QImage::Format_RGB32);
+    quint32 state = 12345;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            state = state * 1103515245U + 12345U;
+            image.setPixel(x, y, state >> 8);
+        }
+    }
+    return image;
+}
+
+TEST(DeclaredSize, OnlyTheHeaderIsRead) {
+    const std::vector<std::pair<const char*, QByteArray>> cases = {
+        {"AVIF", encode_heif(noise(400, 300))},
+        {"JPEG XL", encode_jxl(noise(400, 300))},
+    };
+    for (const auto& [name, bytes] : cases) {
+        CountingBuffer buffer;
+        buffer.setData(bytes);
+        buffer.open(QIODevice::ReadOnly);
+        const std::optional<DeclaredSize> declared = declared_picture_size(buffer);
+        ASSERT_TRUE(declared.has_value()) << name;
+        EXPECT_EQ(declared->size, QSize(400, 300)) << name;
+        EXPECT_LT(buffer.bytes_read, bytes.size() / 10) << name << " of " << bytes.size();
     }
 }
 

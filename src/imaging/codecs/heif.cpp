@@ -11,6 +11,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "imaging/codecs/codec_library.h"
@@ -180,25 +181,73 @@ DeclaredSize declared_size_of(const heif_image_handle* handle) {
                         bits > 8 ? 64 : 32};
 }
 
-// libheif reads the boxes through these, so only the header is read, not the coded pixels.
-int64_t device_position(void* device) {
-    return static_cast<QIODevice*>(device)->pos();
+// The file as libheif reads it to tell the primary image's size: its boxes from the device, but
+// the coded pixels (the payloads of the top-level mdat boxes) as zeros, never read, since
+// libheif 1.15 reads every box whole.
+struct HeaderReading {
+    QIODevice& device;
+    std::vector<std::pair<qint64, qint64>> media;  // [from, to) of each mdat payload
+};
+
+// The mdat payloads of the file's top-level boxes; nothing for a damaged box header.
+std::optional<std::vector<std::pair<qint64, qint64>>> media_payloads(QIODevice& device) {
+    std::vector<std::pair<qint64, qint64>> media;
+    qint64 at = 0;
+    while (at < device.size()) {
+        if (!device.seek(at)) {
+            return std::nullopt;
+        }
+        const QByteArray header = device.read(16);
+        if (header.size() < 8) {
+            return std::nullopt;
+        }
+        qint64 size = qint64(u32be(header, 0));
+        qint64 header_size = 8;
+        if (size == 1) {
+            if (header.size() < 16) {
+                return std::nullopt;
+            }
+            size = qint64((quint64(u32be(header, 8)) << 32) | u32be(header, 12));
+            header_size = 16;
+        } else if (size == 0) {
+            size = device.size() - at;  // the last box, to the end of the file
+        }
+        if (size < header_size || size > device.size() - at) {
+            return std::nullopt;
+        }
+        if (header.mid(4, 4) == "mdat") {
+            media.emplace_back(at + header_size, at + size);
+        }
+        at += size;
+    }
+    return media;
 }
-int device_read(void* data, size_t size, void* device) {
-    const qint64 wanted = qint64(size);
-    return static_cast<QIODevice*>(device)->read(static_cast<char*>(data), wanted) == wanted ? 0
-                                                                                             : 1;
+
+int64_t reading_position(void* reading) {
+    return static_cast<HeaderReading*>(reading)->device.pos();
 }
-int device_seek(int64_t position, void* device) {
-    return static_cast<QIODevice*>(device)->seek(position) ? 0 : 1;
+int reading_read(void* data, size_t size, void* opaque) {
+    HeaderReading& reading = *static_cast<HeaderReading*>(opaque);
+    const qint64 from = reading.device.pos();
+    const qint64 to = from + qint64(size);
+    for (const auto& [media_from, media_to] : reading.media) {
+        if (from >= media_from && to <= media_to) {
+            std::memset(data, 0, size);
+            return reading.device.seek(to) ? 0 : 1;
+        }
+    }
+    return reading.device.read(static_cast<char*>(data), qint64(size)) == qint64(size) ? 0 : 1;
 }
-heif_reader_grow_status device_size_reached(int64_t size, void* device) {
-    return size <= static_cast<QIODevice*>(device)->size()
+int reading_seek(int64_t position, void* reading) {
+    return static_cast<HeaderReading*>(reading)->device.seek(position) ? 0 : 1;
+}
+heif_reader_grow_status reading_size_reached(int64_t size, void* reading) {
+    return size <= static_cast<HeaderReading*>(reading)->device.size()
                ? heif_reader_grow_status_size_reached
                : heif_reader_grow_status_size_beyond_eof;
 }
-constexpr heif_reader DEVICE_READER{1, device_position, device_read, device_seek,
-                                    device_size_reached};
+constexpr heif_reader HEADER_READER{1, reading_position, reading_read, reading_seek,
+                                    reading_size_reached};
 
 // The colour space an nclx description names. Transfers Qt cannot express (BT.709's camera
 // curve, PQ, HLG) are taken as sRGB's, as browsers show such pictures; primaries are taken as
@@ -408,9 +457,14 @@ void apply_separate_alpha(heif_image_handle* alpha, QImage& pixels) {
 
 std::optional<DeclaredSize> declared_heif_size(QIODevice& device) {
     try {
+        std::optional<std::vector<std::pair<qint64, qint64>>> media = media_payloads(device);
+        if (!media || !device.seek(0)) {
+            return std::nullopt;
+        }
+        HeaderReading reading{device, std::move(*media)};
         const std::unique_ptr<heif_context, ContextFree> context(heif().heif_context_alloc());
-        if (!context || !device.seek(0) ||
-            heif().heif_context_read_from_reader(context.get(), &DEVICE_READER, &device, nullptr)
+        if (!context ||
+            heif().heif_context_read_from_reader(context.get(), &HEADER_READER, &reading, nullptr)
                     .code != heif_error_Ok) {
             return std::nullopt;
         }

@@ -22,8 +22,8 @@ bool is_heif_content(const QByteArray& head);
 QImage decode_heif(const QByteArray& bytes);
 
 // The primary image's size as its boxes declare it (a grid's whole size), read through `device`
-// (open, at its start) without decoding; nothing when libheif cannot be loaded or the boxes
-// cannot be read.
+// from every box but the coded pixels'; nothing when libheif cannot be loaded or the boxes cannot
+// be read.
 std::optional<DeclaredSize> declared_heif_size(QIODevice& device);
 
 }  // namespace vexlora
