@@ -144,7 +144,7 @@ QImage subject_of(const QImage& image, const ToolContext& context) {
 }
 
 QImage subject_on_canvas(const QImage& subject, const CanvasLayout& layout) {
-    const QSize canvas = allocatable_size(layout.size);
+    const QSize canvas = canvas_size_within_limit(layout.size);
     const QImage rgba = to_working_image(subject);
     const QRect box = subject_bounds(rgba);
     if (box.isEmpty()) {
