@@ -126,11 +126,14 @@ QColorSpace data_colour_space(const JxlDecoder* decoder) {
     return QColorSpace::fromIccProfile(profile);
 }
 
-// The size decode_jxl checks and declared_jxl_size reports, as stored (the orientation can swap
-// the sides, not the pixels' count).
+// The size decode_jxl checks and declared_jxl_size reports: the picture's as decoded, whose sides
+// the header's orientation can swap.
 DeclaredSize declared_size_of(const JxlBasicInfo& info) {
-    return DeclaredSize{QSize(int(std::min<uint32_t>(info.xsize, INT32_MAX)),
-                              int(std::min<uint32_t>(info.ysize, INT32_MAX))),
+    const bool turned = info.orientation >= JXL_ORIENT_TRANSPOSE;
+    const uint32_t width = turned ? info.ysize : info.xsize;
+    const uint32_t height = turned ? info.xsize : info.ysize;
+    return DeclaredSize{QSize(int(std::min<uint32_t>(width, INT32_MAX)),
+                              int(std::min<uint32_t>(height, INT32_MAX))),
                         info.bits_per_sample > 8 ? 64 : 32};
 }
 
