@@ -16,6 +16,13 @@ bool any_step_cuts_out(const std::vector<PlannedStep>& steps) {
     });
 }
 
+bool first_cut_out_checks_picture(const std::vector<PlannedStep>& steps) {
+    const auto first = std::find_if(steps.begin(), steps.end(), [](const PlannedStep& step) {
+        return step.definition && step.definition->cuts_out;
+    });
+    return first != steps.end() && first->checks_picture_first;
+}
+
 namespace {
 
 // Options that only the folder form has; any of them selects it.
@@ -50,7 +57,8 @@ PlannedStep plan_step(const QString& text) {
                                      : QStringLiteral("%1 takes no value").arg(name).toStdString());
     }
     return PlannedStep{text, &definition,
-                       definition.make(equals < 0 ? QString() : text.mid(equals + 1))};
+                       definition.make(equals < 0 ? QString() : text.mid(equals + 1)),
+                       definition.value_checked_against_picture && equals >= 0};
 }
 
 void set_format(Pipeline& pipeline, const QString& value) {

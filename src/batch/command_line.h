@@ -16,10 +16,16 @@ struct PlannedStep {
     QString text;  // as given, e.g. "resize=1080x1080"
     const StepDefinition* definition;
     StepAction action;
+    // Its value is checked against the picture before it cuts out.
+    bool checks_picture_first = false;
 };
 
 // Whether any of the steps needs the segmentation network.
 bool any_step_cuts_out(const std::vector<PlannedStep>& steps);
+// Whether the first step that cuts out checks the picture against its value first (a box within
+// it): then the network is loaded by the first cut-out itself, once a picture has passed, so that
+// refused pictures cost no load.
+bool first_cut_out_checks_picture(const std::vector<PlannedStep>& steps);
 
 // What is done to every picture: the steps in order, then the output format.
 struct Pipeline {

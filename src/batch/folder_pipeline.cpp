@@ -3,8 +3,13 @@
 #include <algorithm>
 #include <atomic>
 #include <memory>
+#include <optional>
 #include <thread>
 #include <vector>
+
+#include "batch/standard_streams.h"
+#include "imaging/codecs/declared_size.h"
+#include "imaging/working_image.h"
 
 namespace vexlora::batch {
 
@@ -17,6 +22,13 @@ InFlightLimits default_in_flight_limits(bool cuts_out) {
     }
     const int cores = static_cast<int>(std::thread::hardware_concurrency());
     return InFlightLimits{std::max(1, cuts_out ? cores : 2 * cores), BUDGET_BYTES};
+}
+
+qint64 admission_bytes(const QString& input) {
+    constexpr qint64 LARGEST_PICTURE_BYTES = qint64{ALLOCATION_LIMIT_MB} << 20;
+    const std::optional<DeclaredSize> declared =
+        is_standard_stream(input) ? std::nullopt : declared_picture_size(input);
+    return declared ? declared->decoded_bytes() : LARGEST_PICTURE_BYTES;
 }
 
 InFlightBudget::InFlightBudget(InFlightLimits limits) : limits_(limits) {}

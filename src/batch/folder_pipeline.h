@@ -4,6 +4,7 @@
 // strictly in input order, so messages, names and the summary come out as one picture at a time
 // would give them. What is in flight is bounded by a number of pictures and by their bytes.
 
+#include <QString>
 #include <QtGlobal>  // qEnvironmentVariableIntValue
 #include <condition_variable>
 #include <functional>
@@ -23,6 +24,12 @@ struct InFlightLimits {
 // many pictures as cores the last few would leave cores idle. Where the steps cut out (one
 // picture at a time, on every core), as many as cores. Within 1 GiB of pixels.
 InFlightLimits default_in_flight_limits(bool cuts_out);
+
+// What a picture counts before it is let in: the bytes its decoded pixels take at the size its
+// file declares (imaging/codecs/declared_size.h). One whose size cannot be known (a damaged
+// header, standard input, not a regular file) counts as the largest picture the programs decode,
+// so it is let in alone.
+qint64 admission_bytes(const QString& input);
 
 // Counts what is in flight and lets a picture in only within the limits.
 class InFlightBudget {

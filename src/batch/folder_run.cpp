@@ -5,7 +5,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QImageReader>
 #include <algorithm>
 #include <exception>
 #include <memory>
@@ -22,7 +21,6 @@
 #include "batch/standard_streams.h"
 #include "batch/steps_background.h"
 #include "core/huge_pages.h"
-#include "imaging/codecs/quiet_decoding.h"
 
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -150,19 +148,6 @@ std::vector<PlannedStep> cut_outs_one_at_a_time(std::vector<PlannedStep> steps,
 
 qint64 pixel_bytes(const QImage& image) {
     return static_cast<qint64>(image.sizeInBytes());
-}
-
-// From the file's header, as the working form takes it (4 bytes a pixel); 0 when unknown. Only
-// a regular file is looked into: reading a FIFO here would take bytes its decoding needs.
-qint64 estimated_pixel_bytes(const QString& input) {
-    std::error_code error;
-    if (is_standard_stream(input) ||
-        !std::filesystem::is_regular_file(QFile::encodeName(input).toStdString(), error)) {
-        return 0;
-    }
-    const QuietDecoding quiet;  // a damaged file is told about once, by its decoding
-    const QSize size = QImageReader(input).size();
-    return size.isValid() ? qint64{size.width()} * size.height() * 4 : 0;
 }
 
 // The tool starts with one malloc arena, so that the network loads fast on a thread of its own
@@ -335,7 +320,7 @@ int run_folder(const Request& request) {
     const int total = static_cast<int>(plan.items.size());
     OrderedStages stages;
     stages.estimate_bytes = [&](int index) {
-        return estimated_pixel_bytes(plan.items[static_cast<size_t>(index)].input);
+        return admission_bytes(plan.items[static_cast<size_t>(index)].input);
     };
     stages.prepare = [&](int index, InFlightTicket& ticket) { run.prepare(index, ticket); };
     stages.settle = [&](int index) { return run.settle(index); };

@@ -30,6 +30,9 @@ struct StepDefinition {
     std::function<StepAction(const QString& value)> make;
     bool cuts_out = false;        // needs the segmentation network
     bool value_optional = false;  // runs with its value or without it (then given a null text)
+    // Given a value, the step refuses a picture the value does not fit (a box outside it) before
+    // it cuts out.
+    bool value_checked_against_picture = false;
 };
 
 struct OutputOptions {

@@ -34,6 +34,9 @@ BackgroundNetworkLoad::BackgroundNetworkLoad(const std::vector<PlannedStep>& ste
         return;
     }
     kept_blocks_.emplace();
+    if (first_cut_out_checks_picture(steps)) {
+        return;  // the first cut-out loads it, once a picture has passed the check
+    }
     IsNetSegmenter& network = network_segmenter();
     thread_ = std::thread([&network] {
         try {

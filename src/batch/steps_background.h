@@ -23,7 +23,8 @@ void use_background_segmenter(std::shared_ptr<ForegroundSegmenter> segmenter);
 ForegroundSegmenter& background_segmenter();
 
 // Loads the network on a thread of its own while the first picture is read, when a step cuts
-// out and no substitute is set; destroying it waits for the load. A failed load says nothing
+// out and no substitute is set, unless the first cut-out checks the picture first
+// (first_cut_out_checks_picture); destroying it waits for the load. A failed load says nothing
 // here: the step loads again and reports the failure. While it lives, the runtime's large blocks
 // are kept from one cut-out to the next, so a folder's later pictures touch no fresh pages in
 // the passes (each picture's first pass would otherwise fault in about 450 MB afresh).

@@ -77,6 +77,12 @@ ParameterValues values_within_picture(const ToolDeclaration& tool, ParameterValu
     return values;
 }
 
+// A box is checked to lie within the picture before the tool cuts out.
+bool checks_box(const ToolDeclaration& tool) {
+    return std::any_of(tool.parameters.begin(), tool.parameters.end(),
+                       [](const ParameterDeclaration& p) { return p.kind == ParameterKind::Box; });
+}
+
 bool limited_by_picture(const ToolDeclaration& tool) {
     return std::any_of(tool.parameters.begin(), tool.parameters.end(),
                        [](const ParameterDeclaration& p) { return p.at_most_picture_side; });
@@ -104,7 +110,8 @@ StepDefinition step_of(const ToolDeclaration& tool) {
         tool.failure(),
         [&tool](const QString& value) { return action_of(tool, read_values(tool, value)); },
         tool.cuts_out,
-        tool.value_optional()};
+        tool.value_optional(),
+        checks_box(tool)};
 }
 
 }  // namespace vexlora::batch

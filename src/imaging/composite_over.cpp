@@ -1,5 +1,6 @@
 #include "imaging/composite_over.h"
 
+#include <QRect>
 #include <opencv2/core.hpp>
 #include <stdexcept>
 
@@ -10,7 +11,8 @@
 namespace vexlora {
 namespace {
 
-// Our own kernel: OpenCV has no straight-alpha "over"; rows are split across the cores.
+// Our own kernel: OpenCV has no straight-alpha "over"; rows are split across the cores. `out`
+// may be `bg`: each pixel is read before it is written.
 void composite_row(const uchar* fg, const uchar* bg, uchar* out, int width) {
     for (int x = 0; x < width; ++x, fg += 4, bg += 4, out += 4) {
         const int fa = fg[3];
@@ -51,6 +53,24 @@ QImage composite_over(const QImage& foreground, const QImage& background) {
         }
     });
     return result;
+}
+
+void composite_over_at(QImage& background, const QImage& foreground, QPoint at) {
+    const QRect target = QRect(at, foreground.size()).intersected(background.rect());
+    if (target.isEmpty()) {
+        return;
+    }
+    const QImage fg = to_working_image(foreground);
+    const cv::Mat fg_view = const_mat_view(fg);
+    cv::Mat out_view = mat_view(background);
+    parallel_rows(target.height(), [&](int first, int end) {
+        for (int row = first; row < end; ++row) {
+            const int y = target.top() + row;
+            uchar* out = out_view.ptr<uchar>(y) + 4 * target.left();
+            composite_row(fg_view.ptr<uchar>(y - at.y()) + 4 * (target.left() - at.x()), out, out,
+                          target.width());
+        }
+    });
 }
 
 }  // namespace vexlora

@@ -6,6 +6,8 @@
 #include <limits>
 #include <optional>
 
+#include "imaging/working_image.h"
+
 namespace vexlora {
 namespace {
 
@@ -166,6 +168,24 @@ AspectRatio parse_aspect_ratio(const QString& text) {
     return ratio;
 }
 
+QSize canvas_size_within_limit(const Dimensions& size) {
+    if (!size.width || !size.height) {
+        throw DimensionsError(QStringLiteral("The canvas size is too large to hold; the largest "
+                                             "picture this editor can hold is %1 MB.")
+                                  .arg(ALLOCATION_LIMIT_MB)
+                                  .toStdString());
+    }
+    if (!fits_allocation_limit(*size.width, *size.height)) {
+        throw DimensionsError(QStringLiteral("A canvas of %1 × %2 pixels is larger than the %3 MB "
+                                             "this editor can hold.")
+                                  .arg(*size.width)
+                                  .arg(*size.height)
+                                  .arg(ALLOCATION_LIMIT_MB)
+                                  .toStdString());
+    }
+    return QSize(int(*size.width), int(*size.height));
+}
+
 CanvasLayout read_canvas_layout(const ParameterDeclaration& parameter, const QString& text) {
     const QStringList parts = text.split(u',');
     if (parts.size() > 3) {
@@ -174,6 +194,7 @@ CanvasLayout read_canvas_layout(const ParameterDeclaration& parameter, const QSt
     }
     CanvasLayout layout;
     layout.size = read_size(parts[0]);
+    canvas_size_within_limit(layout.size);
     layout.fill = parameter.default_value;
     if (parts.size() > 1) {
         ParameterDeclaration share = parameter;

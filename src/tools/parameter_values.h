@@ -3,6 +3,7 @@
 // batch step and a tab's typed field read values the same way.
 
 #include <QColor>
+#include <QSize>
 #include <QString>
 #include <stdexcept>
 
@@ -55,8 +56,14 @@ Dimensions read_size(const QString& text);
 QString read_choice(const ParameterDeclaration& parameter, const QString& text);
 
 // "W x H[,FILL[,COLOUR]]": the size by parse_dimensions, FILL a number within the parameter's
-// range (its default_value when left out), COLOUR #RRGGBB or "transparent" (white when left out).
+// range (its default_value when left out), COLOUR #RRGGBB or "transparent" (white when left out);
+// a size beyond canvas_size_within_limit is refused.
 CanvasLayout read_canvas_layout(const ParameterDeclaration& parameter, const QString& text);
+
+// The canvas's size as a picture's size, before any picture is read or cut out. Throws
+// DimensionsError naming the size and the limit when the canvas would be larger than the largest
+// picture the editor holds (or a number was too large to hold).
+QSize canvas_size_within_limit(const Dimensions& size);
 
 // The value of the parameter's kind (tools/tool_declaration.h), by the readers above.
 ParameterValue read_parameter_value(const ParameterDeclaration& parameter, const QString& text);

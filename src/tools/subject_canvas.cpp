@@ -22,6 +22,9 @@ namespace {
 constexpr double SHADOW_HEIGHT_SHARE = 0.12;
 constexpr double SHADOW_BLUR_SHARE = 0.04;  // of the subject's shorter side
 constexpr double SHADOW_OPACITY = 0.35;
+// How many deviations beyond the band the blurred shadow is kept: a band blurred by a Gaussian
+// is below half a level of 255 four deviations away; six leave room for the filter's own error.
+constexpr double SHADOW_BLUR_REACH = 6;
 
 QImage transparent_image(QSize size) {
     QImage image = allocate_working_image(size.width(), size.height());
@@ -39,7 +42,15 @@ void place(QImage& layer, const QImage& piece, QPoint at) {
     }
 }
 
-QImage shadow_layer(const QImage& scaled, QRect placed, QSize canvas) {
+// The shadow's piece of the canvas and where it lies: the blur reaches only a few deviations
+// beyond the band (its tail rounds to nothing further out), so the rest of the canvas is never
+// made, which kept four canvases' worth of pixels at once.
+struct ShadowPiece {
+    QImage pixels;
+    QPoint at;
+};
+
+ShadowPiece shadow_piece(const QImage& scaled, QRect placed, QSize canvas) {
     const int band = std::max(1, int(std::lround(placed.height() * SHADOW_HEIGHT_SHARE)));
     QImage squashed = scaled.width() == placed.width() && scaled.height() == band
                           ? scaled
@@ -50,10 +61,15 @@ QImage shadow_layer(const QImage& scaled, QRect placed, QSize canvas) {
             row[4 * x] = row[4 * x + 1] = row[4 * x + 2] = 0;
         }
     }
-    QImage layer = transparent_image(canvas);
-    place(layer, squashed, QPoint(placed.left(), placed.bottom() + 1 - band / 2 - band % 2));
     const double sigma =
         std::max(1.0, std::min(placed.width(), placed.height()) * SHADOW_BLUR_SHARE);
+    const int reach = int(std::ceil(SHADOW_BLUR_REACH * sigma)) + 2;
+    const QRect band_rect(QPoint(placed.left(), placed.bottom() + 1 - band / 2 - band % 2),
+                          squashed.size());
+    const QRect piece =
+        band_rect.adjusted(-reach, -reach, reach, reach).intersected(QRect(QPoint(0, 0), canvas));
+    QImage layer = transparent_image(piece.size());
+    place(layer, squashed, band_rect.topLeft() - piece.topLeft());
     layer = gaussian_blur(layer, sigma);
     for (int y = 0; y < layer.height(); ++y) {
         uchar* row = layer.scanLine(y);
@@ -61,7 +77,7 @@ QImage shadow_layer(const QImage& scaled, QRect placed, QSize canvas) {
             row[4 * x + 3] = uchar(std::lround(row[4 * x + 3] * SHADOW_OPACITY));
         }
     }
-    return layer;
+    return ShadowPiece{layer, piece.topLeft()};
 }
 
 ToolRun on_canvas(const ToolDeclaration&, const ParameterValues& values) {
@@ -161,20 +177,24 @@ QImage subject_on_canvas(const QImage& subject, const CanvasLayout& layout) {
         QPoint((canvas.width() - fitted.width()) / 2, (canvas.height() - fitted.height()) / 2),
         fitted);
 
-    QImage subject_layer = transparent_image(canvas);
-    place(subject_layer, scaled, placed.topLeft());
-    if (!layout.background && !layout.shadow) {
-        return subject_layer;
-    }
-    QImage back = transparent_image(canvas);
+    // One canvas: the background, the shadow over it, then the subject, each in its own piece.
+    QImage result = allocate_working_image(canvas.width(), canvas.height());
     if (layout.background) {
         const QColor& colour = *layout.background;
-        back.fill(QColor(colour.red(), colour.green(), colour.blue(), 255));
+        result.fill(QColor(colour.red(), colour.green(), colour.blue(), 255));
+    } else {
+        result.fill(Qt::transparent);
+    }
+    if (!layout.background && !layout.shadow) {
+        place(result, scaled, placed.topLeft());
+        return result;
     }
     if (layout.shadow) {
-        back = composite_over(shadow_layer(scaled, placed, canvas), back);
+        const ShadowPiece shadow = shadow_piece(scaled, placed, canvas);
+        composite_over_at(result, shadow.pixels, shadow.at);
     }
-    return composite_over(subject_layer, back);
+    composite_over_at(result, scaled, placed.topLeft());
+    return result;
 }
 
 }  // namespace vexlora

@@ -5,6 +5,7 @@
 
 #include "batch/batch_runner.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -144,6 +145,38 @@ TEST(BatchBackgroundSteps, ABoxOutsideThePictureIsRefusedNamingItsSize) {
         EXPECT_TRUE(run.errors.contains(QStringLiteral("6 × 4 pixels")))
             << run.errors.toStdString();
     }
+}
+
+// In a folder, each picture the box does not fit is refused on its own line, naming its size,
+// before any cut-out; a picture it fits goes on to the cut-out (here failing for the model).
+TEST(BatchBackgroundSteps, EachPictureABoxDoesNotFitIsRefusedOnce) {
+    QTemporaryDir dir;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("VEXLORA_SEGMENTATION_MODEL"), dir.filePath("missing.onnx"));
+    const QString small =
+        test::write_image(dir, QStringLiteral("small.png"), test::solid(6, 4, Qt::red));
+    const QString large =
+        test::write_image(dir, QStringLiteral("large.png"), test::solid(40, 30, Qt::red));
+    const QString narrow =
+        test::write_image(dir, QStringLiteral("narrow.png"), test::solid(12, 40, Qt::red));
+    const BatchRun run = test::run_batch(
+        {"-o", dir.filePath("out"), "-s", "remove-background=10,10,5,5", small, large, narrow},
+        environment);
+    EXPECT_EQ(run.exit_code, 1) << run.errors.toStdString();
+    const QString refused = QStringLiteral(
+        ": Background removal failed: The subject's box 10,10,5,5 is not within the picture, which "
+        "is %1 pixels.");
+    EXPECT_EQ(
+        run.errors.count(QDir::toNativeSeparators(small) + refused.arg(QString::fromUtf8("6 × 4"))),
+        1)
+        << run.errors.toStdString();
+    EXPECT_EQ(run.errors.count(QDir::toNativeSeparators(narrow) +
+                               refused.arg(QString::fromUtf8("12 × 40"))),
+              1)
+        << run.errors.toStdString();
+    EXPECT_EQ(run.errors.count(QStringLiteral("is not within the picture")), 2)
+        << run.errors.toStdString();
+    EXPECT_EQ(run.errors.count(QStringLiteral("missing.onnx")), 1) << run.errors.toStdString();
 }
 
 // The note comes before the cut-out, so the missing model does not hide it.

@@ -82,5 +82,27 @@ TEST(CommandLine, OptionsSelectAndFillTheForms) {
     EXPECT_EQ(folder.inputs, QStringList({"a.png", "-s"}));
 }
 
+// Where the first cut-out checks a box against the picture, the network is left to that cut-out,
+// so a picture the box does not fit is refused without the network ever loading.
+TEST(CommandLine, TheNetworkWaitsForAFirstCutOutThatChecksThePicture) {
+    const struct {
+        QStringList steps;
+        bool waits;
+    } cases[] = {
+        {{"remove-background=1,2,3,4"}, true},
+        {{"brightness=1.2", "remove-background=1,2,3,4", "blur-background=3"}, true},
+        {{"remove-background"}, false},
+        {{"blur-background=3", "remove-background=1,2,3,4"}, false},
+        {{"subject-canvas=200x200"}, false},
+        {{"brightness=1.2"}, false},
+    };
+    for (const auto& c : cases) {
+        const Request request =
+            parse_command_line(QStringList{"vexlora-batch", "in.png", "out.png"} + c.steps);
+        EXPECT_EQ(first_cut_out_checks_picture(request.pipeline.steps), c.waits)
+            << c.steps.join(' ').toStdString();
+    }
+}
+
 }  // namespace
 }  // namespace vexlora::batch

@@ -9,7 +9,11 @@
 #include <thread>
 #include <vector>
 
+#include <QFile>
+#include <QTemporaryDir>
+
 #include "batch/folder_pipeline.h"
+#include "support/picture_encoders.h"
 
 namespace vexlora::batch {
 namespace {
@@ -120,6 +124,60 @@ TEST(FolderPipeline, NeverMorePicturesOrBytesInFlightThanTheBound) {
         if (c.most_pictures > 1) {
             EXPECT_LE(budget.peak_bytes(), c.limits.bytes) << c.what;
         }
+    }
+}
+
+// Files of a few hundred bytes that declare large pictures: HEIF and JPEG XL, which Qt has no
+// reader for, count their declared size as PNG and JPEG do.
+TEST(FolderPipeline, LargeHeifAndJpegXlPicturesAreNotAllLetInAtOnce) {
+    QImage small(64, 48, QImage::Format_RGB32);  // no alpha image: the first ispe is the picture's
+    small.fill(QColor(200, 80, 20));
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+        int most_together;  // within the default 1 GiB of pixels
+    };
+    const Case cases[] = {
+        {"JPEG XL of 11600 × 11600", test::jxl_header_claiming(11600, 11600), 1},
+        {"HEIC of 8192 × 8192",
+         test::with_heif_claim(test::encode_heif(small, {test::HeifCodec::Hevc, false}), 8192,
+                               8192),
+         4},
+        {"AVIF of 12000 × 9000", test::with_heif_claim(test::encode_heif(small), 12000, 9000), 2},
+        {"a file whose size cannot be known", QByteArray("not a picture"), 1},
+    };
+    constexpr int COUNT = 8;
+    const InFlightLimits limits{16, qint64{1} << 30};
+    for (const Case& c : cases) {
+        QTemporaryDir dir;
+        std::vector<QString> inputs;
+        for (int i = 0; i < COUNT; ++i) {
+            inputs.push_back(dir.filePath(QStringLiteral("%1.picture").arg(i)));
+            QFile file(inputs.back());
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(c.bytes);
+        }
+        // The decision: how many such pictures the bytes bound lets in together.
+        const qint64 each = admission_bytes(inputs.front());
+        EXPECT_EQ(limits.bytes / each, c.most_together) << c.what;
+
+        InFlightBudget budget(limits);
+        Record record;
+        OrderedStages stages;
+        stages.estimate_bytes = [&](int index) {
+            return admission_bytes(inputs[static_cast<size_t>(index)]);
+        };
+        stages.prepare = [&](int index, InFlightTicket&) {
+            record.begin();
+            record.prepared_one(index);
+        };
+        stages.settle = [&](int index) {
+            record.settled_one(index);
+            return true;
+        };
+        run_in_order(COUNT, budget, stages);
+        EXPECT_EQ(record.settled, zero_to(COUNT)) << c.what;
+        EXPECT_LE(budget.peak_pictures(), c.most_together) << c.what;
     }
 }
 

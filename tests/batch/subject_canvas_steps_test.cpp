@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <cmath>
 
@@ -71,7 +72,14 @@ TEST_F(SubjectCanvasSteps, RefusalsNameTheStep) {
         {"subject-canvas=200x200,0.8,red", 2,
          "subject-canvas: 'red' is not a colour #RRGGBB or transparent"},
         {"subject-canvas=200x200,0.8,#FFFFFF,shadow", 2, "has more than three parts"},
-        {"subject-canvas=99999999999999999999x10", 1, "Subject on canvas failed:\n"},
+        // Beyond the size limit: refused from the value, before any picture is read or cut out.
+        {"subject-canvas=99999999999999999999x10", 2,
+         "subject-canvas: The canvas size is too large to hold; the largest picture this editor "
+         "can hold is 1024 MB."},
+        {"subject-canvas=100000x100000", 2,
+         "subject-canvas: A canvas of 100000 × 100000 pixels is larger than the 1024 MB this "
+         "editor can hold."},
+        {"subject-canvas=16385x16384,0.5", 2, "subject-canvas: A canvas of 16385 × 16384 pixels"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.step);
@@ -80,6 +88,18 @@ TEST_F(SubjectCanvasSteps, RefusalsNameTheStep) {
         EXPECT_TRUE(result.errors.contains(QString::fromUtf8(c.message)))
             << result.errors.toStdString();
     }
+}
+
+// A usage error comes before the picture is read: a missing input is not even looked for.
+TEST_F(SubjectCanvasSteps, ACanvasBeyondTheLimitIsRefusedBeforeAnyPictureIsRead) {
+    const BatchRun result = run_batch({dir.filePath(QStringLiteral("missing.png")), output,
+                                       QStringLiteral("subject-canvas=100000x100000")});
+    EXPECT_EQ(result.exit_code, 2) << result.errors.toStdString();
+    EXPECT_TRUE(result.errors.contains(QStringLiteral("A canvas of 100000 × 100000")))
+        << result.errors.toStdString();
+    EXPECT_FALSE(result.errors.contains(QStringLiteral("Could not open image")))
+        << result.errors.toStdString();
+    EXPECT_FALSE(QFile::exists(output));
 }
 
 TEST_F(SubjectCanvasSteps, HelpListsBothSteps) {

@@ -23,7 +23,9 @@ using test::encode_heif;
 using test::encode_jxl;
 using test::HeifCodec;
 using test::HeifOptions;
+using test::jxl_header_claiming;
 using test::JxlOptions;
+using test::with_heif_claim;
 
 // Four quadrants: red, green, blue and a transparent one.
 QImage quadrants(int width = 64, int height = 48) {
@@ -316,45 +318,37 @@ TEST(HeifAndJxlDecoding, DamagedFilesAreRefusedWithNothingOnStandardError) {
     }
 }
 
-// Overwrites the first ispe box's sides.
-QByteArray with_heif_claim(QByteArray bytes, quint32 width, quint32 height) {
-    const qsizetype at = bytes.indexOf("ispe");
-    EXPECT_GT(at, 0);
-    const auto put = [&](qsizetype offset, quint32 value) {
-        for (int i = 0; i < 4; ++i) {
-            bytes[offset + i] = char(value >> (24 - 8 * i));
-        }
+// libheif attaches an alpha auxiliary image only at the primary's size; one of another size is
+// scaled to the picture rather than dropped.
+TEST(HeifAndJxlDecoding, AnAlphaOfAnotherSizeIsScaledToThePicture) {
+    struct Case {
+        const char* what;
+        QSize alpha_size;
     };
-    put(at + 8, width);  // after the type and the version and flags
-    put(at + 12, height);
-    return bytes;
-}
-
-// A bare codestream header: the size, then every other header field at its default.
-QByteArray jxl_header_claiming(quint32 width, quint32 height) {
-    QByteArray bytes("\xFF\x0A", 2);
-    std::vector<bool> bits;  // the fields take 69 bits: more than one word holds
-    const auto put = [&](quint64 value, int n) {
-        for (int i = 0; i < n; ++i) {
-            bits.push_back((value >> i) & 1);
-        }
+    const Case cases[] = {
+        {"half the size", {32, 24}},
+        {"twice the size", {128, 96}},
+        {"the same size", {64, 48}},
     };
-    put(0, 1);  // not a small size
-    put(3, 2);  // height: 30 bits
-    put(height - 1, 30);
-    put(0, 3);  // no ratio
-    put(3, 2);  // width: 30 bits
-    put(width - 1, 30);
-    put(1, 1);  // all metadata at its defaults
-    for (std::size_t first = 0; first < bits.size(); first += 8) {
-        unsigned byte = 0;
-        for (std::size_t i = 0; i < 8 && first + i < bits.size(); ++i) {
-            byte |= unsigned(bits[first + i]) << i;
+    for (const Case& c : cases) {
+        // Transparent on the left half, opaque on the right.
+        QImage alpha(c.alpha_size, QImage::Format_RGBA8888);
+        alpha.fill(QColor(255, 255, 255, 255));
+        for (int y = 0; y < alpha.height(); ++y) {
+            for (int x = 0; x < alpha.width() / 2; ++x) {
+                alpha.setPixelColor(x, y, QColor(0, 0, 0, 0));
+            }
         }
-        bytes.append(char(byte));
+        const QByteArray bytes = test::encode_heif_with_separate_alpha(quadrants(), alpha);
+        ASSERT_FALSE(bytes.isEmpty()) << c.what << ": no AV1 encoder, or no alpha reference";
+        const QImage decoded = decode_image_bytes(bytes);
+        ASSERT_EQ(decoded.size(), QSize(64, 48)) << c.what;
+        for (const int y : {4, 20, 30, 44}) {
+            EXPECT_EQ(qAlpha(pixel(decoded, 8, y)), 0) << c.what << " at 8, " << y;
+            EXPECT_EQ(qAlpha(pixel(decoded, 56, y)), 255) << c.what << " at 56, " << y;
+        }
+        EXPECT_TRUE(near(pixel(decoded, 48, 12), qRgb(20, 200, 40), 1)) << c.what;
     }
-    bytes.append(QByteArray(64, '\0'));
-    return bytes;
 }
 
 TEST(HeifAndJxlDecoding, AClaimBeyondTheSizeLimitIsRefusedWithTheLimit) {

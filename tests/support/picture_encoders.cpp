@@ -109,6 +109,49 @@ QByteArray encode_heif(const QImage& picture, const HeifOptions& options) {
     return bytes;
 }
 
+QByteArray encode_heif_with_separate_alpha(const QImage& colour, const QImage& alpha) {
+    if (!has_heif_encoder(HeifCodec::Av1)) {
+        return {};
+    }
+    heif_context* context = heif_context_alloc();
+    heif_encoder* encoder = nullptr;
+    heif_context_get_encoder_for_format(context, heif_compression_AV1, &encoder);
+    heif_encoder_set_lossless(encoder, 1);
+    const auto encoded = [&](const QImage& picture) {
+        heif_image* image = heif_picture(picture, 8);
+        heif_image_handle* handle = nullptr;
+        heif_context_encode_image(context, image, encoder, nullptr, &handle);
+        heif_image_release(image);
+        return handle;
+    };
+    heif_image_handle* primary = encoded(colour.convertToFormat(QImage::Format_RGB32));
+    heif_image_handle* carrier = encoded(alpha.convertToFormat(QImage::Format_RGBA8888));
+    heif_context_set_primary_image(context, primary);
+    heif_item_id primary_id = 0;
+    heif_context_get_primary_image_ID(context, &primary_id);
+    QByteArray bytes;
+    heif_writer writer{1, write_bytes};
+    heif_context_write(context, &writer, &bytes);
+    heif_image_handle_release(primary);
+    heif_image_handle_release(carrier);
+    heif_encoder_release(encoder);
+    heif_context_free(context);
+    // The one auxl reference (from the alpha item, to one item: the picture it belongs to) is
+    // pointed at the primary: the file's sizes and offsets stay as written.
+    const auto u16 = [&](qsizetype at) {
+        return (quint16(uchar(bytes[at])) << 8) | quint16(uchar(bytes[at + 1]));
+    };
+    for (qsizetype at = bytes.indexOf("auxl"); at >= 0; at = bytes.indexOf("auxl", at + 4)) {
+        const qsizetype to = at + 8;
+        if (to + 2 <= bytes.size() && u16(at + 6) == 1 && heif_item_id(u16(to)) != primary_id) {
+            bytes[to] = char(primary_id >> 8);
+            bytes[to + 1] = char(primary_id & 0xFF);
+            return bytes;
+        }
+    }
+    return {};
+}
+
 QByteArray encode_jxl(const QImage& picture, const JxlOptions& options) {
     const JxlEncoderPtr encoder = JxlEncoderMake(nullptr);
     const bool deep = options.bits > 8;
@@ -166,6 +209,47 @@ QByteArray encode_jxl(const QImage& picture, const JxlOptions& options) {
         break;
     }
     bytes.truncate(used);
+    return bytes;
+}
+
+// Every ispe box's sides overwritten.
+QByteArray with_heif_claim(QByteArray bytes, quint32 width, quint32 height) {
+    const auto put = [&](qsizetype offset, quint32 value) {
+        for (int i = 0; i < 4; ++i) {
+            bytes[offset + i] = char(value >> (24 - 8 * i));
+        }
+    };
+    for (qsizetype at = bytes.indexOf("ispe"); at >= 0; at = bytes.indexOf("ispe", at + 4)) {
+        put(at + 8, width);  // after the type and the version and flags
+        put(at + 12, height);
+    }
+    return bytes;
+}
+
+// A bare codestream header: the size, then every other header field at its default.
+QByteArray jxl_header_claiming(quint32 width, quint32 height) {
+    QByteArray bytes("\xFF\x0A", 2);
+    std::vector<bool> bits;  // the fields take 69 bits: more than one word holds
+    const auto put = [&](quint64 value, int n) {
+        for (int i = 0; i < n; ++i) {
+            bits.push_back((value >> i) & 1);
+        }
+    };
+    put(0, 1);  // not a small size
+    put(3, 2);  // height: 30 bits
+    put(height - 1, 30);
+    put(0, 3);  // no ratio
+    put(3, 2);  // width: 30 bits
+    put(width - 1, 30);
+    put(1, 1);  // all metadata at its defaults
+    for (std::size_t first = 0; first < bits.size(); first += 8) {
+        unsigned byte = 0;
+        for (std::size_t i = 0; i < 8 && first + i < bits.size(); ++i) {
+            byte |= unsigned(bits[first + i]) << i;
+        }
+        bytes.append(char(byte));
+    }
+    bytes.append(QByteArray(64, '\0'));
     return bytes;
 }
 

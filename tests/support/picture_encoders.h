@@ -30,6 +30,18 @@ struct JxlOptions {
 };
 QByteArray encode_jxl(const QImage& picture, const JxlOptions& options = {});
 
+// A HEIF file whose primary image is `colour` (opaque) and whose alpha auxiliary image holds
+// `alpha`'s alpha at `alpha`'s own size: libheif's encoder makes both pictures, each with its
+// alpha, and the reference of the second's alpha is pointed at the first, which had none. Empty
+// bytes without an AV1 encoder.
+QByteArray encode_heif_with_separate_alpha(const QImage& colour, const QImage& alpha);
+
+// The bytes with every ispe box's sides overwritten: a HEIF file declaring another size.
+QByteArray with_heif_claim(QByteArray bytes, quint32 width, quint32 height);
+// A bare JPEG XL codestream header declaring that size, every other field at its default, and
+// no pixels.
+QByteArray jxl_header_claiming(quint32 width, quint32 height);
+
 // True when libheif in this build can encode that codec.
 bool has_heif_encoder(HeifCodec codec);
 

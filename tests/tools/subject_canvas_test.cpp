@@ -3,9 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <QRect>
+#include <algorithm>
 #include <cmath>
 
 #include "imaging/alpha_mask.h"
+#include "imaging/composite_over.h"
+#include "imaging/gaussian_blur.h"
+#include "imaging/resample.h"
 #include "segmentation/segmenter.h"
 #include "support/fixtures.h"
 #include "tools/parameter_values.h"
@@ -150,6 +154,60 @@ TEST(SubjectOnCanvas, ShadowIsDarkBeneathTheSubjectAndLeavesItsPixels) {
     EXPECT_EQ(test::pixel(plain, 200, 80 + 240 + 3), QColor(Qt::white));
     for (const QPoint p : {QPoint(101, 81), QPoint(200, 200), QPoint(298, 318)}) {
         EXPECT_EQ(test::pixel(shaded, p.x(), p.y()), test::pixel(plain, p.x(), p.y()));
+    }
+}
+
+// The canvas made whole-canvas layer by layer, as it once was: a shadow layer of the canvas's
+// size blurred whole, then each layer put over the background.
+QImage canvas_layer_by_layer(const QImage& subject, const CanvasLayout& layout) {
+    const QSize canvas(int(*layout.size.width), int(*layout.size.height));
+    const CanvasLayout bare{layout.size, layout.fill, std::nullopt, false};
+    const QImage subject_layer = subject_on_canvas(subject, bare);
+    QImage back(canvas, QImage::Format_RGBA8888);
+    back.fill(layout.background ? QColor(layout.background->red(), layout.background->green(),
+                                         layout.background->blue(), 255)
+                                : QColor(Qt::transparent));
+    if (layout.shadow) {
+        const QRect placed = subject_bounds(subject_layer);
+        const int band = std::max(1, int(std::lround(placed.height() * 0.12)));
+        QImage squashed = resize_lanczos(subject_layer.copy(placed), placed.width(), band);
+        QImage layer(canvas, QImage::Format_RGBA8888);
+        layer.fill(Qt::transparent);
+        const QPoint at(placed.left(), placed.bottom() + 1 - band / 2 - band % 2);
+        for (int y = 0; y < band; ++y) {
+            for (int x = 0; x < squashed.width(); ++x) {
+                if (layer.rect().contains(at + QPoint(x, y))) {
+                    const QColor c = squashed.pixelColor(x, y);
+                    layer.setPixelColor(at + QPoint(x, y), QColor(0, 0, 0, c.alpha()));
+                }
+            }
+        }
+        layer =
+            gaussian_blur(layer, std::max(1.0, std::min(placed.width(), placed.height()) * 0.04));
+        for (int y = 0; y < layer.height(); ++y) {
+            uchar* row = layer.scanLine(y);
+            for (int x = 0; x < layer.width(); ++x) {
+                row[4 * x + 3] = uchar(std::lround(row[4 * x + 3] * 0.35));
+            }
+        }
+        back = composite_over(layer, back);
+    }
+    return composite_over(subject_layer, back);
+}
+
+// The canvas is made in one picture, the shadow only where it falls: the same pixels as layer by
+// layer, with the shadow reaching the canvas's edge or not.
+TEST(SubjectOnCanvas, OneCanvasGivesTheLayersPixels) {
+    const QImage picture = picture_with_subject({200, 160}, {50, 40, 100, 90});
+    const std::vector<std::pair<const char*, CanvasLayout>> cases = {
+        {"shadow on white", layout_of(300, 260, 0.6, Qt::white, true)},
+        {"shadow on transparency", layout_of(260, 300, 0.7, std::nullopt, true)},
+        {"shadow at the canvas's edge", layout_of(240, 180, 1.0, QColor(20, 90, 200), true)},
+        {"no shadow", layout_of(220, 220, 0.85, QColor(200, 10, 30), false)},
+    };
+    for (const auto& [name, layout] : cases) {
+        EXPECT_EQ(subject_on_canvas(picture, layout), canvas_layer_by_layer(picture, layout))
+            << name;
     }
 }
 

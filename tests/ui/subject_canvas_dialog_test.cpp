@@ -182,6 +182,19 @@ TEST_F(SubjectCanvasFlow, ABadTypedSizeIsReportedAndChangesNothing) {
     expect_untouched();
 }
 
+// A canvas beyond the size limit is refused as the batch step refuses it, before any cut-out.
+TEST_F(SubjectCanvasFlow, ACanvasBeyondTheLimitIsRefusedBeforeTheCutOut) {
+    answer_with([](SubjectCanvasDialog& d) {
+        d.size_choice->setCurrentText(QString::fromUtf8("Width × Height"));
+        d.typed_size->setText(QStringLiteral("100000x100000"));
+    });
+    click_canvas_button();
+    expect_last("warning", QStringLiteral("Invalid"),
+                QString::fromUtf8("A canvas of 100000 × 100000 pixels is larger than the 1024 MB "
+                                  "this editor can hold."));
+    expect_untouched();
+}
+
 TEST_F(SubjectCanvasFlow, AFailureIsReportedUnderTheToolsHeading) {
     load(test::solid(12, 12, QColor(0, 0, 0, 0)));  // nothing to place
     answer_with([](SubjectCanvasDialog&) {});

@@ -6,6 +6,7 @@
 
 #include <QColorSpace>
 #include <QSize>
+#include <algorithm>
 #include <memory>
 #include <stdexcept>
 #include <utility>
@@ -13,6 +14,7 @@
 #include "imaging/codecs/codec_library.h"
 #include "imaging/codecs/colour_model.h"
 #include "imaging/codecs/decoded_size.h"
+#include "imaging/codecs/quiet_decoding.h"
 #include "imaging/working_image.h"
 
 namespace vexlora {
@@ -28,6 +30,7 @@ namespace {
     X(JxlDecoderGetICCProfileSize)        \
     X(JxlDecoderImageOutBufferSize)       \
     X(JxlDecoderProcessInput)             \
+    X(JxlDecoderReleaseInput)             \
     X(JxlDecoderSetImageOutBuffer)        \
     X(JxlDecoderSetInput)                 \
     X(JxlDecoderSetParallelRunner)        \
@@ -123,7 +126,64 @@ QColorSpace data_colour_space(const JxlDecoder* decoder) {
     return QColorSpace::fromIccProfile(profile);
 }
 
+// The size decode_jxl checks and declared_jxl_size reports: the picture's as decoded, whose sides
+// the header's orientation can swap.
+DeclaredSize declared_size_of(const JxlBasicInfo& info) {
+    const bool turned = info.orientation >= JXL_ORIENT_TRANSPOSE;
+    const uint32_t width = turned ? info.ysize : info.xsize;
+    const uint32_t height = turned ? info.xsize : info.ysize;
+    return DeclaredSize{QSize(int(std::min<uint32_t>(width, INT32_MAX)),
+                              int(std::min<uint32_t>(height, INT32_MAX))),
+                        info.bits_per_sample > 8 ? 64 : 32};
+}
+
+// The basic information comes within a codestream's first bytes; a container may put other
+// boxes (EXIF, XMP) before it, within this much.
+constexpr qint64 HEADER_READ_LIMIT = qint64{4} << 20;
+constexpr qint64 HEADER_CHUNK = 4096;
+
 }  // namespace
+
+std::optional<DeclaredSize> declared_jxl_size(QIODevice& device) {
+    try {
+        const std::unique_ptr<JxlDecoder, DecoderDestroy> decoder(jxl().JxlDecoderCreate(nullptr));
+        if (!decoder || !device.seek(0) ||
+            jxl().JxlDecoderSubscribeEvents(decoder.get(), JXL_DEC_BASIC_INFO) != JXL_DEC_SUCCESS) {
+            return std::nullopt;
+        }
+        QByteArray pending;  // what the decoder has not taken yet, and the next chunk
+        qint64 read = 0;
+        for (;;) {
+            const QByteArray chunk = device.read(HEADER_CHUNK);
+            read += chunk.size();
+            if (chunk.isEmpty() || read > HEADER_READ_LIMIT) {
+                return std::nullopt;
+            }
+            pending += chunk;
+            const SilencedStandardError silenced;
+            if (jxl().JxlDecoderSetInput(decoder.get(),
+                                         reinterpret_cast<const uint8_t*>(pending.constData()),
+                                         size_t(pending.size())) != JXL_DEC_SUCCESS) {
+                return std::nullopt;
+            }
+            const JxlDecoderStatus status = jxl().JxlDecoderProcessInput(decoder.get());
+            const size_t unread = jxl().JxlDecoderReleaseInput(decoder.get());
+            if (status == JXL_DEC_BASIC_INFO) {
+                JxlBasicInfo info{};
+                if (jxl().JxlDecoderGetBasicInfo(decoder.get(), &info) != JXL_DEC_SUCCESS) {
+                    return std::nullopt;
+                }
+                return declared_size_of(info);
+            }
+            if (status != JXL_DEC_NEED_MORE_INPUT) {
+                return std::nullopt;
+            }
+            pending = pending.right(qsizetype(unread));
+        }
+    } catch (const std::exception&) {
+        return std::nullopt;  // the library cannot be loaded: its decoding will say so
+    }
+}
 
 bool is_jxl_content(const QByteArray& head) {
     // The codestream's marker, or the container's signature box.
@@ -158,11 +218,9 @@ QImage decode_jxl(const QByteArray& bytes) {
                 if (jxl().JxlDecoderGetBasicInfo(decoder.get(), &info) != JXL_DEC_SUCCESS) {
                     throw std::runtime_error(DAMAGED);
                 }
-                const bool deep = info.bits_per_sample > 8;
-                check_decoded_size(QSize(int(std::min<uint32_t>(info.xsize, INT32_MAX)),
-                                         int(std::min<uint32_t>(info.ysize, INT32_MAX))),
-                                   deep ? 64 : 32);
-                format.data_type = deep ? JXL_TYPE_UINT16 : JXL_TYPE_UINT8;
+                const DeclaredSize declared = declared_size_of(info);
+                check_decoded_size(declared.size, declared.bits_per_pixel);
+                format.data_type = declared.bits_per_pixel > 32 ? JXL_TYPE_UINT16 : JXL_TYPE_UINT8;
                 break;
             }
             case JXL_DEC_COLOR_ENCODING:

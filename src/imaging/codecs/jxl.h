@@ -2,7 +2,11 @@
 // JPEG XL pictures through libjxl.
 
 #include <QByteArray>
+#include <QIODevice>
 #include <QImage>
+#include <optional>
+
+#include "imaging/codecs/declared_size.h"
 
 namespace vexlora {
 
@@ -14,5 +18,10 @@ bool is_jxl_content(const QByteArray& head);
 // header applied, as libjxl does by default. Throws std::length_error beyond the size limit and
 // std::runtime_error with a readable description for truncated or damaged files.
 QImage decode_jxl(const QByteArray& bytes);
+
+// The size the codestream's header declares, read through `device` (open, at its start) up to
+// its basic information, never its pixels; nothing when libjxl cannot be loaded, the header is
+// damaged or it does not come within the first megabytes.
+std::optional<DeclaredSize> declared_jxl_size(QIODevice& device);
 
 }  // namespace vexlora

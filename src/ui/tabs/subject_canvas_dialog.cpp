@@ -67,6 +67,7 @@ CanvasLayout SubjectCanvasDialog::layout() const {
     } else {
         chosen.size = read_size(typed_size->text());
     }
+    canvas_size_within_limit(chosen.size);
     chosen.fill = fill_percent->value() / 100.0;
     chosen.background = transparent_background->isChecked()
                             ? std::nullopt

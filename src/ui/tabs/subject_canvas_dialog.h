@@ -22,7 +22,8 @@ class SubjectCanvasDialog : public QDialog {
   public:
     SubjectCanvasDialog(Prompts& prompts, QWidget* parent);
 
-    // The layout chosen; throws DimensionsError when the typed size cannot be read.
+    // The layout chosen; throws DimensionsError when the typed size cannot be read or is beyond
+    // canvas_size_within_limit.
     CanvasLayout layout() const;
 
     QComboBox* size_choice = nullptr;  // the offered sizes, then TYPED_SIZE_ITEM
