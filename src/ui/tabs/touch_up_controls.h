@@ -23,7 +23,6 @@ class TouchUpControls : public QWidget {
     void start_touch_up();
     void finish_touch_up();
     void cancel_touch_up();
-    bool touching_up() const;
     // Null outside the mode.
     TouchUpOverlay* overlay() const;
 
