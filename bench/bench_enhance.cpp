@@ -1,11 +1,8 @@
-// The one-click enhancements, the factor enhancements and the Gaussian blur on a 12-megapixel
-// photo. Each result is a new picture, as in the editor (where it joins the undo history).
+// The one-click enhancements and the Gaussian blur on a 12-megapixel photo. Each result is a new
+// picture, as in the editor (where it joins the undo history). The factor enhancements run as
+// the tone chain, which bench_tone measures.
 
 #include "bench_common.h"
-#include "imaging/enhance_brightness.h"
-#include "imaging/enhance_color.h"
-#include "imaging/enhance_contrast.h"
-#include "imaging/enhance_sharpness.h"
 #include "imaging/gaussian_blur.h"
 #include "tools/enhancement.h"
 
@@ -37,28 +34,12 @@ void BM_SmartSharpen(benchmark::State& s) {
 void BM_GaussianBlur35(benchmark::State& s) {
     measure(s, [](const QImage& image) { return gaussian_blur(image, 35); });
 }
-void BM_Brightness(benchmark::State& s) {
-    measure(s, [](const QImage& image) { return enhance_brightness(image, 1.2); });
-}
-void BM_Contrast(benchmark::State& s) {
-    measure(s, [](const QImage& image) { return enhance_contrast(image, 1.2); });
-}
-void BM_Color(benchmark::State& s) {
-    measure(s, [](const QImage& image) { return enhance_color(image, 1.2); });
-}
-void BM_Sharpness(benchmark::State& s) {
-    measure(s, [](const QImage& image) { return enhance_sharpness(image, 1.2); });
-}
 
 BENCHMARK(BM_AutoEnhance)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(BM_Denoise)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(BM_AutoWhiteBalance)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(BM_SmartSharpen)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(BM_GaussianBlur35)->Unit(benchmark::kMillisecond)->MinTime(2);
-BENCHMARK(BM_Brightness)->Unit(benchmark::kMillisecond)->MinTime(1);
-BENCHMARK(BM_Contrast)->Unit(benchmark::kMillisecond)->MinTime(1);
-BENCHMARK(BM_Color)->Unit(benchmark::kMillisecond)->MinTime(1);
-BENCHMARK(BM_Sharpness)->Unit(benchmark::kMillisecond)->MinTime(1);
 
 }  // namespace
 }  // namespace vexlora::bench

@@ -10,16 +10,14 @@
 // Data: bench/install-truth-set (tuxpaint-stamps-default, mate-backgrounds, ukui-wallpapers).
 // VEXLORA_TRUTH_NETWORK_CACHE=dir keeps the network's outputs there between runs (for tuning
 // the edge stage without paying the passes again); VEXLORA_TRUTH_EDGES changes the component's
-// rule (see component_edges); VEXLORA_TRUTH_GUIDED=radius,eps tries a grey-guided filter on the
-// component's alpha in its unsure band (measured and dropped: it gained nothing worth keeping);
-// VEXLORA_TRUTH_SAVE=dir writes each composite and its alphas there. The column bg_% is how much
-// of the background photo alone the published pipeline takes for a subject.
-// Also printed: the subject-colour estimate's time on each composite and on a 12-megapixel one.
-// VEXLORA_TRUTH_BOX=N measures the cut-out inside the user's box instead (each subject's true box
-// widened by 5 % of its size on each side, the automatic cut-out fused where it is surer by more
-// than N; above 255 never), on a fresh picture (box pass, automatic pass, edge stage) and after
-// an automatic cut-out of the same picture (box pass fused with the kept cut-out, edge stage):
-// SAD against the published pipeline, IoU (α > 127) against the true alpha, and the time of
+// rule (see component_edges); VEXLORA_TRUTH_SAVE=dir writes each composite and its alphas there.
+// The column bg_% is how much of the background photo alone the published pipeline takes for a
+// subject. Also printed: the subject-colour estimate's time on each composite and on a 12-megapixel
+// one. VEXLORA_TRUTH_BOX=N measures the cut-out inside the user's box instead (each subject's true
+// box widened by 5 % of its size on each side, the automatic cut-out fused where it is surer by
+// more than N; above 255 never), on a fresh picture (box pass, automatic pass, edge stage) and
+// after an automatic cut-out of the same picture (box pass fused with the kept cut-out, edge
+// stage): SAD against the published pipeline, IoU (α > 127) against the true alpha, and the time of
 // each against a bare pass plus the edge stage (the second look off), in one run.
 // VEXLORA_TRUTH_BOX_RULES=1 prints the quality figures of other box margins, squarings and
 // fusions on the same composites (with the network cache, the passes are paid once);
@@ -389,41 +387,6 @@ AutomaticAlphas automatic_alphas(const QString& dir, const QImage& photo) {
         alpha_of(
             IsNetSegmenter(dir, network_pass, published_only()).cut_out_foreground(photo, nullptr)),
         alpha_of(IsNetSegmenter(dir, network_pass, no_colours).cut_out_foreground(photo, nullptr))};
-}
-
-// An experiment: a grey-guided filter (He et al.) on the cut-out's alpha, in its unsure band.
-cv::Mat guided_refinement(const cv::Mat& alpha, const QImage& photo) {
-    const QStringList settings = qEnvironmentVariable("VEXLORA_TRUTH_GUIDED").split(u',');
-    const int radius = settings.value(0).toInt();
-    const double eps = settings.value(1, QStringLiteral("1e-3")).toDouble();
-    if (radius <= 0) {
-        return alpha;
-    }
-    cv::Mat grey8;
-    cv::cvtColor(const_mat_view(photo), grey8, cv::COLOR_RGBA2GRAY);
-    cv::Mat i;
-    cv::Mat p;
-    grey8.convertTo(i, CV_32F, 1.0 / 255);
-    alpha.convertTo(p, CV_32F, 1.0 / 255);
-    const cv::Size box(2 * radius + 1, 2 * radius + 1);
-    cv::Mat mi, mp, mip, mii;
-    cv::blur(i, mi, box);
-    cv::blur(p, mp, box);
-    cv::blur(i.mul(p), mip, box);
-    cv::blur(i.mul(i), mii, box);
-    cv::Mat a = (mip - mi.mul(mp)) / (mii - mi.mul(mi) + eps);
-    cv::Mat b = mp - a.mul(mi);
-    cv::Mat ma, mb;
-    cv::blur(a, ma, box);
-    cv::blur(b, mb, box);
-    cv::Mat q = ma.mul(i) + mb;
-    cv::Mat refined8;
-    q.convertTo(refined8, CV_8U, 255);
-    cv::Mat band = (alpha > 0) & (alpha < 255);
-    cv::dilate(band, band, cv::Mat(), cv::Point(-1, -1), 2);
-    cv::Mat out = alpha.clone();
-    refined8.copyTo(out, band);
-    return out;
 }
 
 // The share of a background photo alone that the published pipeline takes for a subject: a
@@ -913,8 +876,7 @@ int run() {
             }
         }
         save_for_inspection(short_name(subject.stamp), truth, ours.alpha, published.alpha);
-        const Measures o = measure(guided_refinement(ours.alpha, truth.photo), ours.over_white,
-                                   truth, band, truth_gradient);
+        const Measures o = measure(ours.alpha, ours.over_white, truth, band, truth_gradient);
         const Measures p =
             measure(published.alpha, published.over_white, truth, band, truth_gradient);
         ours_all.push_back(o);

@@ -7,6 +7,7 @@
 #include "app/background_preload.h"
 #include "app/editor_command_line.h"
 #include "app/termination_signals.h"
+#include "core/exit_statuses.h"
 #include "core/huge_page_malloc.h"
 #include "segmentation/isnet_segmenter.h"
 #include "segmentation/kept_mask.h"
@@ -17,8 +18,6 @@
 #include "ui/shell/qt_prompts.h"
 
 namespace {
-
-constexpr int EXIT_USAGE = 2;
 
 // --help and --version answered on standard output; false for any other line.
 bool answered(const vexlora::EditorCommandLine& line) {
@@ -64,7 +63,7 @@ int main(int argc, char* argv[]) {
     if (line.action == vexlora::EditorCommandLine::Action::Refused) {
         QTextStream(stderr) << "vexlora: " << line.error << '\n'
                             << vexlora::editor_usage_text() << '\n';
-        return EXIT_USAGE;
+        return vexlora::EXIT_USAGE;
     }
     vexlora::set_base_dir(vexlora::locate_program_directory());
     QApplication::setApplicationName(QString::fromLatin1(vexlora::APP_NAME));

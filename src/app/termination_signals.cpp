@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QSocketNotifier>
 
+#include "core/exit_statuses.h"
 #include "core/file_write.h"
 #include "ui/shell/busy_runner.h"
 #include "ui/shell/main_window.h"
@@ -101,7 +102,7 @@ void TerminationSignals::take_signal() {
 void end_editor_for_signal(BusyRunner& runner, int signal_number) {
     abandon_writes();
     runner.cancel();
-    QCoreApplication::exit(128 + signal_number);
+    QCoreApplication::exit(signal_exit_status(signal_number));
 }
 
 void end_editor_on_termination_signals(AdvancedVexlora& window) {

@@ -5,20 +5,21 @@
 #include <QTextStream>
 
 #include "batch/command_line.h"
+#include "batch/malloc_arenas.h"
 #include "batch/native_names.h"
 #include "batch/runs.h"
 #include "core/huge_page_malloc.h"
-#include "core/malloc_arenas.h"
 #include "segmentation/network_threads.h"
 
 namespace vexlora::batch {
 namespace {
 
 // A cut-out's network load and passes fault in far more fresh memory than the runtime's own
-// allocator hands us (about 140,000 faults against 20,000 with malloc's large blocks on huge
-// pages, a quarter of a single picture's time), and glibc takes that setting only at start: such
-// a command starts again once with it. The launcher that runs again is small, so this costs a
-// few milliseconds; commands without a cut-out start once.
+// allocator hands us, and malloc's large blocks on huge pages save most of those faults, a
+// sizeable share of a single picture's time (bench_segmentation's
+// BM_FreshBatchProcessVsBareLoadAndFirstPass measures a fresh process). glibc takes that setting
+// only at start, so such a command starts again once with it; the launcher that runs again is
+// small. Commands without a cut-out start once.
 void start_again_on_huge_pages_for_cut_outs(const Request& request, char** argv) {
     const bool works =
         request.form == Request::Form::SingleFile || request.form == Request::Form::Folder;
@@ -61,7 +62,7 @@ int run(const QStringList& arguments, const QString& argument_not_utf8, char** a
 }  // namespace vexlora::batch
 
 extern "C" __attribute__((visibility("default"))) int vexlora_batch_main(int argc, char* argv[]) {
-    vexlora::use_one_malloc_arena();
+    vexlora::batch::use_one_malloc_arena();
     QCoreApplication app(argc, argv);
     // No window to leave the CPU to: the network's workers may spin while a pass runs.
     vexlora::set_idle_network_workers(vexlora::IdleNetworkWorkers::SpinDuringPasses);

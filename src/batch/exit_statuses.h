@@ -2,15 +2,25 @@
 // vexlora-batch's exit statuses, each with what it tells a script: the runs return them, and
 // --help and the man page list them from here.
 
+#include <csignal>
+
+#include "core/exit_statuses.h"
+
 namespace vexlora::batch {
+
+#ifdef SIGHUP
+inline constexpr int HANG_UP_SIGNAL = SIGHUP;
+#else
+inline constexpr int HANG_UP_SIGNAL = 1;  // POSIX's number, for a system without the signal
+#endif
 
 inline constexpr int EXIT_ALL_WRITTEN = 0;
 inline constexpr int EXIT_SOME_FAILED = 1;
-inline constexpr int EXIT_USAGE = 2;
-// As shells report a process ended by a signal: 128 + its number (interrupt.h returns them).
-inline constexpr int EXIT_INTERRUPTED = 128 + 2;  // SIGINT
-inline constexpr int EXIT_TERMINATED = 128 + 15;  // SIGTERM
-inline constexpr int EXIT_HUNG_UP = 128 + 1;      // SIGHUP
+using vexlora::EXIT_USAGE;
+// A run a signal stopped (interrupt.h returns them).
+inline constexpr int EXIT_INTERRUPTED = signal_exit_status(SIGINT);
+inline constexpr int EXIT_TERMINATED = signal_exit_status(SIGTERM);
+inline constexpr int EXIT_HUNG_UP = signal_exit_status(HANG_UP_SIGNAL);
 
 struct ExitStatusDeclaration {
     int code;

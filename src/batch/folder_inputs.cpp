@@ -13,6 +13,7 @@
 #include "batch/registry.h"
 #include "core/file_names.h"
 #include "imaging/codecs/decode.h"
+#include "imaging/codecs/open_failure.h"
 
 namespace vexlora::batch {
 namespace {
@@ -84,8 +85,7 @@ BatchPlan plan_outputs(const QStringList& inputs, const QString& out_dir,
                     plan.notes << QStringLiteral("%1: skipped, not a picture").arg(shown(path));
                     break;
                 case EntryKind::Unreadable:
-                    plan.failures.push_back(
-                        {path, QStringLiteral("Could not open image:\n") + entry.reason});
+                    plan.failures.push_back({path, open_failure_message(entry.reason)});
                     break;
                 case EntryKind::SubFolder:
                     break;

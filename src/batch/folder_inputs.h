@@ -16,7 +16,7 @@ struct BatchItem {
 // A file in a folder that the run cannot look into: a failure, counted as one.
 struct EntryFailure {
     QString input;    // the folder joined with the file's name (escaped when not UTF-8)
-    QString message;  // "Could not open image:\n{reason}"
+    QString message;  // its open_failure_message
 };
 
 struct BatchPlan {

@@ -14,14 +14,13 @@
 namespace vexlora::batch {
 
 InFlightLimits default_in_flight_limits(bool cuts_out) {
-    constexpr qint64 BUDGET_BYTES = qint64{1} << 30;
     bool given = false;
     const int cap = qEnvironmentVariableIntValue("VEXLORA_BATCH_IN_FLIGHT", &given);
     if (given && cap >= 1) {
-        return InFlightLimits{cap, BUDGET_BYTES};
+        return InFlightLimits{cap, IN_FLIGHT_PIXEL_BYTES};
     }
     const int cores = static_cast<int>(std::thread::hardware_concurrency());
-    return InFlightLimits{std::max(1, cuts_out ? cores : 2 * cores), BUDGET_BYTES};
+    return InFlightLimits{std::max(1, cuts_out ? cores : 2 * cores), IN_FLIGHT_PIXEL_BYTES};
 }
 
 qint64 admission_bytes(const QString& input) {

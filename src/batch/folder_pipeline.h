@@ -12,6 +12,12 @@
 
 namespace vexlora::batch {
 
+// The pixel bytes the pictures in flight may hold together: 1 GiB.
+inline constexpr qint64 IN_FLIGHT_PIXEL_BYTES = qint64{1} << 30;
+// The pixel buffers finished pictures hand back, kept for the next pictures of their size
+// beyond that budget: at most half as many bytes again, 512 MiB.
+inline constexpr qint64 KEPT_PIXEL_BYTES = IN_FLIGHT_PIXEL_BYTES / 2;
+
 struct InFlightLimits {
     int pictures = 1;
     // The pictures' pixels in memory, as read and as the steps leave them. One picture alone is
@@ -22,7 +28,7 @@ struct InFlightLimits {
 // As many pictures as VEXLORA_BATCH_IN_FLIGHT says (1 being one picture at a time), else twice
 // as many as cores: a picture's decoding and its encoding each run on one core, so with only as
 // many pictures as cores the last few would leave cores idle. Where the steps cut out (one
-// picture at a time, on every core), as many as cores. Within 1 GiB of pixels.
+// picture at a time, on every core), as many as cores. Within IN_FLIGHT_PIXEL_BYTES.
 InFlightLimits default_in_flight_limits(bool cuts_out);
 
 // What a picture counts before it is let in: the bytes its decoded pixels take at the size its

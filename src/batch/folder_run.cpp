@@ -9,22 +9,18 @@
 #include <exception>
 #include <memory>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 #include "batch/folder_inputs.h"
 #include "batch/folder_pipeline.h"
 #include "batch/interrupt.h"
+#include "batch/malloc_arenas.h"
 #include "batch/pipeline.h"
 #include "batch/progress.h"
 #include "batch/runs.h"
 #include "batch/standard_streams.h"
 #include "batch/steps_background.h"
 #include "core/huge_pages.h"
-
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
 
 namespace vexlora::batch {
 namespace {
@@ -155,23 +151,16 @@ qint64 pixel_bytes(const QImage& image) {
 // arenas of their own, or every block they take waits for that one; with one, the cut-out (one
 // at a time) is the work, and the setting stays.
 void arenas_for_every_worker(const std::vector<PlannedStep>& steps) {
-#ifdef __GLIBC__
     if (!any_step_cuts_out(steps)) {
-        const int cores = static_cast<int>(std::max(1U, std::thread::hardware_concurrency()));
-        mallopt(M_ARENA_MAX, 8 * cores);  // glibc's own default
+        use_malloc_arenas_per_core();
     }
-#else
-    (void)steps;
-#endif
 }
 
 // The pixels a picture leaves are taken by the next one (photos of a folder mostly share their
-// size), so its pages are not faulted in and zeroed afresh: up to half the budget is kept.
+// size), so its pages are not faulted in and zeroed afresh.
 class KeptPixelBlocks {
   public:
-    explicit KeptPixelBlocks(const InFlightLimits& limits) {
-        keep_handed_back_blocks(static_cast<size_t>(limits.bytes / 2));
-    }
+    KeptPixelBlocks() { keep_handed_back_blocks(static_cast<size_t>(KEPT_PIXEL_BYTES)); }
     ~KeptPixelBlocks() { keep_handed_back_blocks(0); }
     KeptPixelBlocks(const KeptPixelBlocks&) = delete;
     KeptPixelBlocks& operator=(const KeptPixelBlocks&) = delete;
@@ -327,7 +316,7 @@ int run_folder(const Request& request) {
     messages.start(0);
     arenas_for_every_worker(request.pipeline.steps);
     InFlightBudget budget(default_in_flight_limits(any_step_cuts_out(request.pipeline.steps)));
-    const KeptPixelBlocks kept(budget.limits());
+    const KeptPixelBlocks kept;
     run_in_order(total, budget, stages);
     const Tally& tally_run = run.tally();
     tally.succeeded += tally_run.succeeded;

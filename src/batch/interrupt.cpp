@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "core/cancellation.h"
+#include "core/exit_statuses.h"
 #include "core/file_write.h"
 
 namespace vexlora::batch {
@@ -57,7 +58,7 @@ bool interrupt_requested() {
 }
 
 int interrupted_exit_status() {
-    return 128 + (requested != 0 ? static_cast<int>(requested) : SIGINT);
+    return signal_exit_status(requested != 0 ? static_cast<int>(requested) : SIGINT);
 }
 
 Cancellation& interrupt_cancellation() {

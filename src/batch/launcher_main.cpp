@@ -1,8 +1,9 @@
 // vexlora-batch: applies the editor's own computations to pictures, for scripts and batch work.
 // The program itself needs nothing but the C library: `--help` and `--version` are answered
 // here from texts made at build time, and everything else is done by the engine, a library
-// beside the program opened only then. Mapping and relocating the engine's libraries (Qt Gui,
-// OpenCV and what they pull in) took most of a `--help`.
+// beside the program opened only then: mapping and relocating the engine's libraries (Qt Gui,
+// OpenCV and what they pull in) would be most of a `--help`'s time (bench_batch's
+// BM_HelpAgainstConvertVersion measures it).
 
 #include <dlfcn.h>
 #include <unistd.h>
@@ -38,7 +39,8 @@ void engine_path(char (&path)[PATH_MAX]) {
 int run_engine(int argc, char* argv[]) {
     char path[PATH_MAX];
     engine_path(path);
-    void* engine = dlopen(path, RTLD_LAZY | RTLD_LOCAL);  // about 1 ms less than binding all now
+    // Lazily: a command binds only the engine's functions it calls.
+    void* engine = dlopen(path, RTLD_LAZY | RTLD_LOCAL);
     const char* why = engine ? nullptr : dlerror();
     const auto entry =
         engine ? reinterpret_cast<EngineMain>(dlsym(engine, "vexlora_batch_main")) : nullptr;

@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "imaging/codecs/open_failure.h"
+
 namespace vexlora::batch {
 namespace {
 
@@ -81,9 +83,8 @@ QStringList files_named_not_utf8(const QString& folder) {
 }
 
 QString name_not_utf8_failure() {
-    return QStringLiteral(
-        "Could not open image:\nIts name is not valid UTF-8, so it cannot be opened by that "
-        "name; rename the file.");
+    return open_failure_message(QStringLiteral(
+        "Its name is not valid UTF-8, so it cannot be opened by that name; rename the file."));
 }
 
 }  // namespace vexlora::batch

@@ -19,7 +19,7 @@ QString quality_notes() {
     QStringList notes;
     for (const FileFormat& format : file_formats()) {
         if (format.encode_at_quality != nullptr) {
-            notes << QString::fromUtf8(format.quality_note);
+            notes << format.quality_note;
         }
     }
     return notes.join(QStringLiteral("; "));

@@ -9,21 +9,17 @@
 #include "core/cancellation.h"
 #include "core/file_write.h"
 #include "imaging/codecs/decode.h"
+#include "imaging/codecs/open_failure.h"
 #include "tools/crop_rotate.h"
 
 namespace vexlora::batch {
-
-QImage load_picture(const QString& path) {
-    return load_decoded_picture(path).image;
-}
 
 DecodedPicture load_decoded_picture(const QString& path) {
     try {
         return is_standard_stream(path) ? decode_picture_bytes(read_standard_input())
                                         : decode_picture_file(path);
     } catch (const std::exception& error) {
-        throw PictureNotRead(
-            QStringLiteral("Could not open image:\n%1").arg(error.what()).toStdString());
+        throw PictureNotRead(open_failure_message(QString::fromUtf8(error.what())).toStdString());
     }
 }
 

@@ -21,7 +21,8 @@ struct Abandoned : std::runtime_error {
     Abandoned() : std::runtime_error("abandoned") {}
 };
 
-// The input could not be opened or decoded: "Could not open image:\n{reason}".
+// The input could not be opened or decoded: its open_failure_message
+// (imaging/codecs/open_failure.h).
 struct PictureNotRead : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
@@ -37,10 +38,8 @@ struct PictureHooks {
     std::function<void(const QString& text)> note;
 };
 
-// Each throws std::runtime_error with the editor's text for the failure (load_picture:
-// PictureNotRead). A path "-" is standard input or output.
-QImage load_picture(const QString& path);
-// The same, with the orientation tag the file records.
+// The picture and the orientation tag the file records. Throws PictureNotRead, with the
+// editor's text for the failure. A path "-" is standard input.
 DecodedPicture load_decoded_picture(const QString& path);
 // `stored_orientation` is the tag of the file the picture came from (1 for none).
 QImage apply_steps(const std::vector<PlannedStep>& steps, QImage image, const PictureHooks& hooks,

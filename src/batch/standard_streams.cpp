@@ -15,8 +15,7 @@
 namespace vexlora::batch {
 namespace {
 
-constexpr qint64 BYTES_PER_MB = 1024 * 1024;
-constexpr qint64 LIMIT_BYTES = qint64(ALLOCATION_LIMIT_MB) * BYTES_PER_MB;
+constexpr qint64 LIMIT_BYTES = ALLOCATION_LIMIT_BYTES;
 
 // Pictures are bytes: no newline translation.
 void make_binary(std::FILE* stream) {

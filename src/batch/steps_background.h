@@ -27,7 +27,8 @@ ForegroundSegmenter& background_segmenter();
 // (first_cut_out_checks_picture); destroying it waits for the load. A failed load says nothing
 // here: the step loads again and reports the failure. While it lives, the runtime's large blocks
 // are kept from one cut-out to the next, so a folder's later pictures touch no fresh pages in
-// the passes (each picture's first pass would otherwise fault in about 450 MB afresh).
+// the passes, where each picture's first pass would otherwise fault in its activations afresh
+// (bench_segmentation's BM_WarmFolderCutOutsVsBarePass counts the faults per cut-out).
 class BackgroundNetworkLoad {
   public:
     explicit BackgroundNetworkLoad(const std::vector<PlannedStep>& steps);

@@ -269,12 +269,6 @@ void write_file_atomically(const QString& path, const QByteArray& bytes, const Q
     pending.publish_replacing(path, kept_file);
 }
 
-bool write_new_file(const QString& path, const QByteArray& bytes) {
-    PendingFile pending(path);
-    pending.write(bytes);
-    return pending.publish_new(path);
-}
-
 std::string file_error_message(const QString& path, const QFileDevice& file, int error_number) {
     return (shown(path) + QStringLiteral(": ") + error_reason(file, error_number)).toStdString();
 }

@@ -66,11 +66,6 @@ void check_replaceable(const QString& path, const QString& kept_file);
 void write_file_atomically(const QString& path, const QByteArray& bytes,
                            const QString& kept_file = QString());
 
-// The same, published only if no entry of that name exists (not even a dangling link) once the
-// bytes are written, the check and the rename being one step: false, and the entry left as it is,
-// when one does.
-bool write_new_file(const QString& path, const QByteArray& bytes);
-
 // "{path}: {reason}", the path in native form. The reason is the file's own error text, or the
 // system's description of `error_number` where Qt has none ("Unknown error").
 std::string file_error_message(const QString& path, const QFileDevice& file, int error_number);

@@ -32,11 +32,4 @@ inline bool stop_requested(const std::atomic<bool>* flag) {
     return flag && flag->load(std::memory_order_relaxed);
 }
 
-// Throws Cancelled when the calling thread's computation has been asked to stop.
-inline void throw_if_stop_requested() {
-    if (stop_requested(current_stop_flag())) {
-        throw Cancelled();
-    }
-}
-
 }  // namespace vexlora

@@ -46,7 +46,6 @@ class ImageDocument {
     // A turn, flip, upright, straighten or crop was applied since the load (or the last reset):
     // the pixels are then as the user sees them, no longer as the file stored them. Kept apart
     // from turned_since_load(), which decides only whether the tag can still be applied.
-    bool reshaped_since_load() const { return reshaped_; }
     void mark_reshaped() { reshaped_ = true; }
 
     // The loaded file's EXIF, XMP and IPTC, written into every file saved from the picture.

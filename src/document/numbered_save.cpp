@@ -7,12 +7,14 @@
 
 #include "core/file_names.h"
 #include "core/file_write.h"
+#include "imaging/codecs/file_formats.h"
 
 namespace vexlora {
 namespace {
 
 const QString EDITED = QStringLiteral("_edited_");
-const QString PNG = QStringLiteral(".png");
+// The numbered copies are written in the default format, named by its extension: ".png".
+const QString SAVED_SUFFIX = QStringLiteral(".") + file_format(DEFAULT_FORMAT).lower_name();
 constexpr int MAX_PUBLISH_ATTEMPTS = 100;
 
 // Reads a run of ASCII digits; saturates instead of overflowing. -1 when not all digits.
@@ -55,12 +57,12 @@ qint64 highest_saved_number(const QStringList& names, const QString& stem,
     const QString prefix = stem + EDITED;
     qint64 highest = 0;
     for (const QString& name : names) {
-        if (name.size() <= prefix.size() + PNG.size() || !name.startsWith(prefix, sensitivity) ||
-            !name.endsWith(PNG, sensitivity)) {
+        if (name.size() <= prefix.size() + SAVED_SUFFIX.size() ||
+            !name.startsWith(prefix, sensitivity) || !name.endsWith(SAVED_SUFFIX, sensitivity)) {
             continue;
         }
         // The digits right before ".png", back to the last "_edited_" that precedes them.
-        const QStringView body = QStringView(name).chopped(PNG.size());
+        const QStringView body = QStringView(name).chopped(SAVED_SUFFIX.size());
         const qsizetype marker = body.lastIndexOf(EDITED, -1, sensitivity);
         if (marker < prefix.size() - EDITED.size()) {
             continue;
@@ -72,7 +74,7 @@ qint64 highest_saved_number(const QStringList& names, const QString& stem,
 }
 
 QString numbered_save_name(const QString& stem, qint64 number) {
-    return stem + EDITED + QString::number(number) + PNG;
+    return stem + EDITED + QString::number(number) + SAVED_SUFFIX;
 }
 
 QString next_numbered_save_name(const QStringList& names, const QString& stem,

@@ -21,8 +21,8 @@ QString save_as_folder(const QString& source_path);
 // (<stem>_edited_<n>.png), or <stem>_edited.png where the numbers in use leave none to count on.
 QString save_as_proposal(const QString& source_path);
 
-// The extensions a chosen name may end in (imaging/codecs/file_formats.h), for the refusal: ".png,
-// .jpg, .jpeg or .bmp".
+// The extensions a chosen name may end in, every row's of imaging/codecs/file_formats.h, listed
+// for the refusal: ".png, .jpg, … or .webp".
 QString save_as_extension_list();
 
 // Whether writing `target` would write over the source picture: the same path, or the same file

@@ -1,6 +1,5 @@
 #include "imaging/enhance_contrast.h"
 
-#include "imaging/histogram.h"
 #include "imaging/levels.h"
 
 namespace vexlora {
@@ -12,12 +11,6 @@ ChannelLut contrast_lut(double factor, int grey_level) {
         lut[i] = blend(grey_level, i);
     }
     return lut;
-}
-
-// The mean comes from the histograms (exact integer sums), then one table per level.
-QImage enhance_contrast(const QImage& image, double factor) {
-    const int grey = mean_luma_level(rgb_histograms(image), identity_luts());
-    return apply_luts(image, same_luts(contrast_lut(factor, grey)));
 }
 
 }  // namespace vexlora

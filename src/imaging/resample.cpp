@@ -110,7 +110,7 @@ ColumnPlan plan_columns(QSize input, int width, int height) {
     const quint64 per_column = down * 16 + across * 4 + 4 + input_per_column * 16;
     // input span overhang, raw weights in both directions, the row's weights
     const quint64 fixed = across * 16 + across * 8 + down * 12;
-    const quint64 limit = quint64(ALLOCATION_LIMIT_MB) * MB;
+    const quint64 limit = quint64(ALLOCATION_LIMIT_BYTES);
     if (fixed + per_column > limit) {
         throw std::length_error(QStringLiteral("Resizing a %1 × %2 picture to %3 × %4 needs more "
                                                "working memory than the %5 MB this editor can "

@@ -11,14 +11,14 @@
 namespace vexlora {
 namespace {
 
-std::atomic<int> simulated_shortages{0};
+std::atomic<PixelMemory*> replaced_memory{nullptr};
 
-bool memory_short() {
-    return simulated_shortages.load(std::memory_order_relaxed) > 0;
-}
+PixelMemory& pixel_memory();
 
-QImage converted_or_throw(QImage converted, const QSize& size) {
-    if (converted.isNull() || memory_short()) {
+QImage converted_or_throw(QImage&& image) {
+    const QSize size = image.size();
+    QImage converted = pixel_memory().convert(std::move(image));
+    if (converted.isNull()) {
         throw PictureMemoryError(size.width(), size.height());
     }
     return converted;
@@ -32,12 +32,11 @@ PictureMemoryError::PictureMemoryError(qint64 width, qint64 height)
                    .arg(height)
                    .toStdString()) {}
 
-SimulatedMemoryShortage::SimulatedMemoryShortage() {
-    ++simulated_shortages;
-}
+PixelMemoryScope::PixelMemoryScope(PixelMemory& memory)
+    : previous_(replaced_memory.exchange(&memory)) {}
 
-SimulatedMemoryShortage::~SimulatedMemoryShortage() {
-    --simulated_shortages;
+PixelMemoryScope::~PixelMemoryScope() {
+    replaced_memory.store(previous_);
 }
 
 QImage to_working_image(const QImage& image) {
@@ -47,7 +46,7 @@ QImage to_working_image(const QImage& image) {
     if (image.format() == WORKING_FORMAT) {
         return image;
     }
-    return converted_or_throw(image.convertToFormat(WORKING_FORMAT), image.size());
+    return converted_or_throw(QImage(image));
 }
 
 namespace {
@@ -94,6 +93,31 @@ bool worth_huge_pages(int width, int height) {
 }
 #endif
 
+// The program's memory: large pictures on huge pages where the system has them.
+class SystemPixelMemory : public PixelMemory {
+  public:
+    QImage allocate(int width, int height) override {
+#ifdef __linux__
+        // Elsewhere the aligned allocation differs per platform (MSVC has no
+        // std::aligned_alloc) and the hint does nothing, so Qt's own allocation serves.
+        if (worth_huge_pages(width, height)) {
+            return allocated_on_huge_pages(width, height);
+        }
+#endif
+        return QImage(width, height, WORKING_FORMAT);
+    }
+
+    QImage convert(QImage&& image) override {
+        return std::move(image).convertToFormat(WORKING_FORMAT);
+    }
+};
+
+PixelMemory& pixel_memory() {
+    static SystemPixelMemory system;
+    PixelMemory* replaced = replaced_memory.load();
+    return replaced ? *replaced : system;
+}
+
 }  // namespace
 
 QImage to_working_image(QImage&& image) {
@@ -103,22 +127,11 @@ QImage to_working_image(QImage&& image) {
     if (image.format() == WORKING_FORMAT) {
         return std::move(image);
     }
-    const QSize size = image.size();
-    return converted_or_throw(std::move(image).convertToFormat(WORKING_FORMAT), size);
+    return converted_or_throw(std::move(image));
 }
 
 QImage allocate_working_image(int width, int height) {
-    if (memory_short()) {
-        throw PictureMemoryError(width, height);
-    }
-#ifdef __linux__
-    // Elsewhere the aligned allocation differs per platform (MSVC has no std::aligned_alloc)
-    // and the hint does nothing, so Qt's own allocation serves.
-    if (worth_huge_pages(width, height)) {
-        return allocated_on_huge_pages(width, height);
-    }
-#endif
-    QImage image(width, height, WORKING_FORMAT);
+    QImage image = pixel_memory().allocate(width, height);
     if (image.isNull()) {
         throw PictureMemoryError(width, height);
     }
@@ -139,7 +152,7 @@ cv::Mat const_mat_view(const QImage& image) {
 }
 
 bool fits_allocation_limit(qint64 width, qint64 height) {
-    return width > 0 && height > 0 && width <= ALLOCATION_LIMIT_MB * (qint64(1) << 20) / 4 / height;
+    return width > 0 && height > 0 && width <= ALLOCATION_LIMIT_BYTES / 4 / height;
 }
 
 void check_allocation_limit(qint64 width, qint64 height) {

@@ -13,6 +13,8 @@ constexpr QImage::Format WORKING_FORMAT = QImage::Format_RGBA8888;
 // The largest picture we decode or create, in megabytes of RGBA pixels. Qt's default refuses
 // photos above about 32 megapixels; this admits about 268 megapixels.
 constexpr int ALLOCATION_LIMIT_MB = 1024;
+constexpr qint64 BYTES_PER_MB = qint64{1} << 20;
+constexpr qint64 ALLOCATION_LIMIT_BYTES = ALLOCATION_LIMIT_MB * BYTES_PER_MB;
 
 // True when a width × height RGBA picture stays within the allocation limit.
 bool fits_allocation_limit(qint64 width, qint64 height);
@@ -39,14 +41,28 @@ class PictureMemoryError : public std::bad_alloc {
 // A new, uninitialised working image; throws PictureMemoryError when it cannot be allocated.
 QImage allocate_working_image(int width, int height);
 
-// For tests: while one of these lives, every working-image allocation and conversion fails as
-// it would when memory runs out.
-class SimulatedMemoryShortage {
+// Where working images get their pixels: the system's memory, unless a test puts its own in
+// place (PixelMemoryScope) to see how running out is reported.
+class PixelMemory {
   public:
-    SimulatedMemoryShortage();
-    ~SimulatedMemoryShortage();
-    SimulatedMemoryShortage(const SimulatedMemoryShortage&) = delete;
-    SimulatedMemoryShortage& operator=(const SimulatedMemoryShortage&) = delete;
+    virtual ~PixelMemory() = default;
+    // A new, uninitialised working image; a null one when memory runs out.
+    virtual QImage allocate(int width, int height) = 0;
+    // `image` in the working format (in place where nobody else holds it); a null one when
+    // memory runs out.
+    virtual QImage convert(QImage&& image) = 0;
+};
+
+// While it lives, `memory` serves every working image made, on every thread; scopes nest.
+class PixelMemoryScope {
+  public:
+    explicit PixelMemoryScope(PixelMemory& memory);
+    ~PixelMemoryScope();
+    PixelMemoryScope(const PixelMemoryScope&) = delete;
+    PixelMemoryScope& operator=(const PixelMemoryScope&) = delete;
+
+  private:
+    PixelMemory* previous_;
 };
 
 // Views over a working image's pixels (CV_8UC4), valid only while the image is alive and

@@ -10,22 +10,20 @@ namespace vexlora {
 
 struct BoxPassRule {
     // The box is widened on each side by this share of its size before the network sees it, so
-    // the subject's edge is not at the input's border. On the truth set (bench_truth_set,
-    // VEXLORA_TRUTH_BOX_RULES) the fused result was best at 0.05 to 0.075 (worst subject 1.03x
-    // and 1.08x the automatic single pass' SAD, against 1.35x at 0.10); the box pass alone is
-    // then far worse on some subjects (it loses a part the automatic cut-out keeps), so the
-    // tighter margin is only right with the fusion below.
+    // the subject's edge is not at the input's border; a wider margin shrinks the subject in the
+    // network's input and costs its worst subjects more. The box pass alone loses parts the
+    // automatic cut-out keeps, so this tight a margin is only right with the fusion below.
+    // bench_truth_set with VEXLORA_TRUTH_BOX_RULES=1 compares margins, squarings and fusions.
     double margin = 0.075;
     // ... and grown along its short side until its long side is at most this many times it.
     double widest_aspect = 2.0;
     // A pixel's certainty is how far its alpha is from one half (0 to 255). Inside the box the
     // automatic cut-out's alpha is taken where its certainty exceeds the box pass's by more than
-    // this; above 255 it never is, and no automatic pass is run for it. On the truth set, taking
-    // it wherever it is surer beat a margin of 50 or 100, taking it only near the box's border,
-    // and the two alphas' plain or certainty-weighted mean. When the picture's automatic
-    // cut-out is already known (kept from an earlier cut-out) it costs nothing; otherwise it is
-    // a second pass, which the box pass alone does not make up for (its worst subject is more
-    // than twice the automatic pass's SAD at any margin or squaring tried).
+    // this; above 255 it never is, and no automatic pass is run for it. Taking it wherever it
+    // is surer keeps the parts the box pass loses, which no margin or squaring of the box pass
+    // alone makes up for (bench_truth_set, VEXLORA_TRUTH_BOX_RULES=1). When the picture's
+    // automatic cut-out is already known (kept from an earlier cut-out) it costs nothing;
+    // otherwise it is a second pass.
     int automatic_surer_by = 0;
 
     bool uses_automatic() const { return automatic_surer_by <= 255; }

@@ -16,9 +16,10 @@ void set_idle_network_workers(IdleNetworkWorkers workers);
 IdleNetworkWorkers idle_network_workers();
 
 // Whether a session made now spins: where `workers` asks for it and the load average over the
-// last minute (`load`) is below half the `cores`. On an idle 8-core machine a pass took 254 ms
-// spinning against 274 ms sleeping; on one already running more threads than it has cores, a
-// two-pass cut-out took 2.9 bare passes spinning against 2.0 sleeping.
+// last minute (`load`) is below half the `cores`. Spinning shortens a pass a little on an idle
+// machine, but on a busy one the spinning workers take the CPU from the threads with work, which
+// costs far more (bench_segmentation's BM_WarmFolderCutOutsVsBarePass measures the tool's
+// setting, and with VEXLORA_BENCH_IDLE_WORKERS=sleep the editor's).
 bool idle_workers_spin(IdleNetworkWorkers workers, double load, unsigned cores);
 // The same for this process's setting and this machine now (never where the load is unknown).
 bool idle_workers_spin_now();

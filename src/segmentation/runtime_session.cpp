@@ -90,9 +90,10 @@ Ort::SessionOptions session_options(GraphOptimizationLevel level) {
     if (spin) {
         options.AddConfigEntry("session.force_spinning_stop", "1");
     }
-    // Without the arena each pass frees what it allocated: with it, a 12-megapixel cut-out
-    // grew the process to 1.32-1.44 GB, against 0.95 GB without. The environment's allocator
-    // (runtime_memory.h) keeps that from costing page faults.
+    // Without the arena each pass frees what it allocated, where the arena would keep growing
+    // the process beyond what the passes need (bench_segmentation's
+    // BM_FreshBatchProcessVsBareLoadAndFirstPass reports the peak memory). The environment's
+    // allocator (runtime_memory.h) keeps that from costing page faults.
     options.DisableCpuMemArena();
     options.AddConfigEntry("session.use_env_allocators", "1");
     return options;

@@ -166,10 +166,6 @@ QImage apply_tone_over(const QImage& dropped, const ToneSettings& settings) {
     return apply_tone_chain_over(dropped, tone_chain(dropped, settings));
 }
 
-QImage apply_temperature(const QImage& image, double t) {
-    return apply_luts(image, temperature_tables(t));
-}
-
 QImage ToneRenderer::render(const QImage& original, const ToneSettings& settings) {
     const RgbHistograms* histograms =
         settings.filter_contrast == 1.0 ? nullptr : &histograms_of(original);

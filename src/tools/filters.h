@@ -46,8 +46,6 @@ extern const ToolDeclaration TONE;
 // throws std::invalid_argument for any other parameter.
 double ToneSettings::*tone_setting_of(const ParameterDeclaration& parameter);
 
-QImage apply_temperature(const QImage& image, double t);
-
 // The slider's hot path: renders into one of two kept buffers, so that a run of slider steps
 // touches no fresh pages. A buffer still shared (by the document, a snapshot) is never written.
 // The original's histograms are kept while the original stays the same picture.

@@ -34,10 +34,39 @@ qint64 saturated(QStringView digits) {
     return read_number(digits).value_or(std::numeric_limits<qint64>::max());
 }
 
+// A way of writing a rectangle: a pattern of four numbers, which field each one is, and the
+// refusal of a text that does not match.
+struct RectangleSyntax {
+    QRegularExpression pattern;
+    qint64 PixelRectangle::*fields[4];
+    const char* invalid_message;
+};
+
+PixelRectangle read_rectangle(const RectangleSyntax& syntax, const QString& text);
+
 }  // namespace
 
 const char* const INVALID_FORMAT_MESSAGE = "Invalid format. Use WidthxHeight, e.g., 1920x1080.";
 const char* const NOT_POSITIVE_MESSAGE = "Width and height must be positive.";
+
+namespace {
+
+PixelRectangle read_rectangle(const RectangleSyntax& syntax, const QString& text) {
+    const QRegularExpressionMatch match = syntax.pattern.match(text);
+    if (!match.hasMatch()) {
+        throw ParameterValueError(syntax.invalid_message);
+    }
+    PixelRectangle r;
+    for (int i = 0; i < 4; ++i) {
+        r.*syntax.fields[i] = saturated(match.capturedView(i + 1));
+    }
+    if (r.width == 0 || r.height == 0) {
+        throw ParameterValueError(NOT_POSITIVE_MESSAGE);
+    }
+    return r;
+}
+
+}  // namespace
 
 Dimensions parse_dimensions(const QString& text) {
     // \s without Unicode properties: ASCII white space; [0-9]: ASCII digits.
@@ -113,40 +142,24 @@ QString read_choice(const ParameterDeclaration& parameter, const QString& text) 
 
 PixelRectangle parse_crop_rectangle(const QString& text) {
     // \s without Unicode properties: ASCII white space; [0-9]: ASCII digits.
-    static const QRegularExpression pattern(QRegularExpression::anchoredPattern(
-        QStringLiteral("\\s*([0-9]+)\\s*[xX]\\s*([0-9]+)\\s*\\+\\s*([0-9]+)\\s*\\+\\s*([0-9]+)"
-                       "\\s*")));
-    const QRegularExpressionMatch match = pattern.match(text);
-    if (!match.hasMatch()) {
-        throw ParameterValueError("Invalid format. Use WidthxHeight+X+Y, e.g., 800x600+100+50.");
-    }
-    PixelRectangle r;
-    r.width = saturated(match.capturedView(1));
-    r.height = saturated(match.capturedView(2));
-    r.left = saturated(match.capturedView(3));
-    r.top = saturated(match.capturedView(4));
-    if (r.width == 0 || r.height == 0) {
-        throw ParameterValueError(NOT_POSITIVE_MESSAGE);
-    }
-    return r;
+    static const RectangleSyntax syntax{
+        QRegularExpression(QRegularExpression::anchoredPattern(
+            QStringLiteral("\\s*([0-9]+)\\s*[xX]\\s*([0-9]+)\\s*\\+\\s*([0-9]+)\\s*\\+\\s*([0-9]+)"
+                           "\\s*"))),
+        {&PixelRectangle::width, &PixelRectangle::height, &PixelRectangle::left,
+         &PixelRectangle::top},
+        "Invalid format. Use WidthxHeight+X+Y, e.g., 800x600+100+50."};
+    return read_rectangle(syntax, text);
 }
 
 PixelRectangle parse_box_rectangle(const QString& text) {
-    static const QRegularExpression pattern(QRegularExpression::anchoredPattern(
-        QStringLiteral("\\s*([0-9]+)\\s*,\\s*([0-9]+)\\s*,\\s*([0-9]+)\\s*,\\s*([0-9]+)\\s*")));
-    const QRegularExpressionMatch match = pattern.match(text);
-    if (!match.hasMatch()) {
-        throw ParameterValueError("Invalid format. Use X,Y,Width,Height, e.g., 100,50,800,600.");
-    }
-    PixelRectangle r;
-    r.left = saturated(match.capturedView(1));
-    r.top = saturated(match.capturedView(2));
-    r.width = saturated(match.capturedView(3));
-    r.height = saturated(match.capturedView(4));
-    if (r.width == 0 || r.height == 0) {
-        throw ParameterValueError(NOT_POSITIVE_MESSAGE);
-    }
-    return r;
+    static const RectangleSyntax syntax{
+        QRegularExpression(QRegularExpression::anchoredPattern(
+            QStringLiteral("\\s*([0-9]+)\\s*,\\s*([0-9]+)\\s*,\\s*([0-9]+)\\s*,\\s*([0-9]+)\\s*"))),
+        {&PixelRectangle::left, &PixelRectangle::top, &PixelRectangle::width,
+         &PixelRectangle::height},
+        "Invalid format. Use X,Y,Width,Height, e.g., 100,50,800,600."};
+    return read_rectangle(syntax, text);
 }
 
 AspectRatio parse_aspect_ratio(const QString& text) {

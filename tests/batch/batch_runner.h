@@ -10,8 +10,19 @@
 #include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QStringList>
+#include <csignal>
 
 namespace vexlora::test {
+
+#ifdef Q_OS_UNIX
+// Ctrl+C, timeout(1)'s SIGTERM and a closed terminal's SIGHUP: the tool ends itself, with the
+// status a shell gives a process that signal ended (128 + its number).
+struct StoppingSignal {
+    int number;
+    int exit_code;
+};
+inline constexpr StoppingSignal STOPPING_SIGNALS[] = {{SIGINT, 130}, {SIGTERM, 143}, {SIGHUP, 129}};
+#endif
 
 struct BatchRun {
     int exit_code;

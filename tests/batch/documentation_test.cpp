@@ -12,6 +12,8 @@
 #include "batch/command_line.h"
 #include "batch/registry.h"
 #include "batch_runner.h"
+#include "imaging/codecs/jpeg.h"
+#include "imaging/codecs/webp.h"
 #include "tools/export.h"
 #include "tools/tool_list.h"
 
@@ -169,6 +171,14 @@ void expect_declarations_listed(const Listing& listing, const char* which) {
     EXPECT_EQ(formats_listed(listing.options.at("--format F")), registered_formats()) << which;
     ASSERT_TRUE(listing.options.count("--icon-size N")) << which;
     EXPECT_EQ(sizes_listed(listing.options.at("--icon-size N")), declared_icon_sizes()) << which;
+    // The qualities written without --quality are the encoders' own.
+    ASSERT_TRUE(listing.options.count("--quality Q")) << which;
+    const QString quality = listing.options.at("--quality Q").simplified();
+    for (const QString& note : {QStringLiteral("JPEG: %1 unless given").arg(JPEG_QUALITY),
+                                QStringLiteral("lossy at %1 unless given").arg(WEBP_QUALITY),
+                                QStringLiteral("lossless at %1").arg(WEBP_LOSSLESS_QUALITY)}) {
+        EXPECT_TRUE(quality.contains(note)) << which << ": " << quality.toStdString();
+    }
 }
 
 TEST(BatchDocumentation, HelpListsTheDeclaredStepsFormatsAndIconSizes) {

@@ -387,14 +387,9 @@ TEST_F(FolderForm, InterruptStopsAfterThePictureInProgressAndLeavesNoPartialFile
     for (int i = 0; i < 8; ++i) {
         picture(QStringLiteral("photos/p%1.png").arg(i), i);
     }
-    struct Case {
-        int signal_number;
-        int exit_code;
-        bool in_progress_written;
-    };
-    const Case cases[] = {{SIGINT, 130, true}, {SIGTERM, 143, false}, {SIGHUP, 129, false}};
-    for (const Case& c : cases) {
-        const std::string what = strsignal(c.signal_number);
+    for (const test::StoppingSignal& c : test::STOPPING_SIGNALS) {
+        const bool in_progress_written = c.number == SIGINT;  // only Ctrl+C lets it finish
+        const std::string what = strsignal(c.number);
         QDir(path("out")).removeRecursively();
         QProcess process;
         process.setReadChannel(QProcess::StandardError);  // so a line wakes the wait below at once
@@ -412,7 +407,7 @@ TEST_F(FolderForm, InterruptStopsAfterThePictureInProgressAndLeavesNoPartialFile
         ASSERT_FALSE(errors.contains("p0.png resize=9600x6400")) << "p0 was done before the signal";
         QThread::msleep(30);
         ASSERT_GT(process.processId(), 0);
-        ASSERT_EQ(::kill(static_cast<pid_t>(process.processId()), c.signal_number), 0);
+        ASSERT_EQ(::kill(static_cast<pid_t>(process.processId()), c.number), 0);
         ASSERT_TRUE(process.waitForFinished(120000));
         errors += QString::fromUtf8(process.readAllStandardError());
         EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << what;
@@ -422,11 +417,11 @@ TEST_F(FolderForm, InterruptStopsAfterThePictureInProgressAndLeavesNoPartialFile
                 "\n([0-9]+) succeeded, 0 failed, ([0-9]+) not done \\(interrupted\\)\n$")
                 .match(errors);
         ASSERT_TRUE(summary.hasMatch()) << what << ": " << errors.toStdString();
-        EXPECT_EQ(summary.captured(1).toInt(), c.in_progress_written ? 1 : 0) << what;
-        EXPECT_EQ(summary.captured(2).toInt(), c.in_progress_written ? 7 : 8) << what;
+        EXPECT_EQ(summary.captured(1).toInt(), in_progress_written ? 1 : 0) << what;
+        EXPECT_EQ(summary.captured(2).toInt(), in_progress_written ? 7 : 8) << what;
         EXPECT_TRUE(errors.contains("p0.png resize=9600x6400")) << what;
         EXPECT_FALSE(errors.contains("p1.png")) << what << ": " << errors.toStdString();
-        if (c.in_progress_written) {
+        if (in_progress_written) {
             EXPECT_EQ(entries(path("out")), QStringList({"p0.png"}));
             EXPECT_EQ(decode_image_file(path("out/p0.png")).size(), QSize(9600, 6400));
         } else {

@@ -111,14 +111,11 @@ TEST(FolderOrder, ASignalDuringOverlappedWorkLeavesOnlyWholePicturesInInputOrder
         test::write_image(dir, "photos/" + photo_name(i),
                           test::noisy_picture(300, 200, static_cast<unsigned>(i)));
     }
-    struct Case {
-        int signal_number;
-        int exit_code;
-        int fewest_written;  // p03 has been told about: it is done, or in progress and finished
-    };
-    const Case cases[] = {{SIGINT, 130, 4}, {SIGTERM, 143, 3}, {SIGHUP, 129, 3}};
-    for (const Case& c : cases) {
-        const std::string what = strsignal(c.signal_number);
+    for (const test::StoppingSignal& c : test::STOPPING_SIGNALS) {
+        // p03 has been told about: it is done, or in progress and finished (only Ctrl+C lets
+        // the picture in progress finish)
+        const int fewest_written = c.number == SIGINT ? 4 : 3;
+        const std::string what = strsignal(c.number);
         const QString out = dir.filePath("out");
         QDir(out).removeRecursively();
         QProcess process;
@@ -129,7 +126,7 @@ TEST(FolderOrder, ASignalDuringOverlappedWorkLeavesOnlyWholePicturesInInputOrder
             test::standard_error_until(process, QStringLiteral("p03.png resize=4800x3200"));
         ASSERT_EQ(process.state(), QProcess::Running) << errors.toStdString();
         ASSERT_GT(process.processId(), 0);
-        ASSERT_EQ(::kill(static_cast<pid_t>(process.processId()), c.signal_number), 0);
+        ASSERT_EQ(::kill(static_cast<pid_t>(process.processId()), c.number), 0);
         ASSERT_TRUE(process.waitForFinished(120000));
         errors += QString::fromUtf8(process.readAllStandardError());
         EXPECT_EQ(process.exitCode(), c.exit_code) << what << ": " << errors.toStdString();
@@ -139,7 +136,7 @@ TEST(FolderOrder, ASignalDuringOverlappedWorkLeavesOnlyWholePicturesInInputOrder
                 .match(errors);
         ASSERT_TRUE(summary.hasMatch()) << what << ": " << errors.toStdString();
         const int written = summary.captured(1).toInt();
-        EXPECT_GE(written, c.fewest_written) << what;
+        EXPECT_GE(written, fewest_written) << what;
         EXPECT_EQ(summary.captured(2).toInt(), COUNT - written) << what;
         QStringList expected;
         for (int i = 0; i < written; ++i) {

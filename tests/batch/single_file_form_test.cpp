@@ -379,13 +379,8 @@ Interrupted interrupt_when(const QStringList& arguments, const QString& started,
     return result;
 }
 
-// Ctrl+C, timeout(1)'s SIGTERM and a closed terminal's SIGHUP: the tool ends itself, with the
-// status a shell gives a process that signal ended (128 + its number).
-struct StoppingSignal {
-    int number;
-    int exit_code;
-};
-const StoppingSignal STOPPING_SIGNALS[] = {{SIGINT, 130}, {SIGTERM, 143}, {SIGHUP, 129}};
+using test::STOPPING_SIGNALS;
+using test::StoppingSignal;
 
 TEST_F(SingleFileForm, InterruptAbandonsThePictureAndWritesNothing) {
     // Signalled as the first step ends, while the long steps after it run (on 24 megapixels,

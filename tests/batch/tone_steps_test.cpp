@@ -8,10 +8,7 @@
 
 #include "batch/registry.h"
 #include "imaging/codecs/decode.h"
-#include "imaging/enhance_brightness.h"
-#include "imaging/enhance_color.h"
-#include "imaging/enhance_contrast.h"
-#include "imaging/enhance_sharpness.h"
+#include "support/factor_enhancements.h"
 #include "support/test_helpers.h"
 #include "support/tone_oracle.h"
 #include "tools/enhancement.h"
@@ -39,13 +36,13 @@ TEST_F(ToneSteps, EachStepGivesTheEditorsResult) {
     };
     const Case cases[] = {
         {{"brightness=0"}, test::solid(40, 30, QColor(0, 0, 0))},
-        {{"warmth=-1"}, filters::apply_temperature(picture, -1)},
+        {{"warmth=-1"}, test::apply_temperature(picture, -1)},
         {{"tone=1.2,0.8,1.5,1.7,0.4"},
          test::tone_in_order(picture, ToneSettings{1.2, 0.8, 1.5, 1.7, 0.4})},
         {{"auto-enhance"}, enhancement::auto_enhance(picture)},
         {{"denoise"}, enhancement::denoise(picture)},
         {{"white-balance"}, enhancement::auto_white_balance(picture)},
-        {{"smart-sharpen", "color=0"}, enhance_color(enhancement::smart_sharpen(picture), 0)},
+        {{"smart-sharpen", "color=0"}, test::enhance_color(enhancement::smart_sharpen(picture), 0)},
         {{"contrast=1", "sharpness=1"}, test::noisy_picture(40, 30)},
     };
     for (const Case& c : cases) {
@@ -66,12 +63,12 @@ TEST_F(ToneSteps, SingleSettingStepsMatchTheSeparateOperations) {
         QImage expected;
     };
     const Case cases[] = {
-        {"brightness=1.3", enhance_brightness(picture, 1.3)},
-        {"contrast=0.6", enhance_contrast(picture, 0.6)},
-        {"contrast=1.7", enhance_contrast(picture, 1.7)},
-        {"color=1.8", enhance_color(picture, 1.8)},
-        {"sharpness=2.5", enhance_sharpness(picture, 2.5)},
-        {"sharpness=0", enhance_sharpness(picture, 0)},
+        {"brightness=1.3", test::enhance_brightness(picture, 1.3)},
+        {"contrast=0.6", test::enhance_contrast(picture, 0.6)},
+        {"contrast=1.7", test::enhance_contrast(picture, 1.7)},
+        {"color=1.8", test::enhance_color(picture, 1.8)},
+        {"sharpness=2.5", test::enhance_sharpness(picture, 2.5)},
+        {"sharpness=0", test::enhance_sharpness(picture, 0)},
     };
     for (const Case& c : cases) {
         const BatchRun run = run_batch({input, output, c.step});

@@ -2,12 +2,9 @@
 
 #include <functional>
 
-#include "imaging/enhance_brightness.h"
-#include "imaging/enhance_color.h"
-#include "imaging/enhance_contrast.h"
-#include "imaging/enhance_sharpness.h"
 #include "imaging/levels.h"
 #include "imaging/rgb_only.h"
+#include "support/factor_enhancements.h"
 #include "support/fixtures.h"
 #include "support/test_helpers.h"
 
@@ -21,10 +18,10 @@ struct Named {
     Enhancement run;
 };
 
-const Named ENHANCEMENTS[] = {{"brightness", enhance_brightness},
-                              {"contrast", enhance_contrast},
-                              {"color", enhance_color},
-                              {"sharpness", enhance_sharpness}};
+const Named ENHANCEMENTS[] = {{"brightness", test::enhance_brightness},
+                              {"contrast", test::enhance_contrast},
+                              {"color", test::enhance_color},
+                              {"sharpness", test::enhance_sharpness}};
 
 TEST(Enhance, FactorOneKeepsColoursAndMakesOpaque) {
     const QImage picture = test::noisy_picture(37, 23);
@@ -37,29 +34,29 @@ TEST(Enhance, FactorOneKeepsColoursAndMakesOpaque) {
 
 TEST(Enhance, BrightnessZeroIsBlackAndFactorsScale) {
     const QImage picture = test::solid(4, 3, QColor(100, 200, 7, 40));
-    EXPECT_EQ(test::pixel(enhance_brightness(picture, 0.0), 1, 1), QColor(0, 0, 0, 255));
+    EXPECT_EQ(test::pixel(test::enhance_brightness(picture, 0.0), 1, 1), QColor(0, 0, 0, 255));
     // 1.5 × (100, 200, 7) = (150, 300 → 255, 10.5 → 11)
-    EXPECT_EQ(test::pixel(enhance_brightness(picture, 1.5), 3, 2), QColor(150, 255, 11, 255));
+    EXPECT_EQ(test::pixel(test::enhance_brightness(picture, 1.5), 3, 2), QColor(150, 255, 11, 255));
 }
 
 TEST(Enhance, ContrastZeroIsUniformGreyAtMeanLuma) {
     // Half white, half black: mean luma 127.5, rounded to 128.
     const QImage picture = test::generated(
         4, 2, [](int x, int) { return x < 2 ? QColor(255, 255, 255) : QColor(0, 0, 0); });
-    const QImage grey = enhance_contrast(picture, 0.0);
+    const QImage grey = test::enhance_contrast(picture, 0.0);
     for (int x = 0; x < 4; ++x) {
         EXPECT_EQ(test::pixel(grey, x, 1), QColor(128, 128, 128));
     }
     // Factor 0.5 halves the distance to 128: 128 + 63.5 rounds to 192.
-    EXPECT_EQ(test::pixel(enhance_contrast(picture, 0.5), 0, 0), QColor(192, 192, 192));
+    EXPECT_EQ(test::pixel(test::enhance_contrast(picture, 0.5), 0, 0), QColor(192, 192, 192));
 }
 
 TEST(Enhance, ColourZeroIsGreyscaleLuma) {
     const QImage picture = test::solid(3, 3, QColor(200, 100, 50));
     // 0.299 × 200 + 0.587 × 100 + 0.114 × 50 = 124.2
-    EXPECT_EQ(test::pixel(enhance_color(picture, 0.0), 1, 1), QColor(124, 124, 124));
+    EXPECT_EQ(test::pixel(test::enhance_color(picture, 0.0), 1, 1), QColor(124, 124, 124));
     // 124 + 2 × (200 − 124) = 276 → 255; 124 + 2 × (100 − 124) = 76; 124 + 2 × (50 − 124) → 0
-    EXPECT_EQ(test::pixel(enhance_color(picture, 2.0), 0, 2), QColor(255, 76, 0));
+    EXPECT_EQ(test::pixel(test::enhance_color(picture, 2.0), 0, 2), QColor(255, 76, 0));
 }
 
 TEST(Enhance, SharpnessZeroIsTheSmoothedPicture) {
@@ -68,7 +65,7 @@ TEST(Enhance, SharpnessZeroIsTheSmoothedPicture) {
     QImage picture = test::solid(5, 40, QColor(0, 0, 0));
     picture.setPixelColor(2, 20, QColor(130, 130, 130));
     picture.setPixelColor(0, 0, QColor(13, 0, 0));
-    const QImage smooth = enhance_sharpness(picture, 0.0);
+    const QImage smooth = test::enhance_sharpness(picture, 0.0);
     EXPECT_EQ(test::channel(smooth, 2, 20, 1), 50);
     EXPECT_EQ(test::channel(smooth, 1, 19, 1), 10);
     EXPECT_EQ(test::channel(smooth, 3, 21, 1), 10);
@@ -76,7 +73,7 @@ TEST(Enhance, SharpnessZeroIsTheSmoothedPicture) {
     // Corner (0, 0) sees itself 4 times through the repeated edges, plus 4 × 13 in the centre.
     EXPECT_EQ(test::channel(smooth, 0, 0, 0), 8);  // 13 × 8 / 13
     // Factor 2 from the smoothed 50 at the bright pixel: 50 + 2 × 80 = 210.
-    EXPECT_EQ(test::channel(enhance_sharpness(picture, 2.0), 2, 20, 2), 210);
+    EXPECT_EQ(test::channel(test::enhance_sharpness(picture, 2.0), 2, 20, 2), 210);
 }
 
 TEST(Enhance, NonFiniteFactorIsRefused) {
@@ -108,7 +105,8 @@ TEST(Enhance, ExtremeFactorsClampInsteadOfOverflowing) {
     };
     for (const Case c : {Case{-1e10, QColor(0, 0, 0)}, Case{1e10, QColor(255, 255, 255)},
                          Case{-1e300, QColor(0, 0, 0)}, Case{1e300, QColor(255, 255, 255)}}) {
-        EXPECT_EQ(test::pixel(enhance_brightness(picture, c.factor), 1, 1), c.expected) << c.factor;
+        EXPECT_EQ(test::pixel(test::enhance_brightness(picture, c.factor), 1, 1), c.expected)
+            << c.factor;
     }
     for (const Named& e : ENHANCEMENTS) {
         for (const double factor : {-1e10, 1e10, -1e300, 1e300}) {

@@ -2,12 +2,10 @@
 
 #include "imaging/auto_contrast.h"
 #include "imaging/channel_lut.h"
-#include "imaging/enhance_brightness.h"
-#include "imaging/enhance_color.h"
 #include "imaging/enhance_contrast.h"
-#include "imaging/enhance_sharpness.h"
 #include "imaging/histogram.h"
 #include "imaging/tone_chain.h"
+#include "support/factor_enhancements.h"
 #include "support/fixtures.h"
 #include "support/test_helpers.h"
 
@@ -25,9 +23,10 @@ TEST(ToneChain, EqualsTheOperationsInOrder) {
     for (const Factors& f :
          {Factors{1, 1, 1, 1}, Factors{0, 0, 0, 0}, Factors{2, 2, 2, 2},
           Factors{1.05, 1.1, 1.08, 1.1}, Factors{0.3, 1.7, 0.6, 1.9}, Factors{1, 1, 1, 0}}) {
-        const QImage expected = enhance_sharpness(
-            enhance_color(enhance_contrast(enhance_brightness(picture, f.brightness), f.contrast),
-                          f.colour),
+        const QImage expected = test::enhance_sharpness(
+            test::enhance_color(
+                test::enhance_contrast(test::enhance_brightness(picture, f.brightness), f.contrast),
+                f.colour),
             f.sharpness);
         ToneChain chain;
         const RgbLuts bright = same_luts(factor_lut(f.brightness));
@@ -53,7 +52,7 @@ TEST(ToneChain, ReusesAnUnsharedTargetAndNeverWritesIntoASharedOne) {
     const QImage kept = target;  // shared now, e.g. by the document
     render_tone_chain(picture, ToneChain{}, target);
     EXPECT_NE(target.constBits(), kept.constBits());
-    EXPECT_EQ(test::max_rgb_difference(kept, enhance_brightness(picture, 0.5)), 0);
+    EXPECT_EQ(test::max_rgb_difference(kept, test::enhance_brightness(picture, 0.5)), 0);
 }
 
 // Written over a dropped picture only where nothing else holds its pixels and no row needs

@@ -15,6 +15,7 @@
 #include "imaging/codecs/ico.h"
 #include "imaging/working_image.h"
 #include "support/fixtures.h"
+#include "support/memory_shortage.h"
 #include "support/test_helpers.h"
 
 #ifdef Q_OS_UNIX
@@ -334,7 +335,7 @@ TEST(OutOfMemory, MessagesNameThePictureSize) {
     const QByteArray bmp =
         encoded(test::solid(5, 3, Qt::red).convertToFormat(QImage::Format_RGB32), "bmp");
     const QImage picture = test::solid(6, 4, Qt::blue);
-    const SimulatedMemoryShortage shortage;
+    const test::SimulatedMemoryShortage shortage;
     struct Case {
         const char* what;
         std::function<void()> make;

@@ -1,10 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "imaging/auto_contrast.h"
-#include "imaging/enhance_brightness.h"
-#include "imaging/enhance_color.h"
-#include "imaging/enhance_contrast.h"
-#include "imaging/enhance_sharpness.h"
+#include "support/factor_enhancements.h"
 #include "support/test_helpers.h"
 #include "tools/enhancement.h"
 
@@ -12,8 +9,10 @@ namespace vexlora {
 namespace {
 
 QImage four_factors(const QImage& image) {
-    return enhance_sharpness(
-        enhance_color(enhance_contrast(enhance_brightness(image, 1.05), 1.1), 1.08), 1.1);
+    return test::enhance_sharpness(
+        test::enhance_color(test::enhance_contrast(test::enhance_brightness(image, 1.05), 1.1),
+                            1.08),
+        1.1);
 }
 
 TEST(AutoEnhance, IsAutoContrastThenTheFourFactors) {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "imaging/enhance_sharpness.h"
 #include "imaging/rgb_only.h"
+#include "support/factor_enhancements.h"
 #include "support/fixtures.h"
 #include "support/test_helpers.h"
 #include "support/tone_oracle.h"
@@ -20,7 +20,7 @@ TEST(Warmth, ShiftsRedAndBlueByTwentyLevelsAtTheEnds) {
               QColor(255, 100, 0));
     EXPECT_EQ(test::pixel(filters::apply_tone(pixel, tone(1, 1, 1, 1, -1.0)), 0, 0),
               QColor(230, 100, 30));
-    EXPECT_EQ(test::pixel(filters::apply_temperature(pixel, 0.3), 0, 0), QColor(255, 100, 4));
+    EXPECT_EQ(test::pixel(test::apply_temperature(pixel, 0.3), 0, 0), QColor(255, 100, 4));
     EXPECT_EQ(filters::temperature_tables(0.0).channel, identity_luts().channel);
     EXPECT_THROW(filters::temperature_tables(1.5), std::invalid_argument);
 }
@@ -38,7 +38,7 @@ TEST(Tone, TheEdgeSettings) {
     const QColor p = test::pixel(mono, 7, 3);
     EXPECT_TRUE(p.red() == p.green() && p.green() == p.blue());
     EXPECT_EQ(test::max_rgb_difference(filters::apply_tone(picture, tone(1, 1, 1, 0, 0)),
-                                       enhance_sharpness(picture, 0)),
+                                       test::enhance_sharpness(picture, 0)),
               0);
 }
 
@@ -64,7 +64,7 @@ TEST(ToneRenderer, AlternatesBuffersAndMatchesThePureComputation) {
     const QImage second = renderer.render(picture, tone(1, 1, 1, 1, 0.2));
     EXPECT_NE(first.constBits(), second.constBits());
     EXPECT_EQ(test::max_rgb_difference(first, filters::apply_tone(picture, settings)), 0);
-    EXPECT_EQ(test::max_rgb_difference(second, filters::apply_temperature(picture, 0.2)), 0);
+    EXPECT_EQ(test::max_rgb_difference(second, test::apply_temperature(picture, 0.2)), 0);
     // Another original: its own histograms give the contrast grey.
     const QImage other = test::solid(24, 18, QColor(200, 200, 200));
     const QImage third = renderer.render(other, settings);

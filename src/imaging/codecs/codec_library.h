@@ -1,8 +1,9 @@
 #pragma once
 // libheif and libjxl, and what they pull in (x265, de265, dav1d, aom, hwy, brotli), are opened
 // when a picture needs them rather than linked: mapping them, relocating them and running their
-// static initialisers cost about 10 ms in every start of the programs, most of which never read
-// such a picture. A missing library is then a reportable failure of that picture alone.
+// static initialisers would be paid in every start of the programs, most of which never read
+// such a picture (bench_batch's BM_SmallJpegToPngAgainstConvert measures a short run whole). A
+// missing library is then a reportable failure of that picture alone.
 
 #include <QString>
 

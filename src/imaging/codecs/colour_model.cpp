@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <optional>
 
+#include "imaging/codecs/jpeg_markers.h"
+#include "imaging/codecs/png_chunks.h"
 #include "imaging/codecs/tiff_header.h"
 
 namespace vexlora {
@@ -32,11 +34,12 @@ ColourModel of_component_count(int components) {
 
 // The colour type in the header chunk, which PNG places first.
 std::optional<ColourModel> png_model(const QByteArray& data) {
-    constexpr qint64 COLOUR_TYPE_AT = 8 + 8 + 9;  // signature, length and type, then the fields
-    if (data.size() <= COLOUR_TYPE_AT || data.mid(12, 4) != "IHDR") {
+    const std::optional<PngChunk> header = PngChunkWalk(data).next();
+    constexpr qint64 COLOUR_TYPE_AT = 9;  // width, height, bit depth
+    if (!header || !header->is("IHDR") || data.size() <= header->data() + COLOUR_TYPE_AT) {
         return std::nullopt;
     }
-    const uint8_t colour_type = byte_at(data, COLOUR_TYPE_AT);
+    const uint8_t colour_type = byte_at(data, header->data() + COLOUR_TYPE_AT);
     return (colour_type & 2) ? ColourModel::Rgb : ColourModel::Grey;  // bit 1: colour used
 }
 
@@ -46,26 +49,18 @@ bool is_frame_header(uint8_t marker) {
 
 // The component count of the first frame header; the segments before it all carry a length.
 std::optional<ColourModel> jpeg_model(const QByteArray& data) {
-    qint64 at = 2;
-    while (at + 4 <= data.size()) {
-        if (byte_at(data, at) != 0xFF) {
+    JpegMarkerWalk walk(data, StrayBytes::End);
+    while (const std::optional<JpegMarker> marker = walk.next()) {
+        if (marker->length < 0 || marker->code == JPEG_SOS || marker->code == JPEG_EOI) {
             return std::nullopt;
         }
-        const uint8_t marker = byte_at(data, at + 1);
-        if (marker == 0xFF) {  // fill byte
-            ++at;
-            continue;
-        }
-        if (is_frame_header(marker)) {
+        if (is_frame_header(marker->code)) {
             constexpr qint64 COMPONENTS_AT = 2 + 2 + 1 + 2 + 2;  // marker, length, precision, size
-            return at + COMPONENTS_AT < data.size()
-                       ? std::optional(of_component_count(byte_at(data, at + COMPONENTS_AT)))
+            const qint64 components = marker->at + COMPONENTS_AT;
+            return components < data.size()
+                       ? std::optional(of_component_count(byte_at(data, components)))
                        : std::nullopt;
         }
-        if (marker == 0xDA || marker == 0xD9) {
-            return std::nullopt;
-        }
-        at += 2 + ((qint64(byte_at(data, at + 2)) << 8) | byte_at(data, at + 3));
     }
     return std::nullopt;
 }

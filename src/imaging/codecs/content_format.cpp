@@ -1,12 +1,14 @@
 #include "imaging/codecs/content_format.h"
 
+#include "imaging/codecs/png_chunks.h"
+
 namespace vexlora {
 
 QByteArray format_by_signature(const QByteArray& head) {
     if (head.startsWith("\xff\xd8\xff")) {
         return "jpeg";
     }
-    if (head.startsWith("\x89PNG\r\n\x1a\n")) {
+    if (starts_png(head)) {
         return "png";
     }
     return {};

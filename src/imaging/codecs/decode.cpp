@@ -27,11 +27,9 @@
 namespace vexlora {
 namespace {
 
-constexpr qint64 BYTES_PER_MB = 1024 * 1024;
-
 // Pictures are read whole into memory (the truncation checks need all of it); larger files
 // are refused before reading.
-constexpr qint64 FILE_LIMIT_BYTES = qint64(ALLOCATION_LIMIT_MB) * BYTES_PER_MB;
+constexpr qint64 FILE_LIMIT_BYTES = ALLOCATION_LIMIT_BYTES;
 
 // Enough of the start of a file to tell a markup document or compressed data.
 constexpr qint64 SNIFFED_BYTES = 4096;

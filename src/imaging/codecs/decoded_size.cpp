@@ -10,11 +10,6 @@
 #include "imaging/working_image.h"
 
 namespace vexlora {
-namespace {
-
-constexpr qint64 BYTES_PER_MB = 1024 * 1024;
-
-}  // namespace
 
 void check_decoded_size(const QSize& size, int bits_per_pixel) {
     if (!size.isValid() || bits_per_pixel <= 0) {
@@ -22,7 +17,7 @@ void check_decoded_size(const QSize& size, int bits_per_pixel) {
     }
     check_allocation_limit(size.width(), size.height());
     const qint64 bytes = qint64(size.width()) * size.height() * bits_per_pixel / 8;
-    if (bytes > qint64(ALLOCATION_LIMIT_MB) * BYTES_PER_MB) {
+    if (bytes > ALLOCATION_LIMIT_BYTES) {
         throw std::length_error(QStringLiteral("A picture of %1 × %2 pixels at %3 bits per pixel "
                                                "takes %4 MB to decode, more than the %5 MB this "
                                                "editor can hold.")

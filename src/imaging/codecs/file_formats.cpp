@@ -25,7 +25,7 @@ const std::vector<FileFormat>& file_formats() {
          false,
          true,
          encode_jpeg_at_quality,
-         "JPEG: 75 unless given"},
+         QStringLiteral("JPEG: %1 unless given").arg(JPEG_QUALITY)},
         {ExportFormat::Bmp, "BMP", {"bmp"}, encode_bmp, true, true},
         {ExportFormat::Webp,
          "WebP",
@@ -34,7 +34,10 @@ const std::vector<FileFormat>& file_formats() {
          true,
          false,
          encode_webp_at_quality,
-         "WebP: lossy at 90 unless given, lossless at 100 and for a picture with transparency"},
+         QStringLiteral("WebP: lossy at %1 unless given, lossless at %2 and for a picture with "
+                        "transparency")
+             .arg(WEBP_QUALITY)
+             .arg(WEBP_LOSSLESS_QUALITY)},
     };
     return table;
 }
@@ -46,16 +49,6 @@ const FileFormat& file_format(ExportFormat format) {
         }
     }
     return file_formats().front();
-}
-
-const FileFormat* file_format_named(const QString& name) {
-    const QString lower = name.toLower();
-    for (const FileFormat& row : file_formats()) {
-        if (row.lower_name() == lower || row.extensions.contains(lower)) {
-            return &row;
-        }
-    }
-    return nullptr;
 }
 
 const FileFormat* file_format_of_file(const QString& path) {

@@ -33,8 +33,9 @@ struct FileFormat {
     // The encoder at a quality of 1..100 (the batch tool's --quality); nullptr for a format
     // that has none.
     QByteArray (*encode_at_quality)(const QImage& image, int quality) = nullptr;
-    // What --help says the quality means for this format; empty for none.
-    const char* quality_note = "";
+    // What --help says the quality means for this format, from the encoder's own constants;
+    // empty for none.
+    QString quality_note = {};
 
     QString display_name() const { return QString::fromLatin1(name); }
     // "jpeg": the --format name and the extension export_path gives.
@@ -47,8 +48,6 @@ struct FileFormat {
 // batch tool write.
 const std::vector<FileFormat>& file_formats();
 const FileFormat& file_format(ExportFormat format);
-// The row whose name or one of whose extensions is `name`, in any case; nullptr for none.
-const FileFormat* file_format_named(const QString& name);
 // The row a file name's extension asks for, in any case; nullptr for any other name.
 const FileFormat* file_format_of_file(const QString& path);
 // The lower-case names of the rows with a quality: "jpeg", "webp".

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "imaging/codecs/png_chunks.h"
 #include "imaging/working_image.h"
 
 namespace vexlora {
@@ -11,7 +12,6 @@ namespace {
 
 constexpr qint64 DIRECTORY_HEADER = 6;
 constexpr qint64 ENTRY_BYTES = 16;
-constexpr char PNG_SIGNATURE[] = "\x89PNG\r\n\x1a\n";
 
 struct EntrySize {
     qint64 width;
@@ -28,7 +28,8 @@ EntrySize entry_size(const QByteArray& data, qint64 entry) {
     const uchar* bytes = at(data, entry);
     EntrySize size{bytes[0] ? bytes[0] : 256, bytes[1] ? bytes[1] : 256};
     const qint64 offset = qFromLittleEndian<quint32>(at(data, entry + 12));
-    if (offset + 24 <= data.size() && data.mid(offset, 8) == QByteArray(PNG_SIGNATURE, 8)) {
+    if (offset + 24 <= data.size() &&
+        starts_png(QByteArrayView(data.constData() + offset, data.size() - offset))) {
         size = {qFromBigEndian<quint32>(at(data, offset + 16)),
                 qFromBigEndian<quint32>(at(data, offset + 20))};
     } else if (offset + 12 <= data.size() && qFromLittleEndian<quint32>(at(data, offset)) >= 40) {

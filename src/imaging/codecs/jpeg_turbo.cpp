@@ -8,6 +8,7 @@
 #include <turbojpeg.h>
 
 #include "imaging/codecs/colour_model.h"
+#include "imaging/codecs/jpeg_markers.h"
 #include "imaging/working_image.h"
 
 namespace vexlora {
@@ -26,10 +27,6 @@ uint8_t byte_at(const QByteArray& data, qsizetype at) {
     return static_cast<uint8_t>(data[at]);
 }
 
-int u16be(const QByteArray& data, qsizetype at) {
-    return (int(byte_at(data, at)) << 8) | byte_at(data, at + 1);
-}
-
 // The density a JFIF header records, as Qt's reader turns it into dots per metre.
 struct Density {
     int x = 0;
@@ -42,8 +39,6 @@ struct PlainHeader {
     QByteArray profile;              // the ICC segments' contents, joined in file order
 };
 
-constexpr uint8_t MARKER_SOI = 0xD8;
-constexpr uint8_t MARKER_SOS = 0xDA;
 constexpr uint8_t MARKER_APP0 = 0xE0;
 constexpr uint8_t MARKER_APP2 = 0xE2;
 constexpr uint8_t MARKER_COM = 0xFE;
@@ -65,28 +60,24 @@ bool segment_starts_with(const QByteArray& data, qsizetype at, qsizetype length,
 // libjpeg looks for it, nothing it would warn about).
 std::optional<PlainHeader> read_plain_header(const QByteArray& data) {
     const qsizetype size = data.size();
-    if (size < 4 || byte_at(data, 0) != 0xFF || byte_at(data, 1) != MARKER_SOI) {
+    if (!starts_jpeg(data)) {
         return std::nullopt;
     }
     PlainHeader header;
-    qsizetype at = 2;
-    while (at + 4 <= size) {
-        if (byte_at(data, at) != 0xFF) {
+    JpegMarkerWalk walk(data, StrayBytes::End);
+    while (const std::optional<JpegMarker> segment = walk.next()) {
+        const uint8_t marker = segment->code;
+        if (segment->length < 0) {
             return std::nullopt;
         }
-        const uint8_t marker = byte_at(data, at + 1);
-        if (marker == 0xFF) {  // fill byte
-            ++at;
-            continue;
-        }
-        if (marker == MARKER_SOS) {
+        if (marker == JPEG_SOS) {
             return header;
         }
-        if (marker < 0xC0 || (marker >= 0xD0 && marker <= 0xD9) || marker == MARKER_COM) {
+        if (marker < 0xC0 || (marker >= 0xD0 && marker <= JPEG_EOI) || marker == MARKER_COM) {
             return std::nullopt;  // no segment of a plain header
         }
-        const int length = u16be(data, at + 2);
-        const qsizetype content = at + 4;
+        const qsizetype length = segment->length;
+        const qsizetype content = segment->content();
         const qsizetype content_bytes = length - 2;
         if (length < 2 || content + content_bytes > size) {
             return std::nullopt;
@@ -99,15 +90,14 @@ std::optional<PlainHeader> read_plain_header(const QByteArray& data) {
         if (marker == MARKER_APP0 && content_bytes >= JFIF_DATA_BYTES &&
             segment_starts_with(data, content, content_bytes, "JFIF\0", 5)) {
             const uint8_t unit = byte_at(data, content + 7);
-            const int x = u16be(data, content + 8);
-            const int y = u16be(data, content + 10);
+            const int x = jpeg_u16(data, content + 8);
+            const int y = jpeg_u16(data, content + 10);
             if (unit == 1) {  // dots per inch
                 header.density = Density{int(100. * x / 2.54), int(100. * y / 2.54)};
             } else if (unit == 2) {  // dots per centimetre
                 header.density = Density{int(100. * x), int(100. * y)};
             }
         }
-        at = content + content_bytes;
     }
     return std::nullopt;
 }

@@ -1,10 +1,10 @@
 #include "imaging/codecs/photo_metadata.h"
 
-#include <zlib.h>
-
 #include <exiv2/exiv2.hpp>
 #include <mutex>
 #include <string>
+
+#include "imaging/codecs/png_chunks.h"
 
 namespace vexlora {
 namespace {
@@ -198,40 +198,22 @@ CorrectedParts corrected_parts(const PhotoMetadata& metadata,
 
 // PNG: eXIf and an iTXt "XML:com.adobe.xmp", the forms readers look for, right after IHDR
 // (both must come before the pixel data). PNG has no form for IPTC, which stays out.
-const QByteArray PNG_SIGNATURE("\x89PNG\r\n\x1a\n", 8);
-constexpr int PNG_IHDR_END = 8 + 4 + 4 + 13 + 4;
-
-QByteArray png_chunk(const char* type, const QByteArray& data) {
-    QByteArray chunk;
-    const quint32 length = quint32(data.size());
-    for (int shift = 24; shift >= 0; shift -= 8) {
-        chunk.append(char((length >> shift) & 0xFF));
-    }
-    chunk.append(type, 4);
-    chunk.append(data);
-    const uLong crc =
-        crc32(crc32(0, nullptr, 0), reinterpret_cast<const Bytef*>(chunk.constData() + 4),
-              uInt(chunk.size() - 4));
-    for (int shift = 24; shift >= 0; shift -= 8) {
-        chunk.append(char((crc >> shift) & 0xFF));
-    }
-    return chunk;
-}
+constexpr int PNG_IHDR_END = PNG_SIGNATURE_BYTES + PNG_CHUNK_OVERHEAD + 13;
 
 QByteArray png_with_parts(const QByteArray& png, const CorrectedParts& parts) {
     QByteArray chunks;
     const QByteArray exif = encoded_exif(parts.exif);
     if (!exif.isEmpty()) {
-        chunks += png_chunk("eXIf", exif);
+        append_png_chunk(chunks, "eXIf", exif.constData(), exif.size());
     }
     if (!parts.xmp.empty()) {
         // keyword, its terminator, no compression (flag and method), empty language and
         // translated keyword
         QByteArray text("XML:com.adobe.xmp\0\0\0\0\0", 22);
         text += QByteArray::fromStdString(parts.xmp);
-        chunks += png_chunk("iTXt", text);
+        append_png_chunk(chunks, "iTXt", text.constData(), text.size());
     }
-    if (chunks.isEmpty() || png.size() < PNG_IHDR_END || !png.startsWith(PNG_SIGNATURE) ||
+    if (chunks.isEmpty() || png.size() < PNG_IHDR_END || !starts_png(png) ||
         png.mid(12, 4) != "IHDR") {
         return png;
     }
@@ -275,36 +257,25 @@ bool is_webp(const QByteArray& bytes) {
     return bytes.size() >= 12 && bytes.startsWith("RIFF") && bytes.mid(8, 4) == "WEBP";
 }
 
-quint32 big_endian_32(const QByteArray& bytes, qsizetype at) {
-    quint32 value = 0;
-    for (int i = 0; i < 4; ++i) {
-        value = value << 8 | quint32(static_cast<uchar>(bytes[at + i]));
-    }
-    return value;
-}
-
 // A PNG without its text chunks larger than the XMP limit: exiv2 parses every XMP packet it
 // finds as it reads, which takes seconds for tens of megabytes that would be dropped anyway.
 // Other files, and PNGs without such a chunk, come back as they are (shared, not copied).
 QByteArray without_oversized_png_text(const QByteArray& file) {
-    if (!file.startsWith(PNG_SIGNATURE)) {
+    if (!starts_png(file)) {
         return file;
     }
     QByteArray kept;
     qsizetype copied_to = 0;
-    for (qsizetype at = PNG_SIGNATURE.size(); at + 12 <= file.size();) {
-        const quint32 length = big_endian_32(file, at);
-        const QByteArray type = file.mid(at + 4, 4);
-        const qint64 next = qint64(at) + 12 + length;
-        if (next > file.size()) {
+    PngChunkWalk walk(file);
+    while (const std::optional<PngChunk> chunk = walk.next()) {
+        if (chunk->end() > file.size()) {
             break;
         }
-        if (length > quint32(XMP_PACKET_LIMIT_BYTES) &&
-            (type == "iTXt" || type == "zTXt" || type == "tEXt")) {
-            kept.append(file.constData() + copied_to, at - copied_to);
-            copied_to = qsizetype(next);
+        if (chunk->length > XMP_PACKET_LIMIT_BYTES &&
+            (chunk->is("iTXt") || chunk->is("zTXt") || chunk->is("tEXt"))) {
+            kept.append(file.constData() + copied_to, chunk->at - copied_to);
+            copied_to = qsizetype(chunk->end());
         }
-        at = qsizetype(next);
     }
     if (copied_to == 0) {
         return file;
@@ -352,7 +323,7 @@ QByteArray with_photo_metadata(const QByteArray& encoded, const PhotoMetadata& m
     const std::lock_guard<std::mutex> guard(exiv2_lock());
     quiet_exiv2();
     const CorrectedParts parts = corrected_parts(metadata, corrections);
-    if (encoded.startsWith(PNG_SIGNATURE)) {
+    if (starts_png(encoded)) {
         return png_with_parts(encoded, parts);
     }
     if (!is_jpeg(encoded) && !is_webp(encoded)) {

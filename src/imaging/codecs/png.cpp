@@ -3,9 +3,9 @@
 // Our own PNG container, for the files the user keeps. The rows, each with the "Sub" filter, are
 // cut into stripes that ISA-L's igzip deflates on every core; every stripe but the last ends
 // byte-aligned and not final, so the stripes joined make the single zlib stream PNG wants, and
-// their checksums are combined. zlib alone takes about half a second for a 12-megapixel photo;
-// libdeflate is faster but always ends what it writes as a stream's last block, so its stripes
-// cannot be joined, and on one core it misses the speed.
+// their checksums are combined (bench_save measures the encode and the save). zlib runs on one
+// core only; libdeflate always ends what it writes as a stream's last block, so its stripes
+// cannot be joined, and on one core it is too slow as well.
 
 #include <isa-l/igzip_lib.h>
 #include <zlib.h>
@@ -21,15 +21,15 @@
 #include <vector>
 
 #include "core/huge_pages.h"
+#include "imaging/codecs/png_chunks.h"
 #include "imaging/working_image.h"
 
 namespace vexlora {
 namespace {
 
-constexpr char SIGNATURE[] = "\x89PNG\r\n\x1a\n";
 constexpr uchar FILTER_SUB = 1;
-// Level 1: higher levels save 4 % more on a real photo but lose to zlib by 3.5 % on a noisy one,
-// where matches cost more than they save.
+// Level 1: higher levels make a real photo's file only a little smaller and a noisy one's larger
+// than zlib's, where matches cost more than they save (bench_save reports the file's size).
 constexpr int IGZIP_LEVEL = 1;
 constexpr qsizetype STRIPE_BYTES = qsizetype(4)
                                    << 20;  // below this a stripe costs more than it saves
@@ -42,16 +42,6 @@ void append_u32(QByteArray& out, quint32 value) {
     char bytes[4];
     qToBigEndian(value, bytes);
     out.append(bytes, 4);
-}
-
-void append_chunk(QByteArray& out, const char* type, const char* data, qsizetype size) {
-    append_u32(out, quint32(size));
-    const qsizetype start = out.size();
-    out.append(type, 4);
-    out.append(data, size);
-    const auto crc =
-        crc32_z(0, reinterpret_cast<const Bytef*>(out.constData() + start), size_t(size) + 4);
-    append_u32(out, quint32(crc));
 }
 
 QByteArray header_data(const QImage& image) {
@@ -75,8 +65,8 @@ void filter_sub(const uchar* row, qsizetype bytes, uchar* out) {
     }
 }
 
-// Buffers are left uninitialised: zeroing pages only to overwrite them costs as much as a
-// quarter of the compression.
+// Buffers are left uninitialised: zeroing pages only to overwrite them would cost a good share
+// of the compression (bench_save counts the page faults).
 using Bytes = std::unique_ptr<uint8_t[]>;
 
 struct Stripe {
@@ -227,11 +217,11 @@ QByteArray encode_png(const QImage& image) {
         std::rethrow_exception(failure);
     }
     QByteArray out;
-    out.append(SIGNATURE, 8);
+    out.append(PNG_SIGNATURE, PNG_SIGNATURE_BYTES);
     const QByteArray header = header_data(rgba);
-    append_chunk(out, "IHDR", header.constData(), header.size());
+    append_png_chunk(out, "IHDR", header.constData(), header.size());
     append_image_data(out, stripes);
-    append_chunk(out, "IEND", nullptr, 0);
+    append_png_chunk(out, "IEND", nullptr, 0);
     return out;
 }
 

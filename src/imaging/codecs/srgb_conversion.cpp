@@ -1,36 +1,25 @@
 #include "imaging/codecs/srgb_conversion.h"
 
 #include <QColorSpace>
-#include <cstring>
 #include <utility>
 
 #include "imaging/codecs/colour_model.h"
+#include "imaging/codecs/png_chunks.h"
 #include "imaging/working_image.h"
 
 namespace vexlora {
 namespace {
 
-quint32 u32be(const char* at) {
-    const auto* bytes = reinterpret_cast<const uchar*>(at);
-    return (quint32(bytes[0]) << 24) | (quint32(bytes[1]) << 16) | (quint32(bytes[2]) << 8) |
-           quint32(bytes[3]);
-}
-
 // Walks the chunks before the image data, where PNG places iCCP.
 bool png_has_iccp(const QByteArray& data) {
-    constexpr qsizetype SIGNATURE = 8;
-    constexpr qsizetype CHUNK_OVERHEAD = 12;  // length, type, CRC
-    qsizetype at = SIGNATURE;
-    while (at + CHUNK_OVERHEAD <= data.size()) {
-        const quint32 length = u32be(data.constData() + at);
-        const char* type = data.constData() + at + 4;
-        if (std::memcmp(type, "iCCP", 4) == 0) {
+    PngChunkWalk walk(data);
+    while (const std::optional<PngChunk> chunk = walk.next()) {
+        if (chunk->is("iCCP")) {
             return true;
         }
-        if (std::memcmp(type, "IDAT", 4) == 0 || length > quint32(data.size())) {
+        if (chunk->is("IDAT") || chunk->end() > data.size()) {
             return false;
         }
-        at += CHUNK_OVERHEAD + qsizetype(length);
     }
     return false;
 }

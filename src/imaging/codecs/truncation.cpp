@@ -3,19 +3,14 @@
 #include <zlib.h>
 #include <cstdint>
 
+#include "imaging/codecs/jpeg_markers.h"
+#include "imaging/codecs/png_chunks.h"
+
 namespace vexlora {
 namespace {
 
 uint8_t byte_at(const QByteArray& data, qint64 at) {
     return static_cast<uint8_t>(data[qsizetype(at)]);
-}
-
-qint64 u16be(const QByteArray& data, qint64 at) {
-    return (qint64(byte_at(data, at)) << 8) | byte_at(data, at + 1);
-}
-
-qint64 u32be(const QByteArray& data, qint64 at) {
-    return (u16be(data, at) << 16) | u16be(data, at + 2);
 }
 
 qint64 u16le(const QByteArray& data, qint64 at) {
@@ -47,36 +42,26 @@ qint64 skip_entropy_data(const QByteArray& data, qint64 at) {
 // EXIF thumbnail that holds its own end marker) are skipped whole, each scan up to the marker
 // after it. Complete when the main image's end-of-image marker is reached.
 bool jpeg_is_truncated(const QByteArray& data) {
-    const qint64 size = data.size();
-    if (size < 4 || byte_at(data, 0) != 0xFF || byte_at(data, 1) != 0xD8) {
+    if (!starts_jpeg(data)) {
         return true;
     }
-    qint64 at = 2;
     bool scanned = false;
-    while (at + 1 < size) {
-        if (byte_at(data, at) != 0xFF) {  // stray bytes: libjpeg skips them too
-            ++at;
-            continue;
-        }
-        const uint8_t marker = byte_at(data, at + 1);
-        if (marker == 0xFF) {  // fill byte
-            ++at;
-            continue;
-        }
-        if (marker == 0xD9) {
+    JpegMarkerWalk walk(data, StrayBytes::Skip);  // stray bytes: libjpeg skips them too
+    while (const std::optional<JpegMarker> marker = walk.next()) {
+        const uint8_t code = marker->code;
+        if (code == JPEG_EOI) {
             return !scanned;
         }
-        at += 2;
-        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8)) {
-            continue;  // markers without a length
+        if (code == 0x01 || (code >= 0xD0 && code <= JPEG_SOI)) {
+            walk.continue_at(marker->at + 2);  // markers without a length
+            continue;
         }
-        if (at + 2 > size) {
+        if (marker->length < 0) {
             return true;
         }
-        at += u16be(data, at);
-        if (marker == 0xDA) {
+        if (code == JPEG_SOS) {
             scanned = true;
-            at = skip_entropy_data(data, at);
+            walk.continue_at(skip_entropy_data(data, marker->segment_end()));
         }
     }
     return true;
@@ -175,24 +160,20 @@ bool xbm_is_truncated(const QByteArray& data) {
 // standard error from its default handler, which Qt leaves in place. Like libpng, a damaged
 // ancillary chunk (text, colour profile) does not stop the picture.
 bool png_is_truncated(const QByteArray& data) {
-    constexpr qint64 SIGNATURE = 8;
-    const qint64 size = data.size();
-    qint64 at = SIGNATURE;
-    while (at + 12 <= size) {
-        const qint64 length = u32be(data, at);
-        if (length > size - at - 12) {
+    PngChunkWalk walk(data);
+    while (const std::optional<PngChunk> chunk = walk.next()) {
+        if (chunk->end() > data.size()) {
             return true;
         }
-        const auto* typed = reinterpret_cast<const Bytef*>(data.constData() + at + 4);
+        const auto* typed = reinterpret_cast<const Bytef*>(chunk->type);
         const bool critical = (typed[0] & 0x20) == 0;
-        if (critical &&
-            quint32(crc32(0, typed, uInt(length + 4))) != quint32(u32be(data, at + 8 + length))) {
+        if (critical && quint32(crc32(0, typed, uInt(chunk->length + 4))) !=
+                            png_u32(data, chunk->data() + chunk->length)) {
             return true;
         }
-        if (data.mid(at + 4, 4) == "IEND") {
+        if (chunk->is("IEND")) {
             return false;
         }
-        at += length + 12;
     }
     return true;
 }

@@ -13,6 +13,7 @@
 
 #include "core/stop_flag.h"
 #include "imaging/codecs/decode.h"
+#include "imaging/codecs/open_failure.h"
 #include "imaging/codecs/readable_formats.h"
 #include "ui/shell/main_window.h"
 #include "ui/shell/preview_view.h"
@@ -100,7 +101,7 @@ bool AdvancedVexlora::load_input_image(const QString& path) {
     // document changes only once the picture is decoded.
     DecodedPicture picture;
     const bool decoded = run_reporting_failure(
-        QStringLiteral("Loading image"), QStringLiteral("Could not open image"), [&picture, path] {
+        QStringLiteral("Loading image"), open_failure_heading(), [&picture, path] {
             try {
                 picture = decode_picture_file(path);
             } catch (const Cancelled&) {

@@ -105,8 +105,9 @@ class AdvancedVexlora : public QMainWindow, public TabHost {
 
     // Saving
     void save_edited_image();
-    // Ctrl+Shift+S: the edited image under a name the user chooses, as PNG, JPEG or BMP by its
-    // extension; never over the source picture, asking before it replaces another file.
+    // Ctrl+Shift+S: the edited image under a name the user chooses, in the format its extension
+    // names (imaging/codecs/file_formats.h); never over the source picture, asking before it
+    // replaces another file.
     void save_edited_image_as();
     // The same, the dialog starting at `proposed_path` (TabHost).
     void save_edited_image_as(const QString& proposed_path) override;

@@ -35,7 +35,6 @@ class PreviewRowLayout : public QLayout {
     ~PreviewRowLayout() override;
 
     void set_full_size(bool full);
-    bool full_size() const { return full_; }
 
     void addItem(QLayoutItem* item) override;
     QLayoutItem* itemAt(int index) const override;

@@ -2,8 +2,8 @@
 #include <QDir>
 
 #include "document/numbered_save.h"
+#include "imaging/codecs/file_formats.h"
 #include "imaging/codecs/photo_metadata.h"
-#include "imaging/codecs/png.h"
 #include "ui/shell/main_window.h"
 #include "ui/shell/prompts.h"
 
@@ -27,7 +27,8 @@ void AdvancedVexlora::save_edited_image() {
         QStringLiteral("Saving image"), QStringLiteral("Could not save image"),
         [&path, &image, &source, &metadata, &corrections] {
             path = write_numbered_copy(
-                source, with_photo_metadata(encode_png(image), metadata, corrections));
+                source, with_photo_metadata(file_format(DEFAULT_FORMAT).encode(image), metadata,
+                                            corrections));
         });
     if (!saved) {
         return;

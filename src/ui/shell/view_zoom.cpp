@@ -32,11 +32,6 @@ QPointF unrounded_origin(QSize picture, QSize reference, QSizeF view, const View
 
 }  // namespace
 
-QRectF ViewMapping::visible_picture_rect(QSize picture, QSizeF view) const {
-    const QRectF seen(to_picture(QPointF(0, 0)), to_picture(QPointF(view.width(), view.height())));
-    return seen.intersected(QRectF(QPointF(0, 0), QSizeF(picture)));
-}
-
 double fit_scale(QSize picture, QSizeF view) {
     if (picture.isEmpty() || view.isEmpty()) {
         return 1.0;

@@ -36,8 +36,6 @@ struct ViewMapping {
 
     QPointF to_view(QPointF picture_point) const { return origin + picture_point * scale; }
     QPointF to_picture(QPointF view_point) const { return (view_point - origin) / scale; }
-    // The picture's rectangle (picture coordinates) seen in a view of this size.
-    QRectF visible_picture_rect(QSize picture, QSizeF view) const;
 };
 
 // The scale at which the whole picture just fits the view.

@@ -38,7 +38,7 @@ void BackgroundTab::build_background_tab() {
     blur_button = host_.make_tool_button(BLUR_BACKGROUND, [this] { blur_background_dialog(); });
     row->addWidget(blur_button);
     host_.finish_row_tab(page, layout, row, ICON_BACKGROUND, QStringLiteral("Background Editor"));
-    // The tools that build on a cut-out: a second row, so the tab stays as narrow as before.
+    // The tools that build on a cut-out: a second row, so the tab is no wider than its first.
     auto* more = new QHBoxLayout;
     more->addWidget(subject_selection.make_controls());
     more->addWidget(touch_up = new TouchUpControls(host_));

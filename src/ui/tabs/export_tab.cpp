@@ -28,24 +28,23 @@ void ExportTab::export_format() {
     if (!host_.ensure_image_loaded()) {
         return;
     }
-    const std::optional<ExportFormat> format = export_format_named(format_combo->currentText());
+    // The combo box offers only the export list's names; a text it could not name writes the
+    // default format.
+    const ExportFormat format =
+        export_format_named(format_combo->currentText()).value_or(DEFAULT_FORMAT);
     if (host_.document().is_pasted()) {
         // No source to write beside: Save As, in the pictures folder, in the chosen format.
-        host_.save_edited_image_as(
-            export_path(pasted_naming_path(), format.value_or(ExportFormat::Png)));
+        host_.save_edited_image_as(export_path(pasted_naming_path(), format));
         return;
     }
     const QString source = host_.document().current_image_path();
-    const QString path = export_path(source, format.value_or(ExportFormat::Png));
+    const QString path = export_path(source, format);
     const QImage image = host_.document().edited_image();
     const PhotoMetadata metadata = host_.document().metadata();
     const MetadataCorrections corrections = host_.document().metadata_corrections();
     const bool exported = host_.run_reporting_failure_offering_save_as(
         EXPORT_IMAGE.busy(), EXPORT_IMAGE.failure(), [&] {
-            write_file_atomically(
-                path,
-                export_bytes(image, format.value_or(ExportFormat::Png), metadata, corrections),
-                source);
+            write_file_atomically(path, export_bytes(image, format, metadata, corrections), source);
         });
     if (!exported) {
         return;

@@ -37,10 +37,6 @@ TouchUpControls::~TouchUpControls() {
     delete overlay_;
 }
 
-bool TouchUpControls::touching_up() const {
-    return !overlay_.isNull();
-}
-
 TouchUpOverlay* TouchUpControls::overlay() const {
     return overlay_ && !overlay_->has_ended() ? overlay_.data() : nullptr;
 }

@@ -24,7 +24,6 @@ class TouchUpControls : public QWidget {
     // Enter and "Done" come here too.
     void finish_touch_up();
     void cancel_touch_up();
-    bool touching_up() const;
     // Null outside the mode.
     TouchUpOverlay* overlay() const;
 

@@ -1,13 +1,15 @@
-#include "core/malloc_arenas.h"
+#include "batch/malloc_arenas.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 
 #if defined(__linux__) && defined(__GLIBC__)
 #include <malloc.h>
 #endif
 
-namespace vexlora {
+namespace vexlora::batch {
 
 void use_one_malloc_arena() {
 #if defined(__linux__) && defined(__GLIBC__)
@@ -19,4 +21,11 @@ void use_one_malloc_arena() {
 #endif
 }
 
-}  // namespace vexlora
+void use_malloc_arenas_per_core() {
+#ifdef __GLIBC__
+    const int cores = static_cast<int>(std::max(1U, std::thread::hardware_concurrency()));
+    mallopt(M_ARENA_MAX, 8 * cores);
+#endif
+}
+
+}  // namespace vexlora::batch
