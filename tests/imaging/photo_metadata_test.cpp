@@ -6,6 +6,7 @@
 #include <QColorSpace>
 #include <QTemporaryDir>
 #include <QtEndian>
+#include <algorithm>
 #include <limits>
 #include <string>
 #include <utility>
@@ -225,6 +226,55 @@ QByteArray huge_xmp_packet() {
     return packet;
 }
 
+// A zlib stream of `bytes` zero bytes, made a piece at a time: a bomb in a few hundred
+// kilobytes.
+QByteArray deflated_zeros(qint64 bytes) {
+    z_stream stream{};
+    deflateInit(&stream, Z_BEST_COMPRESSION);
+    const QByteArray zeros(1 << 20, '\0');
+    QByteArray out;
+    char buffer[1 << 16];
+    for (qint64 left = bytes; left >= 0; left -= zeros.size()) {
+        stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(zeros.constData()));
+        stream.avail_in = uInt(std::min<qint64>(left, zeros.size()));
+        const int flush = left <= zeros.size() ? Z_FINISH : Z_NO_FLUSH;
+        do {
+            stream.next_out = reinterpret_cast<Bytef*>(buffer);
+            stream.avail_out = sizeof buffer;
+            deflate(&stream, flush);
+            out.append(buffer, qsizetype(sizeof buffer - stream.avail_out));
+        } while (stream.avail_out == 0);
+        if (flush == Z_FINISH) {
+            break;
+        }
+    }
+    deflateEnd(&stream);
+    return out;
+}
+
+QByteArray nested_xmp_packet(int depth) {
+    QByteArray packet(
+        "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF "
+        "xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\"><rdf:Description "
+        "xmlns:ex=\"http://example.com/ns/\">");
+    for (int i = 0; i < depth; ++i) {
+        packet += "<ex:a rdf:parseType=\"Resource\">";
+    }
+    for (int i = 0; i < depth; ++i) {
+        packet += "</ex:a>";
+    }
+    return packet + "</rdf:Description></rdf:RDF></x:xmpmeta>";
+}
+
+constexpr char BILLION_LAUGHS[] =
+    "<?xml version=\"1.0\"?><!DOCTYPE x [<!ENTITY a \"ha\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;\">"
+    "<!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;\"><!ENTITY d \"&c;&c;&c;&c;&c;&c;&c;&c;\">"
+    "<!ENTITY e \"&d;&d;&d;&d;&d;&d;&d;&d;\"><!ENTITY f \"&e;&e;&e;&e;&e;&e;&e;&e;\">]>"
+    "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF "
+    "xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\"><rdf:Description "
+    "xmlns:dc=\"http://purl.org/dc/elements/1.1/\" dc:format=\"&f;&f;&f;&f;&f;&f;&f;&f;\"/>"
+    "</rdf:RDF></x:xmpmeta>";
+
 TEST(PhotoMetadata, DamagedOrHostileMetadataIsDroppedInSilence) {
     const QByteArray known_exif =
         read_photo_metadata(test::known_photo_jpeg()).exif;  // a sound block to cut short
@@ -253,6 +303,18 @@ TEST(PhotoMetadata, DamagedOrHostileMetadataIsDroppedInSilence) {
         {"PNG eXIf cut short", png_with_chunk("eXIf", known_exif.left(30))},
         {"60 MB XMP packet",
          png_with_chunk("iTXt", QByteArray("XML:com.adobe.xmp\0\0\0\0\0", 22) + huge_xmp_packet())},
+        {"64 MB zlib bomb in an iTXt",
+         png_with_chunk("iTXt",
+                        QByteArray("XML:com.adobe.xmp\0\1\0\0\0", 22) + deflated_zeros(64 << 20))},
+        {"64 MB zlib bomb as a raw EXIF profile",
+         png_with_chunk("zTXt",
+                        QByteArray("Raw profile type exif\0\0", 23) + deflated_zeros(64 << 20))},
+        {"billion laughs",
+         jpeg_with_segment(jpeg_segment(
+             '\xE1', QByteArray("http://ns.adobe.com/xap/1.0/\0", 29) + BILLION_LAUGHS))},
+        {"100,000-deep nesting",
+         png_with_chunk("iTXt",
+                        QByteArray("XML:com.adobe.xmp\0\0\0\0\0", 22) + nested_xmp_packet(100000))},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -555,11 +617,17 @@ QByteArray tiff_with_xmp(const QByteArray& xmp) {
     Exiv2::ExifData exif = edited->exifData();
     exif["Exif.Image.Model"] = std::string(KNOWN_MODEL);
     edited->setExifData(exif);
-    edited->setXmpPacket(xmp.toStdString());  // written as it is, not parsed
+    // exiv2 parses what it writes, for as long as a crowded packet takes: it writes a small
+    // packet padded to the length of the real one, which then takes its place.
+    const QByteArray small = xmp_packet_of(3, true);
+    const QByteArray padded = small + QByteArray(xmp.size() - small.size(), ' ');
+    edited->setXmpPacket(padded.toStdString());
     edited->writeXmpFromPacket(true);
     edited->writeMetadata();
-    const QByteArray file = test::bytes_of_exiv2_image(*edited);
-    EXPECT_TRUE(file.contains(xmp.left(200)));
+    QByteArray file = test::bytes_of_exiv2_image(*edited);
+    const qsizetype at = file.indexOf(padded);
+    EXPECT_GE(at, 0);
+    file.replace(at, xmp.size(), xmp);
     return file;
 }
 
@@ -583,7 +651,7 @@ TEST(PhotoMetadata, AnXmpPacketWithTooManyPropertiesIsDroppedUnparsed) {
         const PhotoMetadata metadata = read_photo_metadata(file);
         EXPECT_TRUE(metadata.xmp.isEmpty());
         EXPECT_FALSE(metadata.exif.isEmpty());
-        EXPECT_FALSE(metadata.exif.contains("ex:p1"));
+        EXPECT_LT(metadata.exif.size(), 4096);  // not the packet, nor blanks in its place
     }
     // A JPEG segment holds fewer bytes, but enough attributes to pass the limit.
     const QByteArray crowded = xmp_packet_of(XMP_PROPERTY_LIMIT + 1, false);

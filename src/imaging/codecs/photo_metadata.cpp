@@ -110,7 +110,7 @@ void correct_exif(Exiv2::ExifData& exif, const MetadataCorrections& corrections)
     for (const char* key : SOURCE_LAYOUT_TAGS) {
         erase_key(exif, key);
     }
-    erase_key(exif, "Exif.Image.XMLPacket");  // a TIFF's XMP, which travels as the packet
+    erase_key(exif, "Exif.Image.XMLPacket");  // XMP travels as the packet
     Exiv2::ExifThumb(exif).erase();
     if (corrections.drop_location) {
         for (auto it = exif.begin(); it != exif.end();) {
@@ -357,7 +357,11 @@ PhotoMetadata read_photo_metadata(const QByteArray& file_bytes) {
     } catch (...) {
         return metadata;
     }
-    metadata.exif = read_part([&] { return encoded_exif(image->exifData()); });
+    metadata.exif = read_part([&] {
+        Exiv2::ExifData exif = image->exifData();
+        erase_key(exif, "Exif.Image.XMLPacket");  // a TIFF's XMP (blanked): the packet is apart
+        return encoded_exif(exif);
+    });
     metadata.xmp = is_xmp_packet_within_limits(separated.packet) ? separated.packet : QByteArray();
     if (metadata.xmp.isEmpty() && file_bytes.startsWith(PNG_SIGNATURE)) {
         metadata.xmp = read_part([&] { return xmp_of_png_text_fields(file_bytes); });

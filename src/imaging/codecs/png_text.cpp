@@ -79,7 +79,7 @@ PngTextEntry entry_of(const QByteArray& type, const QByteArray& data, qsizetype 
     } else if (type == "iTXt" && rest_size >= 2) {
         const bool compressed = rest[0] != 0;
         // the language tag and the translated keyword, each ended by a zero byte
-        const QByteArray tail(rest + 2, rest_size - 2);
+        const QByteArray tail = QByteArray::fromRawData(rest + 2, rest_size - 2);
         const qsizetype language_end = tail.indexOf('\0');
         const qsizetype translated_end =
             language_end < 0 ? -1 : tail.indexOf('\0', language_end + 1);
