@@ -1,10 +1,12 @@
 #include "imaging/working_image.h"
 
+#include <QColorSpace>
 #include <QString>
 #include <atomic>
 #include <cstdlib>
 #include <new>
 #include <stdexcept>
+#include <utility>
 
 #include "core/huge_pages.h"
 
@@ -22,6 +24,39 @@ QImage converted_or_throw(QImage&& image) {
         throw PictureMemoryError(size.width(), size.height());
     }
     return converted;
+}
+
+void release_held_image(void* held) {
+    delete static_cast<QImage*>(held);
+}
+
+// QImage has no way to remove a text, and copying the pixels to lose them would cost a fresh
+// buffer: a new image over the same pixels, which keeps the old one alive until it goes. Where
+// another image shares the pixels, the new one is read-only, so a write copies them first.
+QImage without_texts(QImage image) {
+    if (image.textKeys().isEmpty()) {
+        return image;
+    }
+    const bool sole_owner = image.isDetached();
+    auto* held = new QImage(std::move(image));
+    const int width = held->width();
+    const int height = held->height();
+    const qsizetype stride = held->bytesPerLine();
+    QImage bare = sole_owner ? QImage(held->bits(), width, height, stride, held->format(),
+                                      release_held_image, held)
+                             : QImage(held->constBits(), width, height, stride, held->format(),
+                                      release_held_image, held);
+    if (bare.isNull()) {
+        const QSize size = held->size();
+        delete held;
+        throw PictureMemoryError(size.width(), size.height());
+    }
+    bare.setColorSpace(held->colorSpace());
+    bare.setDotsPerMeterX(held->dotsPerMeterX());
+    bare.setDotsPerMeterY(held->dotsPerMeterY());
+    bare.setOffset(held->offset());
+    bare.setDevicePixelRatio(held->devicePixelRatio());
+    return bare;
 }
 
 }  // namespace
@@ -44,9 +79,9 @@ QImage to_working_image(const QImage& image) {
         throw std::invalid_argument("The picture is empty.");
     }
     if (image.format() == WORKING_FORMAT) {
-        return image;
+        return without_texts(image);
     }
-    return converted_or_throw(QImage(image));
+    return without_texts(converted_or_throw(QImage(image)));
 }
 
 namespace {
@@ -125,9 +160,9 @@ QImage to_working_image(QImage&& image) {
         throw std::invalid_argument("The picture is empty.");
     }
     if (image.format() == WORKING_FORMAT) {
-        return std::move(image);
+        return without_texts(std::move(image));
     }
-    return converted_or_throw(std::move(image));
+    return without_texts(converted_or_throw(std::move(image)));
 }
 
 QImage allocate_working_image(int width, int height) {

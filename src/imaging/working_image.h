@@ -1,5 +1,6 @@
 #pragma once
-// The working image: 8-bit RGBA with straight alpha, held in a QImage (copy-on-write values).
+// The working image: 8-bit RGBA with straight alpha, held in a QImage (copy-on-write values),
+// without texts.
 
 #include <QImage>
 #include <new>
@@ -23,6 +24,9 @@ bool fits_allocation_limit(qint64 width, qint64 height);
 void check_allocation_limit(qint64 width, qint64 height);
 
 // Converts any decoded picture to the working form; throws on failure (e.g. out of memory).
+// The working form carries no texts: a file's comments and text chunks are its own, and the
+// photo information worth keeping travels as PhotoMetadata; a writer given texts would write
+// them out (Qt's JPEG writer makes each a comment).
 QImage to_working_image(const QImage& image);
 // The same for a picture nobody else holds: converted in place where Qt can (a fresh
 // 12-megapixel buffer costs more in page faults than most conversions, bench_load).

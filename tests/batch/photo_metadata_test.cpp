@@ -9,6 +9,8 @@
 #include <optional>
 #include <string>
 
+#include "imaging/codecs/photo_metadata.h"
+#include "imaging/codecs/png.h"
 #include "support/fixtures.h"
 #include "support/photo_metadata_probe.h"
 
@@ -106,6 +108,57 @@ TEST_F(BatchPhotoMetadata, TheFolderFormCarriesItToo) {
     EXPECT_EQ(back["Exif.Photo.DateTimeOriginal"], KNOWN_DATE);
     EXPECT_EQ(back["Exif.Image.Orientation"], "1");
     EXPECT_FALSE(back.has_gps());
+}
+
+// A PNG as a converter makes it from a phone photo, and a JPEG with a comment of its own: what
+// the options leave out is written nowhere, comments included; without them the PNG's field
+// entries land in XMP, not in comments.
+TEST_F(BatchPhotoMetadata, TextEntriesAndCommentsFollowTheOptions) {
+    const QByteArray exif = read_photo_metadata(test::known_photo_jpeg()).exif;
+    const QString png =
+        test::write_bytes(dir, "converted.png",
+                          test::png_with_texts(encode_png(test::noisy_picture(16, 12)),
+                                               test::converter_text_entries(exif)));
+    const QByteArray jpeg_bytes = test::known_photo_jpeg();
+    const QString commented = test::write_bytes(
+        dir, "commented.jpg",
+        jpeg_bytes.left(2) + QByteArray("\xFF\xFE\x00\x0Dnear 48.85N", 15) + jpeg_bytes.mid(2));
+    const struct {
+        QString input;
+        QStringList options;
+        QString output;
+        QStringList steps;
+        bool metadata_kept;
+    } cases[] = {
+        {png, {"--strip-metadata"}, "a.jpg", {}, false},
+        {png, {"--strip-metadata"}, "b.jpg", {"auto-orient", "brightness=1.1"}, false},
+        {png, {"--strip-location"}, "c.jpg", {}, true},
+        {png, {"--strip-location"}, "d.webp", {}, true},
+        {png, {"--strip-location"}, "e.png", {}, true},
+        {commented, {"--strip-metadata"}, "f.jpg", {}, false},
+        {commented, {"--strip-location"}, "g.jpg", {"contrast=1.2"}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE((c.options + QStringList{c.output} + c.steps).join(' ').toStdString());
+        in = c.input;
+        const QByteArray file = run(c.options, c.output, c.steps);
+        if (c.output.endsWith(".jpg")) {
+            EXPECT_FALSE(test::has_jpeg_comment(file));
+        }
+        for (const char* location : {"48/1", "48.85", "52/1", "GPS"}) {
+            EXPECT_FALSE(file.contains(location)) << location;
+        }
+        const test::ReadBack back = read_back(file);
+        EXPECT_FALSE(back.has_gps());
+        EXPECT_EQ(back.is_empty(), !c.metadata_kept);
+        if (c.metadata_kept) {
+            EXPECT_EQ(back["Exif.Image.Model"], KNOWN_MODEL);
+        }
+    }
+    in = png;
+    const test::ReadBack kept = read_back(run({}, "h.jpg"));
+    EXPECT_EQ(kept["Xmp.dc.creator"], test::CONVERTER_AUTHOR);
+    EXPECT_TRUE(kept.has_gps());
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <turbojpeg.h>
@@ -209,7 +210,8 @@ QByteArray with_corrupt_scan(const QByteArray& file) {
 }
 
 // Where the direct decoder declines, decoding gives what Qt's path gives: the picture (in
-// sRGB where a profile is converted), its colour space and its texts.
+// sRGB where a profile is converted) and its colour space; never texts, which a working image
+// does not carry.
 TEST(JpegTurbo, LeavesWhatOnlyQtReadsExactlyToQt) {
     const JpegKind plain = direct_kinds()[2];
     const QByteArray file = made_jpeg(plain);
@@ -235,7 +237,7 @@ TEST(JpegTurbo, LeavesWhatOnlyQtReadsExactlyToQt) {
         QImage expected = reader.read();
         ASSERT_FALSE(expected.isNull()) << c.name;
         const QImage decoded = decode_image_bytes(c.file);
-        EXPECT_EQ(decoded.textKeys(), expected.textKeys()) << c.name;
+        EXPECT_TRUE(decoded.textKeys().isEmpty()) << c.name;
         if (expected.colorSpace().isValid()) {
             expected.convertToColorSpace(QColorSpace::SRgb);
             EXPECT_EQ(decoded.colorSpace(), QColorSpace(QColorSpace::SRgb)) << c.name;
@@ -370,17 +372,28 @@ TEST(JpegTurbo, EmbedsTheColourSpacesProfileAsQtsWriterDoes) {
     }
 }
 
-// Qt's writer adds the picture's texts as comments; TurboJPEG's settings in the environment
-// would change the file. The encoder then writes Qt's bytes.
-TEST(JpegTurbo, LeavesWhatOnlyQtWritesExactlyToQt) {
-    QImage commented = textured(40, 30);
+// A picture's texts are never written (Qt's writer would make them comments): with or without
+// them the encoder writes the bytes Qt's writer makes of the bare picture, on the direct path.
+TEST(JpegTurbo, WritesNoTextsAsComments) {
+    const QImage plain = textured(40, 30);
+    QImage commented = plain;
     commented.setText("Title", "a comment");
-    QImage commented_and_tagged = commented;
-    commented_and_tagged.setColorSpace(QColorSpace::SRgb);
-    for (const QImage& picture : {commented, commented_and_tagged}) {
-        EXPECT_FALSE(encode_jpeg_directly(picture, 75).has_value());
-        EXPECT_TRUE(encode_jpeg(picture) == written_by_qt(picture, 75));
+    QImage tagged = plain;
+    tagged.setColorSpace(QColorSpace::SRgb);
+    QImage commented_and_tagged = tagged;
+    commented_and_tagged.setText("Title", "a comment");
+    for (const auto& [picture, bare] :
+         {std::pair{commented, plain}, std::pair{commented_and_tagged, tagged}}) {
+        const QByteArray written = encode_jpeg(picture);
+        EXPECT_FALSE(written.contains("a comment"));
+        EXPECT_TRUE(written == written_by_qt(bare, 75));
+        EXPECT_TRUE(encode_jpeg_directly(to_working_image(picture), 75).has_value());
     }
+}
+
+// TurboJPEG's settings in the environment would change the file. The encoder then writes Qt's
+// bytes.
+TEST(JpegTurbo, LeavesWhatOnlyQtWritesExactlyToQt) {
     const QImage plain = textured(40, 30);
     for (const char* name : {"TJ_OPTIMIZE", "TJ_ARITHMETIC", "TJ_RESTART", "TJ_PROGRESSIVE"}) {
         const ScopedEnvironment setting(name, "1");

@@ -8,12 +8,17 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QString>
+#include <QtEndian>
 #include <exiv2/exiv2.hpp>
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
+
+#include <zlib.h>
 
 #include "imaging/codecs/jpeg.h"
+#include "imaging/codecs/png.h"
 #include "support/fixtures.h"
 #include "support/test_helpers.h"
 
@@ -121,6 +126,112 @@ inline std::optional<QString> exiftool_value(const QString& path, const QString&
     process.start(program, {QStringLiteral("-s3"), QStringLiteral("-n"), tag, path});
     process.waitForFinished(30000);
     return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+}
+
+// --- Files as converters and cameras make them ---
+
+inline QByteArray png_chunk(const char* type, const QByteArray& data) {
+    QByteArray chunk(4, '\0');
+    qToBigEndian(quint32(data.size()), chunk.data());
+    chunk.append(type, 4).append(data);
+    const quint32 crc = quint32(
+        crc32(0, reinterpret_cast<const Bytef*>(chunk.constData() + 4), uInt(chunk.size() - 4)));
+    QByteArray checksum(4, '\0');
+    qToBigEndian(crc, checksum.data());
+    return chunk + checksum;
+}
+
+inline QByteArray zlib_compressed(const QByteArray& data) {
+    uLongf size = compressBound(uLong(data.size()));
+    QByteArray out(qsizetype(size), '\0');
+    compress(reinterpret_cast<Bytef*>(out.data()), &size,
+             reinterpret_cast<const Bytef*>(data.constData()), uLong(data.size()));
+    out.resize(qsizetype(size));
+    return out;
+}
+
+// A PNG text entry: "tEXt", "zTXt" (compressed) or "iTXt" (uncompressed, UTF-8).
+struct PngText {
+    const char* type;
+    QByteArray keyword;
+    QByteArray text;
+};
+
+inline QByteArray png_text_chunk(const PngText& entry) {
+    QByteArray data = entry.keyword + '\0';
+    if (QByteArray(entry.type) == "zTXt") {
+        data += '\0' + zlib_compressed(entry.text);
+    } else if (QByteArray(entry.type) == "iTXt") {
+        data += QByteArray(4, '\0') + entry.text;  // uncompressed, no language or translation
+    } else {
+        data += entry.text;
+    }
+    return png_chunk(entry.type, data);
+}
+
+// `png` with `chunks` right after its header.
+inline QByteArray png_with_chunks(const QByteArray& png, const QByteArray& chunks) {
+    constexpr int IHDR_END = 33;
+    return png.left(IHDR_END) + chunks + png.mid(IHDR_END);
+}
+
+// ImageMagick's spelling of a profile as a text entry: name, length, hexadecimal lines.
+inline QByteArray raw_profile_text(const char* name, const QByteArray& profile) {
+    QByteArray text = QByteArray("\n") + name + "\n" +
+                      QByteArray::number(profile.size()).rightJustified(8) + "\n";
+    const QByteArray hex = profile.toHex();
+    for (qsizetype at = 0; at < hex.size(); at += 72) {
+        text += hex.mid(at, 72) + "\n";
+    }
+    return text;
+}
+
+inline constexpr char CONVERTER_AUTHOR[] = "Pat Photographer";
+inline constexpr char CONVERTER_COPYRIGHT[] = "(c) Pat Photographer";
+inline constexpr char CONVERTER_GPS_TEXT[] = "48/1, 51/1, 2380/100";
+
+// The text entries a converter writes into a PNG made from a phone photo: the EXIF (with its
+// GPS) as a raw profile and as "exif:" entries, the artist, copyright and description, and
+// entries of its own. No XMP packet, so the field entries are the photo's information.
+inline std::vector<PngText> converter_text_entries(const QByteArray& exif_block) {
+    return {
+        {"zTXt", "Raw profile type exif",
+         raw_profile_text("exif", QByteArray("Exif\0\0", 6) + exif_block)},
+        {"tEXt", "exif:GPSLatitude", CONVERTER_GPS_TEXT},
+        {"tEXt", "exif:GPSLatitudeRef", "N"},
+        {"tEXt", "exif:Model", KNOWN_MODEL},
+        {"tEXt", "Author", CONVERTER_AUTHOR},
+        {"tEXt", "Copyright", CONVERTER_COPYRIGHT},
+        {"iTXt", "Description", "Harbour at dawn"},
+        {"tEXt", "Title", "Dawn"},
+        {"zTXt", "date:create", "2021-05-04T10:11:12+00:00"},
+        {"tEXt", "Comment", "first light"},
+        {"tEXt", "png:IHDR.bit-depth-orig", "8"},
+    };
+}
+
+inline QByteArray png_with_texts(const QByteArray& png, const std::vector<PngText>& entries) {
+    QByteArray chunks;
+    for (const PngText& entry : entries) {
+        chunks += png_text_chunk(entry);
+    }
+    return png_with_chunks(png, chunks);
+}
+
+// True when a JPEG holds a comment segment before its first scan.
+inline bool has_jpeg_comment(const QByteArray& jpeg) {
+    for (qsizetype at = 2; at + 4 <= jpeg.size();) {
+        const auto marker = static_cast<uint8_t>(jpeg[at + 1]);
+        if (static_cast<uint8_t>(jpeg[at]) != 0xFF || marker == 0xDA) {
+            return false;
+        }
+        if (marker == 0xFE) {
+            return true;
+        }
+        at +=
+            2 + (int(static_cast<uint8_t>(jpeg[at + 2])) << 8 | static_cast<uint8_t>(jpeg[at + 3]));
+    }
+    return false;
 }
 
 }  // namespace vexlora::test

@@ -220,7 +220,7 @@ std::optional<QImage> decode_jpeg_directly(const QByteArray& file) {
 
 std::optional<QByteArray> encode_jpeg_directly(const QImage& image, int quality) {
     if (image.format() != WORKING_FORMAT || quality < 1 || quality > 100 ||
-        !image.textKeys().isEmpty() || environment_changes_encoding()) {
+        environment_changes_encoding()) {
         return std::nullopt;
     }
     const Handle handle(tjInitCompress());

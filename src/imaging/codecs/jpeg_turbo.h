@@ -22,10 +22,10 @@ std::optional<QImage> decode_jpeg_directly(const QByteArray& file);
 
 // The bytes Qt's writer makes from `image` (a working image) at `quality` (1..100): baseline,
 // 4:2:0, standard Huffman tables, 72 dots per inch, alpha dropped, the colour space's profile
-// where the image has one. Nothing where Qt's writer would add comments (the image's texts) or
-// split a profile over several segments, for a quality outside 1..100, where the library's
-// environment settings (TJ_OPTIMIZE, TJ_ARITHMETIC, TJ_RESTART, TJ_PROGRESSIVE) would change the
-// file, and when the library fails.
+// where the image has one; texts are never written (a working image has none). Nothing where
+// Qt's writer would split a profile over several segments, for a quality outside 1..100, where
+// the library's environment settings (TJ_OPTIMIZE, TJ_ARITHMETIC, TJ_RESTART, TJ_PROGRESSIVE)
+// would change the file, and when the library fails.
 std::optional<QByteArray> encode_jpeg_directly(const QImage& image, int quality);
 
 }  // namespace vexlora

@@ -5,6 +5,9 @@
 #include <string>
 
 #include "imaging/codecs/png_chunks.h"
+#include "imaging/codecs/location_fields.h"
+#include "imaging/codecs/png_text.h"
+#include "imaging/codecs/xmp_packets.h"
 
 namespace vexlora {
 namespace {
@@ -106,11 +109,11 @@ void correct_exif(Exiv2::ExifData& exif, const MetadataCorrections& corrections)
     for (const char* key : SOURCE_LAYOUT_TAGS) {
         erase_key(exif, key);
     }
+    erase_key(exif, "Exif.Image.XMLPacket");  // XMP travels as the packet
     Exiv2::ExifThumb(exif).erase();
     if (corrections.drop_location) {
-        erase_key(exif, "Exif.Image.GPSTag");
         for (auto it = exif.begin(); it != exif.end();) {
-            it = it->groupName() == "GPSInfo" ? exif.erase(it) : std::next(it);
+            it = is_location_exif_key(it->key()) ? exif.erase(it) : std::next(it);
         }
     }
     if (corrections.size.isValid()) {
@@ -136,8 +139,7 @@ void correct_xmp(Exiv2::XmpData& xmp, const MetadataCorrections& corrections) {
     }
     if (corrections.drop_location) {
         for (auto it = xmp.begin(); it != xmp.end();) {
-            it = it->groupName() == "exif" && it->tagName().rfind("GPS", 0) == 0 ? xmp.erase(it)
-                                                                                 : std::next(it);
+            it = is_location_xmp_key(it->key()) ? xmp.erase(it) : std::next(it);
         }
     }
     const auto set_if_present = [&xmp](const char* key, const std::string& value) {
@@ -174,7 +176,7 @@ CorrectedParts corrected_parts(const PhotoMetadata& metadata,
     }
     try {
         Exiv2::XmpData xmp;
-        if (!metadata.xmp.isEmpty() &&
+        if (!metadata.xmp.isEmpty() && is_xmp_packet_within_limits(metadata.xmp) &&
             Exiv2::XmpParser::decode(xmp, metadata.xmp.toStdString()) == 0) {
             correct_xmp(xmp, corrections);
             if (!xmp.empty()) {
@@ -189,6 +191,11 @@ CorrectedParts corrected_parts(const PhotoMetadata& metadata,
             Exiv2::IptcParser::decode(parts.iptc, bytes_of(metadata.iptc),
                                       uint32_t(metadata.iptc.size())) != 0) {
             parts.iptc.clear();
+        }
+        if (corrections.drop_location) {
+            for (auto it = parts.iptc.begin(); it != parts.iptc.end();) {
+                it = is_location_iptc_key(it->key()) ? parts.iptc.erase(it) : std::next(it);
+            }
         }
     } catch (...) {
         parts.iptc.clear();
@@ -257,31 +264,56 @@ bool is_webp(const QByteArray& bytes) {
     return bytes.size() >= 12 && bytes.startsWith("RIFF") && bytes.mid(8, 4) == "WEBP";
 }
 
-// A PNG without its text chunks larger than the XMP limit: exiv2 parses every XMP packet it
-// finds as it reads, which takes seconds for tens of megabytes that would be dropped anyway.
-// Other files, and PNGs without such a chunk, come back as they are (shared, not copied).
-QByteArray without_oversized_png_text(const QByteArray& file) {
-    if (!starts_png(file)) {
-        return file;
+// A PNG's text entries that name a field of the photo's information, and that field in XMP.
+struct PngTextField {
+    const char* keyword;
+    const char* xmp_key;
+    Exiv2::TypeId type;
+};
+constexpr PngTextField PNG_TEXT_FIELDS[] = {
+    {"Title", "Xmp.dc.title", Exiv2::langAlt},
+    {"Author", "Xmp.dc.creator", Exiv2::xmpSeq},
+    {"Description", "Xmp.dc.description", Exiv2::langAlt},
+    {"Copyright", "Xmp.dc.rights", Exiv2::langAlt},
+    {"Software", "Xmp.xmp.CreatorTool", Exiv2::xmpText},
+    {"Comment", "Xmp.exif.UserComment", Exiv2::langAlt},
+};
+
+void add_xmp_text(Exiv2::XmpData& xmp, const PngTextField& field, const std::string& text) {
+    const Exiv2::XmpKey key(field.xmp_key);
+    if (xmp.findKey(key) != xmp.end()) {
+        return;  // the first entry of a keyword counts
     }
-    QByteArray kept;
-    qsizetype copied_to = 0;
-    PngChunkWalk walk(file);
-    while (const std::optional<PngChunk> chunk = walk.next()) {
-        if (chunk->end() > file.size()) {
-            break;
+    if (field.type == Exiv2::langAlt) {
+        Exiv2::LangAltValue value;
+        value.value_["x-default"] = text;
+        xmp.add(key, &value);
+    } else if (field.type == Exiv2::xmpSeq) {
+        Exiv2::XmpArrayValue value(Exiv2::xmpSeq);
+        value.read(text);
+        xmp.add(key, &value);
+    } else {
+        Exiv2::XmpTextValue value(text);
+        xmp.add(key, &value);
+    }
+}
+
+// An XMP packet made of a PNG's field entries; empty for none. Made, never parsed.
+QByteArray xmp_of_png_text_fields(const QByteArray& png) {
+    Exiv2::XmpData xmp;
+    for (const PngTextEntry& entry : png_text_entries(png, XMP_PACKET_LIMIT_BYTES)) {
+        for (const PngTextField& field : PNG_TEXT_FIELDS) {
+            if (entry.keyword == field.keyword && !entry.too_large && !entry.text.isEmpty()) {
+                add_xmp_text(xmp, field, entry.text.toStdString());
+            }
         }
-        if (chunk->length > XMP_PACKET_LIMIT_BYTES &&
-            (chunk->is("iTXt") || chunk->is("zTXt") || chunk->is("tEXt"))) {
-            kept.append(file.constData() + copied_to, chunk->at - copied_to);
-            copied_to = qsizetype(chunk->end());
-        }
     }
-    if (copied_to == 0) {
-        return file;
+    std::string packet;
+    if (xmp.empty() ||
+        Exiv2::XmpParser::encode(packet, xmp, Exiv2::XmpParser::useCompactFormat) != 0) {
+        return {};
     }
-    kept.append(file.constData() + copied_to, file.size() - copied_to);
-    return kept;
+    return QByteArray::fromStdString(packet);
 }
 
 }  // namespace
@@ -291,7 +323,9 @@ PhotoMetadata read_photo_metadata(const QByteArray& file_bytes) {
     if (file_bytes.isEmpty()) {
         return metadata;
     }
-    const QByteArray readable = without_oversized_png_text(file_bytes);
+    // exiv2 reads the rest with the XMP taken out, so it never parses a packet.
+    const SeparatedXmp separated = separated_xmp(file_bytes);
+    const QByteArray& readable = separated.rest;
     const std::lock_guard<std::mutex> guard(exiv2_lock());
     quiet_exiv2();
     Exiv2::Image::AutoPtr image;
@@ -304,13 +338,15 @@ PhotoMetadata read_photo_metadata(const QByteArray& file_bytes) {
     } catch (...) {
         return metadata;
     }
-    metadata.exif = read_part([&] { return encoded_exif(image->exifData()); });
-    metadata.xmp = read_part([&] {
-        const std::string& packet = image->xmpPacket();
-        return packet.size() > std::size_t(XMP_PACKET_LIMIT_BYTES)
-                   ? QByteArray()
-                   : QByteArray::fromStdString(packet);
+    metadata.exif = read_part([&] {
+        Exiv2::ExifData exif = image->exifData();
+        erase_key(exif, "Exif.Image.XMLPacket");  // a TIFF's XMP (blanked): the packet is apart
+        return encoded_exif(exif);
     });
+    metadata.xmp = is_xmp_packet_within_limits(separated.packet) ? separated.packet : QByteArray();
+    if (metadata.xmp.isEmpty() && starts_png(file_bytes)) {
+        metadata.xmp = read_part([&] { return xmp_of_png_text_fields(file_bytes); });
+    }
     metadata.iptc = read_part([&] { return encoded_iptc(image->iptcData()); });
     return metadata;
 }

@@ -6,6 +6,8 @@
 #include <QByteArray>
 #include <QSize>
 
+#include "imaging/codecs/xmp_packets.h"
+
 namespace vexlora {
 
 struct PhotoMetadata {
@@ -16,18 +18,21 @@ struct PhotoMetadata {
     bool is_empty() const { return exif.isEmpty() && xmp.isEmpty() && iptc.isEmpty(); }
 };
 
-// Larger packets are dropped: no real photo's XMP comes near, and parsing one costs seconds.
-inline constexpr int XMP_PACKET_LIMIT_BYTES = 4 * 1024 * 1024;
-
 // The metadata of an encoded picture (JPEG, PNG, TIFF, WebP, …); empty for none, for a format
-// without any and for damaged metadata. Says nothing on standard error.
+// without any and for damaged metadata. Says nothing on standard error. The XMP packet is kept
+// as the file holds it, not parsed, and left out beyond XMP_PACKET_LIMIT_BYTES or
+// XMP_PROPERTY_LIMIT. A PNG's text entries that name a field (Title, Author, Description,
+// Copyright, Software, Comment) become that field's XMP where the PNG has no XMP packet; its
+// other text entries, and every file's comments, are not kept.
 PhotoMetadata read_photo_metadata(const QByteArray& file_bytes);
 
 // What the written file's metadata says about its pixels.
 struct MetadataCorrections {
-    QSize size;                  // the written picture's pixel dimensions
-    int orientation = 1;         // the orientation tag to write (1..8)
-    bool drop_location = false;  // leave out the GPS fields
+    QSize size;           // the written picture's pixel dimensions
+    int orientation = 1;  // the orientation tag to write (1..8)
+    // Leave out where the picture was taken: the GPS fields (EXIF's, XMP's wherever nested, and
+    // known vendors' coordinates) and the place names of IPTC and XMP.
+    bool drop_location = false;
 };
 
 // `encoded` (a JPEG, PNG or WebP file as an encoder made it) carrying `metadata` in that format's
