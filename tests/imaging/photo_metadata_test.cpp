@@ -40,20 +40,22 @@ QByteArray written(const Writer& writer, const QImage& image, const PhotoMetadat
 }
 
 TEST(PhotoMetadata, DecodingKeepsTheSourcesInformation) {
-    const DecodedPicture picture = decode_picture_bytes(test::known_photo_jpeg());
-    EXPECT_EQ(picture.orientation, 6);
-    EXPECT_FALSE(picture.metadata.exif.isEmpty());
-    EXPECT_TRUE(picture.metadata.xmp.contains(KNOWN_CREATOR));
-    EXPECT_FALSE(picture.metadata.iptc.isEmpty());
-    EXPECT_TRUE(decode_picture_bytes(encode_png(test::solid(4, 4, Qt::blue))).metadata.is_empty());
+    const Picture picture = decode_picture_bytes(test::known_photo_jpeg());
+    EXPECT_EQ(picture.source().orientation, 6);
+    EXPECT_FALSE(picture.source().metadata.exif.isEmpty());
+    EXPECT_TRUE(picture.source().metadata.xmp.contains(KNOWN_CREATOR));
+    EXPECT_FALSE(picture.source().metadata.iptc.isEmpty());
+    EXPECT_TRUE(
+        decode_picture_bytes(encode_png(test::solid(4, 4, Qt::blue))).source().metadata.is_empty());
 }
 
 TEST(PhotoMetadata, EachWriterCarriesItCorrectedForTheWrittenPicture) {
-    const DecodedPicture source = decode_picture_bytes(test::known_photo_jpeg());
+    const Picture source = decode_picture_bytes(test::known_photo_jpeg());
     const QImage edited = test::noisy_picture(17, 9);
     for (const Writer& writer : WRITERS) {
         SCOPED_TRACE(writer.name);
-        const QByteArray file = written(writer, edited, source.metadata, {edited.size(), 6});
+        const QByteArray file =
+            written(writer, edited, source.source().metadata, {edited.size(), 6});
         const test::ReadBack back = read_back(file);
         EXPECT_EQ(back["Exif.Photo.DateTimeOriginal"], KNOWN_DATE);
         EXPECT_EQ(back["Exif.Image.Model"], KNOWN_MODEL);
@@ -75,9 +77,10 @@ TEST(PhotoMetadata, EachWriterCarriesItCorrectedForTheWrittenPicture) {
 }
 
 TEST(PhotoMetadata, PngHoldsItInEXifAndITXtAheadOfThePixels) {
-    const DecodedPicture source = decode_picture_bytes(test::known_photo_jpeg());
+    const Picture source = decode_picture_bytes(test::known_photo_jpeg());
     const QImage edited = test::noisy_picture(5, 5);
-    const QByteArray file = written(WRITERS[0], edited, source.metadata, {edited.size(), 6});
+    const QByteArray file =
+        written(WRITERS[0], edited, source.source().metadata, {edited.size(), 6});
     const qsizetype exif = file.indexOf("eXIf");
     const qsizetype xmp = file.indexOf("iTXtXML:com.adobe.xmp");
     const qsizetype pixels = file.indexOf("IDAT");
@@ -88,14 +91,14 @@ TEST(PhotoMetadata, PngHoldsItInEXifAndITXtAheadOfThePixels) {
 }
 
 TEST(PhotoMetadata, SecondReaderSeesTheSameInformation) {
-    const DecodedPicture source = decode_picture_bytes(test::known_photo_jpeg());
+    const Picture source = decode_picture_bytes(test::known_photo_jpeg());
     const QImage edited = test::noisy_picture(12, 8);
     QTemporaryDir dir;
     for (const Writer& writer : WRITERS) {
         SCOPED_TRACE(writer.name);
         const QString path = test::write_bytes(
             dir, QStringLiteral("out.") + QString::fromLatin1(writer.name).toLower(),
-            written(writer, edited, source.metadata, {edited.size(), 6}));
+            written(writer, edited, source.source().metadata, {edited.size(), 6}));
         const std::optional<QString> date = test::exiftool_value(path, "-DateTimeOriginal");
         if (!date) {
             GTEST_SKIP() << "exiftool is not installed";
@@ -117,7 +120,7 @@ TEST(PhotoMetadata, WebpHoldsItInItsOwnChunks) {
     if (!image.save(&buffer, "WEBP")) {
         GTEST_SKIP() << "no WebP writer";
     }
-    const PhotoMetadata metadata = decode_picture_bytes(test::known_photo_jpeg()).metadata;
+    const PhotoMetadata metadata = decode_picture_bytes(test::known_photo_jpeg()).source().metadata;
     const QByteArray file = with_photo_metadata(webp, metadata, {image.size(), 6, true});
     EXPECT_TRUE(file.contains("EXIF"));
     const test::ReadBack back = read_back(file);
@@ -136,7 +139,7 @@ TEST(PhotoMetadata, OrientationWrittenIsTheOneAsked) {
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.source << " -> " << c.asked);
         const PhotoMetadata metadata =
-            decode_picture_bytes(test::known_photo_jpeg(c.source)).metadata;
+            decode_picture_bytes(test::known_photo_jpeg(c.source)).source().metadata;
         const test::ReadBack back = read_back(with_photo_metadata(
             encode_jpeg(test::solid(4, 4, Qt::gray)), metadata, {QSize(4, 4), c.asked}));
         EXPECT_EQ(back["Exif.Image.Orientation"], std::to_string(c.asked));
@@ -145,7 +148,7 @@ TEST(PhotoMetadata, OrientationWrittenIsTheOneAsked) {
 }
 
 TEST(PhotoMetadata, DroppingTheLocationKeepsEverythingElse) {
-    const PhotoMetadata metadata = decode_picture_bytes(test::known_photo_jpeg()).metadata;
+    const PhotoMetadata metadata = decode_picture_bytes(test::known_photo_jpeg()).source().metadata;
     for (const Writer& writer : WRITERS) {
         SCOPED_TRACE(writer.name);
         const test::ReadBack back = read_back(
@@ -159,7 +162,7 @@ TEST(PhotoMetadata, DroppingTheLocationKeepsEverythingElse) {
 }
 
 TEST(PhotoMetadata, FormatsWithoutAPlaceAndEmptyMetadataLeaveTheBytesAlone) {
-    const PhotoMetadata metadata = decode_picture_bytes(test::known_photo_jpeg()).metadata;
+    const PhotoMetadata metadata = decode_picture_bytes(test::known_photo_jpeg()).source().metadata;
     const QImage image = test::solid(6, 4, Qt::green);
     const QByteArray bmp = encode_bmp(image);
     EXPECT_EQ(with_photo_metadata(bmp, metadata, {image.size(), 6}), bmp);
@@ -249,14 +252,15 @@ TEST(PhotoMetadata, DamagedOrHostileMetadataIsDroppedInSilence) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ::testing::internal::CaptureStderr();
-        DecodedPicture picture;
+        Picture picture;
         EXPECT_NO_THROW(picture = decode_picture_bytes(c.file));
-        EXPECT_FALSE(picture.image.isNull());
-        EXPECT_LT(picture.metadata.xmp.size(), XMP_PACKET_LIMIT_BYTES);
+        EXPECT_FALSE(picture.pixels().isNull());
+        EXPECT_LT(picture.source().metadata.xmp.size(), XMP_PACKET_LIMIT_BYTES);
         for (const Writer& writer : WRITERS) {
-            const QByteArray file =
-                written(writer, picture.image, picture.metadata, {picture.image.size(), 1});
-            EXPECT_EQ(decode_image_bytes(file), decode_image_bytes(writer.encode(picture.image)));
+            const QByteArray file = written(writer, picture.pixels(), picture.source().metadata,
+                                            {picture.pixels().size(), 1});
+            EXPECT_EQ(decode_image_bytes(file),
+                      decode_image_bytes(writer.encode(picture.pixels())));
         }
         EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
     }
@@ -289,7 +293,7 @@ TEST(PhotoMetadata, MetadataThatCannotBeParsedIsLeftOutOfTheWrittenFile) {
 }
 
 TEST(PhotoMetadata, AnXmpPacketTooLargeForAJpegSegmentIsLeftOutAndTheRestWritten) {
-    PhotoMetadata metadata = decode_picture_bytes(test::known_photo_jpeg()).metadata;
+    PhotoMetadata metadata = decode_picture_bytes(test::known_photo_jpeg()).source().metadata;
     Exiv2::XmpData xmp;
     xmp["Xmp.dc.format"] = std::string(100 * 1024, 'b');
     std::string packet;

@@ -4,6 +4,8 @@
 #include <QByteArray>
 #include <QImage>
 
+#include "imaging/codecs/photo_metadata.h"
+
 namespace vexlora {
 
 // True when the bytes start with an ISO file-type box naming a HEIF or AVIF brand.
@@ -15,5 +17,10 @@ bool is_heif_content(const QByteArray& head);
 // Throws std::length_error beyond the size limit and std::runtime_error with a readable
 // description for truncated, damaged or unsupported files.
 QImage decode_heif(const QByteArray& bytes);
+
+// The primary image's EXIF (its Exif item, after the item's offset to the TIFF header) and XMP
+// (its "mime" item of type application/rdf+xml). Empty parts where it has none or they cannot
+// be read; never throws.
+PhotoMetadata read_heif_metadata(const QByteArray& bytes);
 
 }  // namespace vexlora

@@ -4,6 +4,8 @@
 #include <QByteArray>
 #include <QImage>
 
+#include "imaging/codecs/photo_metadata.h"
+
 namespace vexlora {
 
 // True when the bytes start with a JPEG XL codestream or the JPEG XL container's signature.
@@ -14,5 +16,10 @@ bool is_jxl_content(const QByteArray& head);
 // header applied, as libjxl does by default. Throws std::length_error beyond the size limit and
 // std::runtime_error with a readable description for truncated or damaged files.
 QImage decode_jxl(const QByteArray& bytes);
+
+// The file's EXIF (its Exif box, after the box's offset to the TIFF header) and XMP (its "xml "
+// box), Brotli-compressed ones ("brob") decompressed. Empty parts where it has none or they
+// cannot be read; never throws.
+PhotoMetadata read_jxl_metadata(const QByteArray& bytes);
 
 }  // namespace vexlora

@@ -20,8 +20,17 @@ struct PhotoMetadata {
 inline constexpr int XMP_PACKET_LIMIT_BYTES = 4 * 1024 * 1024;
 
 // The metadata of an encoded picture (JPEG, PNG, TIFF, WebP, …); empty for none, for a format
-// without any and for damaged metadata. Says nothing on standard error.
+// without any and for damaged metadata. Says nothing on standard error. Not for HEIF or JPEG XL,
+// whose libraries hand over the blocks (imaging/codecs/heif.h, jxl.h).
 PhotoMetadata read_photo_metadata(const QByteArray& file_bytes);
+
+// The orientation tag the metadata records (1..8): EXIF's, else XMP's tiff:Orientation; 1 for
+// none, for a value no camera writes and for damaged metadata.
+int orientation_tag_in(const PhotoMetadata& metadata);
+
+// The TIFF-structured block of a HEIF Exif item or a JPEG XL Exif box: after a big-endian
+// 4-byte offset to the TIFF header. Empty when it holds none.
+QByteArray exif_block_after_offset(const QByteArray& item);
 
 // What the written file's metadata says about its pixels.
 struct MetadataCorrections {

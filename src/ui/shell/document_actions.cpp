@@ -66,9 +66,11 @@ void AdvancedVexlora::reset_filters_to_default() {
 
 bool AdvancedVexlora::apply_cancellable_edit(const QString& operation,
                                              const QString& failure_heading,
-                                             const CancellableComputation& compute) {
+                                             const CancellableComputation& compute,
+                                             PictureChanges changes) {
     try {
-        return report_failure(failure_heading, session_.apply_cancellable(operation, compute));
+        return report_failure(failure_heading,
+                              session_.apply_cancellable(operation, compute, changes));
     } catch (const Cancelled&) {
         return false;  // the user stopped it: nothing to report
     }

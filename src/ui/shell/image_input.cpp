@@ -98,7 +98,7 @@ void AdvancedVexlora::dropEvent(QDropEvent* event) {
 bool AdvancedVexlora::load_input_image(const QString& path) {
     // Decoding a large photo takes seconds: on the busy runner, like every long edit, and the
     // document changes only once the picture is decoded.
-    DecodedPicture picture;
+    Picture picture;
     const bool decoded = run_reporting_failure(
         QStringLiteral("Loading image"), QStringLiteral("Could not open image"), [&picture, path] {
             try {
@@ -113,7 +113,7 @@ bool AdvancedVexlora::load_input_image(const QString& path) {
     if (!decoded) {
         return false;
     }
-    session_.load(path, picture.image, picture.orientation, std::move(picture.metadata));
+    session_.load(path, std::move(picture));
     finish_load(QDir::toNativeSeparators(path));
     return true;
 }

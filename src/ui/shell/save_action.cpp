@@ -2,7 +2,6 @@
 #include <QDir>
 
 #include "document/numbered_save.h"
-#include "imaging/codecs/photo_metadata.h"
 #include "imaging/codecs/png.h"
 #include "ui/shell/main_window.h"
 #include "ui/shell/prompts.h"
@@ -18,16 +17,14 @@ void AdvancedVexlora::save_edited_image() {
         save_edited_image_as();
         return;
     }
-    const QImage image = document().edited_image();
+    const Picture picture = document().edited_picture();
     const QString source = document().current_image_path();
-    const PhotoMetadata metadata = document().metadata();
-    const MetadataCorrections corrections = document().metadata_corrections();
     QString path;
     const bool saved = run_reporting_failure_offering_save_as(
         QStringLiteral("Saving image"), QStringLiteral("Could not save image"),
-        [&path, &image, &source, &metadata, &corrections] {
-            path = write_numbered_copy(
-                source, with_photo_metadata(encode_png(image), metadata, corrections));
+        [&path, &picture, &source] {
+            path = write_numbered_copy(source,
+                                       with_picture_facts(encode_png(picture.pixels()), picture));
         });
     if (!saved) {
         return;

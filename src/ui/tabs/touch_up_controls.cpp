@@ -76,10 +76,12 @@ void TouchUpControls::finish_touch_up() {
     const QImage photo = overlay_->canvas().photo();
     const std::vector<QRect> tiles = overlay_->canvas().touched_tiles();
     // On success the new picture ends the mode; a failed or cancelled edit keeps the strokes.
-    host_.apply_cancellable_edit(QStringLiteral("Touching up"), QStringLiteral("Touch-up failed"),
-                                 [painted, photo, tiles](const QImage&, Cancellation&) {
-                                     return with_subject_colours_on_tiles(painted, photo, tiles);
-                                 });
+    host_.apply_cancellable_edit(
+        QStringLiteral("Touching up"), QStringLiteral("Touch-up failed"),
+        [painted, photo, tiles](const Picture&, Cancellation&) {
+            return with_subject_colours_on_tiles(painted, photo, tiles);
+        },
+        CHANGES_TRANSPARENCY);
 }
 
 void TouchUpControls::cancel_touch_up() {
