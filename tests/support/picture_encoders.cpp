@@ -91,11 +91,22 @@ QByteArray encode_heif(const QImage& picture, const HeifOptions& options) {
         heif_image_set_nclx_color_profile(image, nclx);
     }
     QByteArray bytes;
+    heif_image_handle* handle = nullptr;
     const heif_error encoded =
-        heif_context_encode_image(context, image, encoder, encoding, nullptr);
+        heif_context_encode_image(context, image, encoder, encoding, &handle);
     if (encoded.code != heif_error_Ok) {
         qWarning("libheif: %s", encoded.message);
     } else {
+        // libheif writes the item's offset to the TIFF header ahead of the data it is given.
+        if (!options.exif.isEmpty()) {
+            heif_context_add_exif_metadata(context, handle, options.exif.constData(),
+                                           int(options.exif.size()));
+        }
+        if (!options.xmp.isEmpty()) {
+            heif_context_add_XMP_metadata(context, handle, options.xmp.constData(),
+                                          int(options.xmp.size()));
+        }
+        heif_image_handle_release(handle);
         heif_writer writer{1, write_bytes};
         heif_context_write(context, &writer, &bytes);
     }
@@ -135,6 +146,22 @@ QByteArray encode_jxl(const QImage& picture, const JxlOptions& options) {
         JxlEncoderSetICCProfile(encoder.get(),
                                 reinterpret_cast<const uint8_t*>(options.icc_profile.constData()),
                                 size_t(options.icc_profile.size()));
+    }
+    if (!options.exif.isEmpty() || !options.xmp.isEmpty()) {
+        JxlEncoderUseBoxes(encoder.get());
+        const JXL_BOOL compress = options.compressed_boxes ? JXL_TRUE : JXL_FALSE;
+        if (!options.exif.isEmpty()) {
+            const QByteArray box = QByteArray(4, '\0') + options.exif;  // offset 0: TIFF next
+            JxlEncoderAddBox(encoder.get(), "Exif",
+                             reinterpret_cast<const uint8_t*>(box.constData()), size_t(box.size()),
+                             compress);
+        }
+        if (!options.xmp.isEmpty()) {
+            JxlEncoderAddBox(encoder.get(), "xml ",
+                             reinterpret_cast<const uint8_t*>(options.xmp.constData()),
+                             size_t(options.xmp.size()), compress);
+        }
+        JxlEncoderCloseBoxes(encoder.get());
     }
     JxlEncoderFrameSettings* settings = JxlEncoderFrameSettingsCreate(encoder.get(), nullptr);
     if (options.lossless) {
