@@ -88,6 +88,25 @@ TEST_F(CropRotateSteps, AutoOrientAppliesTheFilesTag) {
     result = run(turned, {QStringLiteral("flip=vertical")});
     ASSERT_EQ(result.exit_code, 0) << result.errors.toStdString();
     EXPECT_EQ(decode_image_file(output), flip(decoded.pixels(), FlipAxis::Vertical));
+    // As Upright in the editor, the tag is applied once, and not after a turn has overtaken it:
+    // each step's declared change reaches the next step's picture.
+    const struct {
+        QStringList steps;
+        QImage expected;
+    } after_a_turn[] = {
+        {{"auto-orient", "auto-orient"},
+         turn_clockwise(decoded.pixels(), QuarterTurn::Clockwise90)},
+        {{"rotate=180", "auto-orient"},
+         turn_clockwise(decoded.pixels(), QuarterTurn::Clockwise180)},
+        {{"crop=12x6+0+0", "auto-orient"},
+         turn_clockwise(decoded.pixels().copy(0, 0, 12, 6), QuarterTurn::Clockwise90)},
+    };
+    for (const auto& c : after_a_turn) {
+        SCOPED_TRACE(c.steps.join(' ').toStdString());
+        result = run(turned, c.steps);
+        ASSERT_EQ(result.exit_code, 0) << result.errors.toStdString();
+        EXPECT_EQ(decode_image_file(output), c.expected);
+    }
 }
 
 TEST_F(CropRotateSteps, RefusalsSayWhy) {

@@ -11,11 +11,16 @@
 #include "imaging/codecs/bmp.h"
 #include "imaging/codecs/decode.h"
 #include "imaging/codecs/file_formats.h"
+#include "imaging/codecs/heif.h"
 #include "imaging/codecs/jpeg.h"
+#include "imaging/codecs/jxl.h"
 #include "imaging/codecs/photo_metadata.h"
 #include "imaging/codecs/png.h"
+#include "imaging/codecs/webp.h"
+#include "imaging/picture.h"
 #include "support/fixtures.h"
 #include "support/photo_metadata_probe.h"
+#include "support/picture_encoders.h"
 #include "support/test_helpers.h"
 
 namespace vexlora {
@@ -304,6 +309,121 @@ TEST(PhotoMetadata, AnXmpPacketTooLargeForAJpegSegmentIsLeftOutAndTheRestWritten
         read_back(with_photo_metadata(encode_jpeg(image), metadata, {image.size(), 6}));
     EXPECT_EQ(back["Exif.Photo.DateTimeOriginal"], KNOWN_DATE);
     EXPECT_FALSE(back["Xmp.dc.format"]);
+}
+
+// --- Containers whose libraries hand over the blocks ---
+
+namespace container_blocks {
+
+const QImage& plain_picture() {
+    static const QImage picture =
+        test::noisy_picture(16, 12).convertToFormat(QImage::Format_RGB888);
+    return picture;
+}
+
+}  // namespace container_blocks
+
+// HEIF's Exif item and JPEG XL's Exif box start with the offset to the TIFF header: the block is
+// what follows it, with a JPEG segment's "Exif" prefix some writers keep left out.
+TEST(PhotoMetadata, TheExifItemsOffsetToTheTiffHeaderIsFollowed) {
+    const QByteArray tiff = read_photo_metadata(test::known_photo_jpeg()).exif;
+    ASSERT_TRUE(tiff.startsWith("II*") || tiff.startsWith("MM"));
+    const auto offset = [](quint32 value) {
+        QByteArray bytes;
+        for (int shift = 24; shift >= 0; shift -= 8) {
+            bytes.append(char((value >> shift) & 0xFF));
+        }
+        return bytes;
+    };
+    const struct {
+        const char* name;
+        QByteArray item;
+        QByteArray block;
+    } cases[] = {
+        {"offset 0", offset(0) + tiff, tiff},
+        {"offset past a prefix", offset(6) + QByteArray("Exif\0\0", 6) + tiff, tiff},
+        {"prefix at offset 0", offset(0) + QByteArray("Exif\0\0", 6) + tiff, tiff},
+        {"offset past the end", offset(0xFFFFFFF0) + tiff, {}},
+        {"no TIFF header", offset(0) + QByteArray(40, '\x11'), {}},
+        {"shorter than the offset", QByteArray("\0\0", 2), {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(exif_block_after_offset(c.item), c.block);
+    }
+}
+
+TEST(PhotoMetadata, HeifAndJxlHandOverTheirBlocksAndTheirOwnOrientationRules) {
+    const PhotoMetadata known = read_photo_metadata(test::known_photo_jpeg(6));
+    test::HeifOptions heif;
+    heif.exif = known.exif;
+    heif.xmp = known.xmp;
+    test::JxlOptions jxl;
+    jxl.exif = known.exif;
+    jxl.xmp = known.xmp;
+    test::JxlOptions compressed = jxl;
+    compressed.compressed_boxes = true;
+    const struct {
+        const char* name;
+        QByteArray file;
+    } cases[] = {
+        {"AVIF", test::encode_heif(container_blocks::plain_picture(), heif)},
+        {"JPEG XL", test::encode_jxl(container_blocks::plain_picture(), jxl)},
+        {"JPEG XL, brob", test::encode_jxl(container_blocks::plain_picture(), compressed)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_FALSE(c.file.isEmpty());
+        const Picture picture = decode_picture_bytes(c.file);
+        EXPECT_EQ(picture.source().metadata.exif, known.exif);
+        EXPECT_EQ(picture.source().metadata.xmp, known.xmp);
+        // An EXIF tag inside them is not applied: their decoders apply their own orientation.
+        EXPECT_EQ(picture.source().orientation, 1);
+        const test::ReadBack back =
+            read_back(with_picture_facts(encode_jpeg(picture.pixels()), picture));
+        EXPECT_EQ(back["Exif.Photo.DateTimeOriginal"], KNOWN_DATE);
+        EXPECT_EQ(back["Exif.Image.Orientation"], "1");
+        EXPECT_EQ(back["Xmp.tiff.Orientation"], "1");
+        // Cut short, the file's blocks are read as far as they go, without a word.
+        ::testing::internal::CaptureStderr();
+        for (const qsizetype kept : {c.file.size() / 2, qsizetype(40), qsizetype(0)}) {
+            EXPECT_NO_THROW((void)read_jxl_metadata(c.file.left(kept)));
+            EXPECT_NO_THROW((void)read_heif_metadata(c.file.left(kept)));
+        }
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    }
+}
+
+// The orientation tag is read from the photo information wherever it is: a PNG's eXIf, a WebP's
+// EXIF chunk, XMP where EXIF records none; Qt's readers report it only for JPEG and TIFF.
+TEST(PhotoMetadata, TheOrientationTagIsReadFromEveryContainersInformation) {
+    const QImage& picture = container_blocks::plain_picture();
+    const PhotoMetadata known = read_photo_metadata(test::known_photo_jpeg(6));
+    const PhotoMetadata xmp_only{{}, known.xmp, {}};
+    const struct {
+        const char* name;
+        QByteArray file;
+        int orientation;
+    } cases[] = {
+        {"JPEG", test::known_photo_jpeg(6), 6},
+        {"PNG eXIf", with_photo_metadata(encode_png(picture), known, {picture.size(), 6}), 6},
+        {"PNG eXIf, tag 3", with_photo_metadata(encode_png(picture), known, {picture.size(), 3}),
+         3},
+        {"PNG XMP alone", with_photo_metadata(encode_png(picture), xmp_only, {picture.size(), 6}),
+         6},
+        {"WebP EXIF",
+         with_photo_metadata(encode_webp_at_quality(picture, 100), known, {picture.size(), 8}), 8},
+        {"PNG without", encode_png(picture), 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Picture decoded = decode_picture_bytes(c.file);
+        EXPECT_EQ(decoded.source().orientation, c.orientation);
+        EXPECT_EQ(decoded.pixels().size(), decode_image_bytes(c.file).size());  // as stored
+        EXPECT_EQ(decoded.pixels(), decode_image_bytes(c.file));
+    }
+    EXPECT_EQ(orientation_tag_in(PhotoMetadata{}), 1);
+    EXPECT_EQ(orientation_tag_in(PhotoMetadata{QByteArray(50, '\x5A'), "<not xmp", {}}), 1);
 }
 
 }  // namespace

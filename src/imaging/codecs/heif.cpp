@@ -17,6 +17,7 @@
 #include "imaging/codecs/colour_model.h"
 #include "imaging/codecs/decoded_size.h"
 #include "imaging/codecs/photo_metadata.h"
+#include "imaging/codecs/quiet_decoding.h"
 #include "imaging/working_image.h"
 
 namespace vexlora {
@@ -380,6 +381,7 @@ QByteArray xmp_block(const heif_image_handle* handle) {
 
 PhotoMetadata read_heif_metadata(const QByteArray& bytes) {
     PhotoMetadata metadata;
+    const SilencedStandardError silenced;  // libheif's decoders' complaints about damage
     try {
         const std::unique_ptr<heif_context, ContextFree> context(heif().heif_context_alloc());
         if (!context || heif().heif_context_read_from_memory_without_copy(

@@ -13,6 +13,7 @@
 #include "imaging/codecs/codec_library.h"
 #include "imaging/codecs/colour_model.h"
 #include "imaging/codecs/decoded_size.h"
+#include "imaging/codecs/quiet_decoding.h"
 #include "imaging/working_image.h"
 
 namespace vexlora {
@@ -257,6 +258,7 @@ class BoxContents {
 
 PhotoMetadata read_jxl_metadata(const QByteArray& bytes) {
     PhotoMetadata metadata;
+    const SilencedStandardError silenced;  // libjxl's complaints about damage
     try {
         const std::unique_ptr<JxlDecoder, DecoderDestroy> decoder(jxl().JxlDecoderCreate(nullptr));
         // Only the boxes: the codestream is passed over, not decoded.
