@@ -363,6 +363,8 @@ TEST(PhotoMetadata, HeifAndJxlHandOverTheirBlocksAndTheirOwnOrientationRules) {
     jxl.xmp = known.xmp;
     test::JxlOptions compressed = jxl;
     compressed.compressed_boxes = true;
+    test::JxlOptions last = jxl;
+    last.boxes_last = true;
     const struct {
         const char* name;
         QByteArray file;
@@ -370,6 +372,7 @@ TEST(PhotoMetadata, HeifAndJxlHandOverTheirBlocksAndTheirOwnOrientationRules) {
         {"AVIF", test::encode_heif(container_blocks::plain_picture(), heif)},
         {"JPEG XL", test::encode_jxl(container_blocks::plain_picture(), jxl)},
         {"JPEG XL, brob", test::encode_jxl(container_blocks::plain_picture(), compressed)},
+        {"JPEG XL, boxes last", test::encode_jxl(container_blocks::plain_picture(), last)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -52,6 +52,20 @@ heif_image* heif_picture(const QImage& picture, int bits) {
     return image;
 }
 
+// The Exif and "xml " boxes the options ask for.
+void add_boxes(JxlEncoder* encoder, const JxlOptions& options) {
+    const JXL_BOOL compress = options.compressed_boxes ? JXL_TRUE : JXL_FALSE;
+    if (!options.exif.isEmpty()) {
+        const QByteArray box = QByteArray(4, '\0') + options.exif;  // offset 0: TIFF next
+        JxlEncoderAddBox(encoder, "Exif", reinterpret_cast<const uint8_t*>(box.constData()),
+                         size_t(box.size()), compress);
+    }
+    if (!options.xmp.isEmpty()) {
+        JxlEncoderAddBox(encoder, "xml ", reinterpret_cast<const uint8_t*>(options.xmp.constData()),
+                         size_t(options.xmp.size()), compress);
+    }
+}
+
 }  // namespace
 
 bool has_heif_encoder(HeifCodec codec) {
@@ -147,21 +161,12 @@ QByteArray encode_jxl(const QImage& picture, const JxlOptions& options) {
                                 reinterpret_cast<const uint8_t*>(options.icc_profile.constData()),
                                 size_t(options.icc_profile.size()));
     }
-    if (!options.exif.isEmpty() || !options.xmp.isEmpty()) {
+    const bool boxes = !options.exif.isEmpty() || !options.xmp.isEmpty();
+    if (boxes) {
         JxlEncoderUseBoxes(encoder.get());
-        const JXL_BOOL compress = options.compressed_boxes ? JXL_TRUE : JXL_FALSE;
-        if (!options.exif.isEmpty()) {
-            const QByteArray box = QByteArray(4, '\0') + options.exif;  // offset 0: TIFF next
-            JxlEncoderAddBox(encoder.get(), "Exif",
-                             reinterpret_cast<const uint8_t*>(box.constData()), size_t(box.size()),
-                             compress);
-        }
-        if (!options.xmp.isEmpty()) {
-            JxlEncoderAddBox(encoder.get(), "xml ",
-                             reinterpret_cast<const uint8_t*>(options.xmp.constData()),
-                             size_t(options.xmp.size()), compress);
-        }
-        JxlEncoderCloseBoxes(encoder.get());
+    }
+    if (boxes && !options.boxes_last) {
+        add_boxes(encoder.get(), options);
     }
     JxlEncoderFrameSettings* settings = JxlEncoderFrameSettingsCreate(encoder.get(), nullptr);
     if (options.lossless) {
@@ -174,6 +179,9 @@ QByteArray encode_jxl(const QImage& picture, const JxlOptions& options) {
     if (JxlEncoderAddImageFrame(settings, &format, source.constBits(),
                                 size_t(source.sizeInBytes())) != JXL_ENC_SUCCESS) {
         return {};
+    }
+    if (boxes && options.boxes_last) {
+        add_boxes(encoder.get(), options);
     }
     JxlEncoderCloseInput(encoder.get());
     QByteArray bytes(4096, '\0');

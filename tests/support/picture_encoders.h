@@ -32,6 +32,7 @@ struct JxlOptions {
     QByteArray exif = {};           // an Exif box: the TIFF-structured block
     QByteArray xmp = {};            // an "xml " box: the XMP packet
     bool compressed_boxes = false;  // both as Brotli-compressed "brob" boxes
+    bool boxes_last = false;        // after the codestream rather than before it
 };
 QByteArray encode_jxl(const QImage& picture, const JxlOptions& options = {});
 

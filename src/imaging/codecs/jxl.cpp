@@ -21,6 +21,7 @@ namespace {
 
 // The functions this decoder calls, from the libraries opened at the first JPEG XL picture.
 #define VEXLORA_JXL_FUNCTIONS(X)          \
+    X(JxlDecoderCloseInput)               \
     X(JxlDecoderCreate)                   \
     X(JxlDecoderDestroy)                  \
     X(JxlDecoderGetBasicInfo)             \
@@ -270,6 +271,9 @@ PhotoMetadata read_jxl_metadata(const QByteArray& bytes) {
                                      size_t(bytes.size())) != JXL_DEC_SUCCESS) {
             return metadata;
         }
+        // All of the file is there: the last box ends with it (a box after the codestream, as
+        // metadata editors append them, is then finished too).
+        jxl().JxlDecoderCloseInput(decoder.get());
         BoxContents contents;
         QByteArray* filling = nullptr;  // the part the current box holds, if any
         const auto finish_box = [&] {
