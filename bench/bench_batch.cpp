@@ -142,7 +142,8 @@ void BM_CutOutsAfterTheFirst(benchmark::State& state) {
     double ratio_sum = 0;
     for (auto _ : state) {
         for (size_t i = 0; i < photos.size(); ++i) {
-            const double cut_out = seconds_of([&] { benchmark::DoNotOptimize(remove(photos[i])); });
+            const double cut_out =
+                seconds_of([&] { benchmark::DoNotOptimize(remove(photos[i], {})); });
             state.PauseTiming();
             const double forward = bare_forward_seconds();
             state.ResumeTiming();

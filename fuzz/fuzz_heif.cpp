@@ -1,4 +1,5 @@
-// HEIF and AVIF decoding from bytes: any input gives a working image or a readable exception.
+// HEIF and AVIF decoding from bytes: any input gives a working image or a readable exception,
+// and its photo information is read without throwing.
 
 #include <libheif/heif.h>
 
@@ -46,5 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return -1;  // not added to the corpus
     }
     vexlora::fuzz::require_picture_or_reason([&bytes] { return vexlora::decode_heif(bytes); });
+    // The photo information is read from any bytes without throwing.
+    (void)vexlora::read_heif_metadata(bytes);
     return 0;
 }

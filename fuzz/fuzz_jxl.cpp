@@ -1,4 +1,5 @@
-// JPEG XL decoding from bytes: any input gives a working image or a readable exception.
+// JPEG XL decoding from bytes: any input gives a working image or a readable exception, and its
+// photo information is read without throwing.
 
 #include <jxl/decode.h>
 #include <jxl/decode_cxx.h>
@@ -42,5 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return -1;  // not added to the corpus
     }
     vexlora::fuzz::require_picture_or_reason([&bytes] { return vexlora::decode_jxl(bytes); });
+    // The photo information is read from any bytes without throwing.
+    (void)vexlora::read_jxl_metadata(bytes);
     return 0;
 }

@@ -133,9 +133,10 @@ std::vector<PlannedStep> cut_outs_one_at_a_time(std::vector<PlannedStep> steps,
                                                 std::mutex& cut_out) {
     for (PlannedStep& step : steps) {
         if (step.definition && step.definition->cuts_out) {
-            step.action = [action = step.action, &cut_out](const QImage& image) {
+            step.action = [action = step.action, &cut_out](const Picture& picture,
+                                                           const StepContext& context) {
                 const std::lock_guard<std::mutex> lock(cut_out);
-                return action(image);
+                return action(picture, context);
             };
         }
     }
@@ -198,17 +199,16 @@ class FolderRun {
                 throw Abandoned();
             }
             check_output_target(item.output, existing_);
-            DecodedPicture picture = load_decoded_picture(item.input);
-            ticket.resize(pixel_bytes(picture.image));
-            QImage image =
-                apply_steps(steps_, std::move(picture.image), hooks, picture.orientation);
-            ticket.resize(pixel_bytes(image));
+            Picture picture = load_picture(item.input);
+            ticket.resize(pixel_bytes(picture.pixels()));
+            picture = apply_steps(steps_, std::move(picture), hooks);
+            ticket.resize(pixel_bytes(picture.pixels()));
             if (writes_abandoned() || stopping_behind(index)) {
                 throw Abandoned();  // nothing will be written: the encoding would be wasted
             }
             const QByteArray bytes = with_kept_metadata(
-                request_.pipeline, encode_result(request_.pipeline, image), image, picture);
-            image = QImage();
+                request_.pipeline, encode_result(request_.pipeline, picture.pixels()), picture);
+            picture = Picture();
             ticket.resize(0);
             if (stopping_behind(index)) {
                 throw Abandoned();

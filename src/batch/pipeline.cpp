@@ -10,11 +10,10 @@
 #include "core/file_write.h"
 #include "imaging/codecs/decode.h"
 #include "imaging/codecs/open_failure.h"
-#include "tools/crop_rotate.h"
 
 namespace vexlora::batch {
 
-DecodedPicture load_decoded_picture(const QString& path) {
+Picture load_picture(const QString& path) {
     try {
         return is_standard_stream(path) ? decode_picture_bytes(read_standard_input())
                                         : decode_picture_file(path);
@@ -23,62 +22,9 @@ DecodedPicture load_decoded_picture(const QString& path) {
     }
 }
 
-namespace {
-
-// The hooks of the picture whose steps run on this thread, for step_note, and its file's
-// orientation tag.
-thread_local const PictureHooks* current_hooks = nullptr;
-thread_local int current_orientation = 1;
-thread_local bool dropped_after_step = false;
-
-struct CurrentPicture {
-    CurrentPicture(const PictureHooks& hooks, int orientation)
-        : previous(current_hooks), previous_orientation(current_orientation) {
-        current_hooks = &hooks;
-        current_orientation = orientation;
-    }
-    ~CurrentPicture() {
-        current_hooks = previous;
-        current_orientation = previous_orientation;
-    }
-    CurrentPicture(const CurrentPicture&) = delete;
-    CurrentPicture& operator=(const CurrentPicture&) = delete;
-    const PictureHooks* previous;
-    int previous_orientation;
-};
-
-}  // namespace
-
-void step_note(const QString& text) {
-    if (current_hooks && current_hooks->note) {
-        current_hooks->note(text);
-    }
-}
-
-int current_stored_orientation() {
-    return current_orientation;
-}
-
-bool picture_dropped_after_step() {
-    return dropped_after_step;
-}
-
-namespace {
-
-// While a step of apply_steps runs: its picture is replaced by the step's result.
-struct DroppedAfterStep {
-    DroppedAfterStep() : previous(dropped_after_step) { dropped_after_step = true; }
-    ~DroppedAfterStep() { dropped_after_step = previous; }
-    DroppedAfterStep(const DroppedAfterStep&) = delete;
-    DroppedAfterStep& operator=(const DroppedAfterStep&) = delete;
-    bool previous;
-};
-
-}  // namespace
-
-QImage apply_steps(const std::vector<PlannedStep>& steps, QImage image, const PictureHooks& hooks,
-                   int stored_orientation) {
-    const CurrentPicture current(hooks, stored_orientation);
+Picture apply_steps(const std::vector<PlannedStep>& steps, Picture picture,
+                    const PictureHooks& hooks) {
+    const StepContext context{hooks.note, true};
     for (const PlannedStep& step : steps) {
         if (hooks.should_stop()) {
             throw Abandoned();
@@ -86,8 +32,8 @@ QImage apply_steps(const std::vector<PlannedStep>& steps, QImage image, const Pi
         QElapsedTimer timer;
         timer.start();
         try {
-            const DroppedAfterStep dropped;
-            image = step.action(image);
+            QImage result = step.action(picture, context);
+            picture.replace_pixels(std::move(result), step.definition->changes);
         } catch (const Cancelled&) {
             throw Abandoned();  // Ctrl+C stopped the cut-out: the picture is not done, not failed
         } catch (const std::exception& error) {
@@ -99,7 +45,7 @@ QImage apply_steps(const std::vector<PlannedStep>& steps, QImage image, const Pi
             hooks.step_timed(step, timer.nsecsElapsed() / 1e6);
         }
     }
-    return image;
+    return picture;
 }
 
 QByteArray encode_result(const Pipeline& pipeline, const QImage& image) {
@@ -107,17 +53,11 @@ QByteArray encode_result(const Pipeline& pipeline, const QImage& image) {
 }
 
 QByteArray with_kept_metadata(const Pipeline& pipeline, const QByteArray& encoded,
-                              const QImage& result, const DecodedPicture& source) {
-    if (pipeline.strip_metadata || source.metadata.is_empty()) {
+                              const Picture& result) {
+    if (pipeline.strip_metadata) {
         return encoded;
     }
-    bool reshaped = false;
-    for (const PlannedStep& step : pipeline.steps) {
-        reshaped = reshaped || crop_rotate::reshapes_picture(step.definition->name);
-    }
-    return with_photo_metadata(encoded, source.metadata,
-                               MetadataCorrections{result.size(), reshaped ? 1 : source.orientation,
-                                                   pipeline.strip_location});
+    return with_picture_facts(encoded, result, pipeline.strip_location);
 }
 
 namespace {
@@ -192,15 +132,14 @@ void process_picture(const Pipeline& pipeline, const QString& input, const QStri
     if (!is_standard_stream(output)) {
         check_output_target(output, existing);
     }
-    DecodedPicture picture = load_decoded_picture(input);
+    Picture picture = load_picture(input);
     hooks.picture_loaded();
-    const QImage result =
-        apply_steps(pipeline.steps, std::move(picture.image), hooks, picture.orientation);
+    picture = apply_steps(pipeline.steps, std::move(picture), hooks);
     if (writes_abandoned()) {
         throw Abandoned();  // nothing will be written: the encoding would be wasted
     }
     const QByteArray bytes =
-        with_kept_metadata(pipeline, encode_result(pipeline, result), result, picture);
+        with_kept_metadata(pipeline, encode_result(pipeline, picture.pixels()), picture);
     write_result(output, bytes, input, existing);
 }
 

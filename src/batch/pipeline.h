@@ -34,23 +34,25 @@ struct PictureHooks {
     std::function<bool()> should_stop = [] { return false; };
     // Told when the picture has been read, before the first step.
     std::function<void()> picture_loaded = [] {};
-    // Shows a step's note (step_note) for this picture.
+    // Shows a step's note (StepContext::tell) for this picture.
     std::function<void(const QString& text)> note;
 };
 
-// The picture and the orientation tag the file records. Throws PictureNotRead, with the
-// editor's text for the failure. A path "-" is standard input.
-DecodedPicture load_decoded_picture(const QString& path);
-// `stored_orientation` is the tag of the file the picture came from (1 for none).
-QImage apply_steps(const std::vector<PlannedStep>& steps, QImage image, const PictureHooks& hooks,
-                   int stored_orientation = 1);
+// Each throws std::runtime_error with the editor's text for the failure (load_picture:
+// PictureNotRead). A path "-" is standard input or output.
+// The picture with the facts its file records.
+Picture load_picture(const QString& path);
+// Each step's result replaces the picture's pixels with what the step's declaration says it
+// changes (Picture::replace_pixels).
+Picture apply_steps(const std::vector<PlannedStep>& steps, Picture picture,
+                    const PictureHooks& hooks);
 QByteArray encode_result(const Pipeline& pipeline, const QImage& image);
 // The encoded output carrying the input's metadata as the pipeline keeps it (none with
 // --strip-metadata, no GPS with --strip-location), corrected for the written picture: its size,
-// and orientation 1 once a step moved the pixels. Formats without a place for it (BMP, the
+// and orientation 1 once a step changed its geometry. Formats without a place for it (BMP, the
 // icon) come back unchanged.
 QByteArray with_kept_metadata(const Pipeline& pipeline, const QByteArray& encoded,
-                              const QImage& result, const DecodedPicture& source);
+                              const Picture& result);
 // Never over `input` itself, whatever name reaches it (file_write.h). With Existing::Refuse the
 // name is taken only if it is still free as the finished file is renamed onto it: another run
 // writing into the same folder may have taken it meanwhile ("DIR/NAME already exists"). Throws

@@ -12,6 +12,8 @@
 #include <stdexcept>
 #include <vector>
 
+#include "imaging/picture.h"
+
 namespace vexlora::batch {
 
 // A step's value could not be read: a usage error (exit 2).
@@ -19,7 +21,24 @@ struct UsageError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-using StepAction = std::function<QImage(const QImage& image)>;
+// What a step is told besides its picture.
+struct StepContext {
+    // Tells the user something about the picture (a value adjusted to fit it): one line, shown
+    // by the run like its other messages; may be empty.
+    std::function<void(const QString& text)> note;
+    // The caller replaces its picture by the step's result, so the step may write over the
+    // picture's pixels where nothing else shares them.
+    bool picture_dropped_after = false;
+
+    void tell(const QString& text) const {
+        if (note) {
+            note(text);
+        }
+    }
+};
+
+// The new pixels from a picture (its pixels and its file's facts).
+using StepAction = std::function<QImage(const Picture& picture, const StepContext& context)>;
 
 struct StepDefinition {
     QString name;             // "brightness"
@@ -33,6 +52,7 @@ struct StepDefinition {
     // Given a value, the step refuses a picture the value does not fit (a box outside it) before
     // it cuts out.
     bool value_checked_against_picture = false;
+    PictureChanges changes = PIXELS_ONLY;  // what its result changes beyond the pixels
 };
 
 struct OutputOptions {
@@ -60,16 +80,5 @@ QString output_format_list();
 struct Registration {
     explicit Registration(OutputFormat format);
 };
-
-// Tells the user something about the picture in progress (a value adjusted to fit it): one line,
-// shown by the run like its other messages.
-void step_note(const QString& text);
-
-// The orientation tag the file of the picture in progress records (1 for none), for the steps
-// that make a picture upright.
-int current_stored_orientation();
-
-// True while a step runs within apply_steps, which replaces the step's picture by its result.
-bool picture_dropped_after_step();
 
 }  // namespace vexlora::batch

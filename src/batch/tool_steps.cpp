@@ -52,15 +52,15 @@ ParameterValues read_values(const ToolDeclaration& tool, const QString& value) {
     return values;
 }
 
-ToolContext batch_context() {
+ToolContext tool_context(const StepContext& step) {
     return ToolContext{[] { return &background_segmenter(); }, &interrupt_cancellation(),
-                       current_stored_orientation(), picture_dropped_after_step()};
+                       step.picture_dropped_after};
 }
 
 // A value beyond the picture's longer side leaves nothing of the picture to see; such values
 // are brought down to that side, and the user is told.
 ParameterValues values_within_picture(const ToolDeclaration& tool, ParameterValues values,
-                                      const QImage& image) {
+                                      const QImage& image, const StepContext& context) {
     const int side = std::max(image.width(), image.height());
     for (std::size_t i = 0; i < values.size(); ++i) {
         const ParameterDeclaration& parameter = tool.parameters[i];
@@ -68,10 +68,10 @@ ParameterValues values_within_picture(const ToolDeclaration& tool, ParameterValu
         if (!parameter.at_most_picture_side || pixels == nullptr || *pixels <= side) {
             continue;
         }
-        step_note(QStringLiteral("%1: the %2 %3 is beyond the picture's longer side; %4 used")
-                      .arg(QString::fromLatin1(tool.id), QString::fromLatin1(parameter.name))
-                      .arg(*pixels)
-                      .arg(side));
+        context.tell(QStringLiteral("%1: the %2 %3 is beyond the picture's longer side; %4 used")
+                         .arg(QString::fromLatin1(tool.id), QString::fromLatin1(parameter.name))
+                         .arg(*pixels)
+                         .arg(side));
         *pixels = side;
     }
     return values;
@@ -91,13 +91,16 @@ bool limited_by_picture(const ToolDeclaration& tool) {
 // Bound once for every picture the step is given, unless a value depends on the picture.
 StepAction action_of(const ToolDeclaration& tool, const ParameterValues& values) {
     if (limited_by_picture(tool)) {
-        return [&tool, values](const QImage& image) {
-            return tool.compute(tool, values_within_picture(tool, values, image))(image,
-                                                                                  batch_context());
+        return [&tool, values](const Picture& picture, const StepContext& context) {
+            const ToolRun run =
+                tool.compute(tool, values_within_picture(tool, values, picture.pixels(), context));
+            return run(picture, tool_context(context));
         };
     }
     const ToolRun run = tool.compute(tool, values);
-    return [run](const QImage& image) { return run(image, batch_context()); };
+    return [run](const Picture& picture, const StepContext& context) {
+        return run(picture, tool_context(context));
+    };
 }
 
 }  // namespace
@@ -111,7 +114,8 @@ StepDefinition step_of(const ToolDeclaration& tool) {
         [&tool](const QString& value) { return action_of(tool, read_values(tool, value)); },
         tool.cuts_out,
         tool.value_optional(),
-        checks_box(tool)};
+        checks_box(tool),
+        tool.changes};
 }
 
 }  // namespace vexlora::batch

@@ -27,9 +27,8 @@ EditSession::EditSession(EditRunner& runner, std::unique_ptr<ToneRendering> rend
 
 EditSession::~EditSession() = default;
 
-void EditSession::load(const QString& path, const QImage& image, int stored_orientation,
-                       PhotoMetadata metadata) {
-    document_.load(path, image, stored_orientation, std::move(metadata));
+void EditSession::load(const QString& path, Picture picture) {
+    document_.load(path, std::move(picture));
     renderer_->release();  // sized for the previous picture
     announce(true, true);
 }
@@ -38,15 +37,6 @@ void EditSession::load_pasted(const QImage& image) {
     document_.load_pasted(image);
     renderer_->release();
     announce(true, true);
-}
-
-void EditSession::mark_turned() {
-    document_.mark_turned();
-    announce(false, false);
-}
-
-void EditSession::mark_reshaped() {
-    document_.mark_reshaped();
 }
 
 void EditSession::clear() {
@@ -97,15 +87,18 @@ void EditSession::reset_tone() {
     emit toneSettingsChanged();
 }
 
-std::optional<QString> EditSession::apply(const QString& operation, const Computation& compute) {
+std::optional<QString> EditSession::apply(const QString& operation, const Computation& compute,
+                                          PictureChanges changes) {
     return apply_cancellable(
-        operation, [&compute](const QImage& edited, Cancellation&) { return compute(edited); });
+        operation, [&compute](const Picture& edited, Cancellation&) { return compute(edited); },
+        changes);
 }
 
 std::optional<QString> EditSession::apply_cancellable(const QString& operation,
-                                                      const CancellableComputation& compute) {
-    return edit(Snapshot::OnOutcome, [this, &operation, &compute] {
-        const QImage input = document_.edited_image();
+                                                      const CancellableComputation& compute,
+                                                      PictureChanges changes) {
+    const auto produce = [this, &operation, &compute] {
+        const Picture input = document_.edited_picture();
         QImage result;
         runner_.run_cancellable(operation, [&compute, &input, &result](Cancellation& cancel) {
             // The image kernels check the same request between rows.
@@ -113,7 +106,8 @@ std::optional<QString> EditSession::apply_cancellable(const QString& operation,
             result = to_working_image(compute(input, cancel));
         });
         return result;
-    });
+    };
+    return edit(Snapshot::OnOutcome, produce, changes);
 }
 
 std::optional<QString> EditSession::apply_tone() {
@@ -135,8 +129,8 @@ std::optional<QString> EditSession::run_reporting_failure(const QString& operati
 // history (undo then restores an identical picture), a cancelled one none. A slider step joins
 // its run's snapshot only once it has a result: the first step of a run records the picture it
 // replaces.
-std::optional<QString> EditSession::edit(Snapshot snapshot,
-                                         const std::function<QImage()>& produce) {
+std::optional<QString> EditSession::edit(Snapshot snapshot, const std::function<QImage()>& produce,
+                                         PictureChanges changes) {
     if (!document_.is_loaded()) {
         return QStringLiteral("No picture is loaded.");
     }
@@ -157,7 +151,7 @@ std::optional<QString> EditSession::edit(Snapshot snapshot,
     } else if (snapshot == Snapshot::OnOutcome) {
         document_.push_undo();
     }
-    document_.replace_edited(result);
+    document_.replace_edited(result, changes);
     fit_budget();
     announce(false, true);
     return std::nullopt;

@@ -20,11 +20,11 @@ class Cancellation;
 class EditSession : public QObject {
     Q_OBJECT
   public:
-    // A tool's computation: the new picture from the current edited image; throws on failure.
-    using Computation = std::function<QImage(const QImage& edited)>;
+    // A tool's computation: the new pixels from the edited picture; throws on failure.
+    using Computation = std::function<QImage(const Picture& edited)>;
     // One the user may stop; it watches `cancel` (and may throw Cancelled).
     using CancellableComputation =
-        std::function<QImage(const QImage& edited, Cancellation& cancel)>;
+        std::function<QImage(const Picture& edited, Cancellation& cancel)>;
 
     EditSession(EditRunner& runner, std::unique_ptr<ToneRendering> renderer,
                 QObject* parent = nullptr);
@@ -32,16 +32,11 @@ class EditSession : public QObject {
 
     const ImageDocument& document() const { return document_; }
 
-    // A freshly decoded picture (already in working form) replaces the whole document; the
-    // orientation tag its file records (1 for none) and its metadata are kept beside it.
-    void load(const QString& path, const QImage& image, int stored_orientation = 1,
-              PhotoMetadata metadata = {});
+    // A freshly decoded picture (already in working form) with its file's facts replaces the
+    // whole document.
+    void load(const QString& path, Picture picture);
     // The same for a picture from the clipboard, which has no source file.
     void load_pasted(const QImage& image);
-    // After a successful turn, flip or upright: the stored tag no longer applies.
-    void mark_turned();
-    // After a successful straighten or crop: written files say orientation 1.
-    void mark_reshaped();
     // "Remove Image": the document empties and the slider buffers are given back.
     void clear();
     // "Reset Edits": back to the original with default tone; does nothing without a picture.
@@ -56,14 +51,16 @@ class EditSession : public QObject {
     void reset_tone();
 
     // The edit operation: computation on the runner, snapshot, the result (made RGBA) replaces
-    // the edited image, dirty. On failure the snapshot stays, the edited image and the dirty
-    // flag are as before, and the failure's description is returned. The user may cancel it
-    // (the image kernels stop between rows): a cancelled edit leaves no trace, it throws
-    // Cancelled with the document exactly as it was.
-    std::optional<QString> apply(const QString& operation, const Computation& compute);
+    // the edited image with what `changes` says the computation changes, dirty. On failure the
+    // snapshot stays, the edited image and the dirty flag are as before, and the failure's
+    // description is returned. The user may cancel it (the image kernels stop between rows): a
+    // cancelled edit leaves no trace, it throws Cancelled with the document exactly as it was.
+    std::optional<QString> apply(const QString& operation, const Computation& compute,
+                                 PictureChanges changes = PIXELS_ONLY);
     // The same operation for a computation that also watches the cancellation itself.
     std::optional<QString> apply_cancellable(const QString& operation,
-                                             const CancellableComputation& compute);
+                                             const CancellableComputation& compute,
+                                             PictureChanges changes = PIXELS_ONLY);
     // The tone-slider step: the same operation, recomputing from the original with the tone
     // settings on the calling thread. Consecutive steps share the snapshot of the first; a
     // failed step records nothing.
@@ -88,7 +85,8 @@ class EditSession : public QObject {
     // never on a cancel); a slider step's only on success, and only by the first of a run.
     enum class Snapshot { OnOutcome, OnFirstSuccessOfRun };
 
-    std::optional<QString> edit(Snapshot snapshot, const std::function<QImage()>& produce);
+    std::optional<QString> edit(Snapshot snapshot, const std::function<QImage()>& produce,
+                                PictureChanges changes = PIXELS_ONLY);
     void announce(bool original, bool edited);
     void fit_budget();
 

@@ -6,44 +6,33 @@
 
 namespace vexlora {
 
-void ImageDocument::load(const QString& path, const QImage& image, int stored_orientation,
-                         PhotoMetadata metadata) {
+void ImageDocument::load(const QString& path, Picture picture) {
     current_image_path_ = path;
     pasted_ = false;
-    stored_orientation_ = stored_orientation;
-    turned_ = false;
-    reshaped_ = false;
-    metadata_ = std::move(metadata);
-    original_image_ = image;
-    edited_image_ = image;  // copy-on-write: an independent value from the first change on
+    loaded_ = std::move(picture);
+    edited_ = loaded_;  // copy-on-write: an independent value from the first change on
     history_.clear();
     dirty_ = false;
     end_slider_run();
 }
 
 void ImageDocument::load_pasted(const QImage& image) {
-    load(QString(), image, ORIENTATION_UPRIGHT);
+    load(QString(), Picture(image));
     pasted_ = true;
 }
 
 void ImageDocument::clear() {
     current_image_path_.clear();
     pasted_ = false;
-    stored_orientation_ = ORIENTATION_UPRIGHT;
-    turned_ = false;
-    reshaped_ = false;
-    metadata_ = PhotoMetadata{};
-    original_image_ = QImage();
-    edited_image_ = QImage();
+    loaded_ = Picture();
+    edited_ = Picture();
     history_.clear();
     dirty_ = false;
     end_slider_run();
 }
 
 void ImageDocument::reset_edits() {
-    edited_image_ = original_image_;
-    turned_ = false;  // back as stored
-    reshaped_ = false;
+    edited_ = loaded_;  // back as stored
     history_.clear();
     dirty_ = false;
     reset_tone();
@@ -52,18 +41,18 @@ void ImageDocument::reset_edits() {
 
 bool ImageDocument::push_undo() {
     end_slider_run();
-    if (edited_image_.isNull()) {
+    if (edited_.pixels().isNull()) {
         return false;
     }
-    history_.push(edited_image_, picture_state());
+    history_.push(edited_.pixels(), edited_.changes());
     fit_budget();
     return true;
 }
 
 bool ImageDocument::fit_budget(const std::vector<QImage>& also_held, std::size_t also_bytes) {
     std::vector<QImage> held = also_held;
-    held.push_back(original_image_);
-    held.push_back(edited_image_);
+    held.push_back(loaded_.pixels());
+    held.push_back(edited_.pixels());
     return history_.fit(held, also_bytes);
 }
 
@@ -72,7 +61,7 @@ bool ImageDocument::undo_last_change() {
     if (history_.empty()) {
         return false;
     }
-    restore(history_.step_back(HistoryEntry{edited_image_, picture_state()}));
+    restore(history_.step_back(current_entry()));
     // At the bottom of the history the picture is unedited only if no snapshot was dropped.
     dirty_ = !history_.empty() || history_.dropped_any();
     return true;
@@ -83,14 +72,14 @@ bool ImageDocument::redo_last_change() {
         return false;
     }
     end_slider_run();
-    restore(history_.step_forward(HistoryEntry{edited_image_, picture_state()}));
+    restore(history_.step_forward(current_entry()));
     dirty_ = true;
     return true;
 }
 
-void ImageDocument::replace_edited(const QImage& result) {
+void ImageDocument::replace_edited(const QImage& result, PictureChanges made) {
     history_.clear_redo();  // already so after a snapshot; a slider run's later steps take none
-    edited_image_ = result;
+    edited_.replace_pixels(result, made);
     dirty_ = true;
 }
 
@@ -104,21 +93,19 @@ bool ImageDocument::push_undo_for_slider_change() {
 }
 
 void ImageDocument::restore(const HistoryEntry& snapshot) {
-    edited_image_ = snapshot.image;
-    turned_ = snapshot.state.turned;
-    reshaped_ = snapshot.state.reshaped;
+    edited_.restore(snapshot.image, snapshot.changes);
 }
 
 bool ImageDocument::can_apply_stored_orientation() const {
-    return is_loaded() && !turned_ && needs_orientation_change(stored_orientation_);
+    return is_loaded() && needs_orientation_change(edited_.orientation_to_apply());
 }
 
 ButtonStates ImageDocument::button_states() const {
     ButtonStates states;
-    states.save = dirty_ && !edited_image_.isNull();
+    states.save = dirty_ && !edited_.pixels().isNull();
     states.undo = !history_.empty();
-    states.clear = !original_image_.isNull();
-    states.reset = !original_image_.isNull();
+    states.clear = !loaded_.pixels().isNull();
+    states.reset = !loaded_.pixels().isNull();
     states.upright = can_apply_stored_orientation();
     return states;
 }

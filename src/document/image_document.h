@@ -7,7 +7,7 @@
 
 #include "document/tone_settings.h"
 #include "document/undo_history.h"
-#include "imaging/codecs/photo_metadata.h"
+#include "imaging/picture.h"
 
 namespace vexlora {
 
@@ -29,48 +29,30 @@ class ImageDocument {
         : history_(undo_budget_bytes) {}
 
     const QString& current_image_path() const { return current_image_path_; }
-    const QImage& original_image() const { return original_image_; }
-    const QImage& edited_image() const { return edited_image_; }
+    const QImage& original_image() const { return loaded_.pixels(); }
+    const QImage& edited_image() const { return edited_.pixels(); }
+    // The edited pixels with the loaded file's facts and what the edits since changed: what a
+    // tool is given and what every written file is made from.
+    const Picture& edited_picture() const { return edited_; }
     const UndoHistory& history() const { return history_; }
     bool is_dirty() const { return dirty_; }
     const ToneSettings& tone() const { return tone_; }
 
-    // The orientation tag of the loaded file: the picture is kept as stored until it is turned.
-    int stored_orientation() const { return stored_orientation_; }
-    // A turn, flip or upright was applied since the load (or the last reset of the edits): the
-    // stored tag no longer describes the edited picture.
-    bool turned_since_load() const { return turned_; }
-    void mark_turned() { turned_ = reshaped_ = true; }
-    // The tag asks for a change and the picture has not been turned since the load.
+    // The stored orientation tag asks for a change that no edit since the load (or the last
+    // reset) has made or overtaken.
     bool can_apply_stored_orientation() const;
-    // A turn, flip, upright, straighten or crop was applied since the load (or the last reset):
-    // the pixels are then as the user sees them, no longer as the file stored them. Kept apart
-    // from turned_since_load(), which decides only whether the tag can still be applied.
-    void mark_reshaped() { reshaped_ = true; }
-
-    // The loaded file's EXIF, XMP and IPTC, written into every file saved from the picture.
-    const PhotoMetadata& metadata() const { return metadata_; }
-    // The orientation tag a written file carries: the stored one while the pixels are still as
-    // stored (the copy shows as the original does), 1 once they were reshaped.
-    int written_orientation() const { return reshaped_ ? 1 : stored_orientation_; }
-    // The corrections for writing the edited picture with metadata().
-    MetadataCorrections metadata_corrections() const {
-        return MetadataCorrections{edited_image_.size(), written_orientation()};
-    }
 
     // A pasted picture is loaded without a source file: its path is empty, and what a file load
     // writes beside its source goes through Save As instead.
     bool is_loaded() const {
-        return !original_image_.isNull() && (!current_image_path_.isEmpty() || pasted_);
+        return !loaded_.pixels().isNull() && (!current_image_path_.isEmpty() || pasted_);
     }
     bool is_pasted() const { return pasted_; }
 
     // Replaces the whole document with a freshly decoded picture (already in working form) and
-    // the orientation tag its file records (imaging/orientation.h; 1 for none).
-    // `metadata` is the file's own information (empty for none).
-    void load(const QString& path, const QImage& image, int stored_orientation = 1,
-              PhotoMetadata metadata = {});
-    // The same for a picture taken from the clipboard: no source file, no orientation tag.
+    // the facts its file records.
+    void load(const QString& path, Picture picture);
+    // The same for a picture taken from the clipboard: no source file, no facts.
     void load_pasted(const QImage& image);
     void clear();
     // Back to the original; the snapshots are gone. Precondition: is_loaded().
@@ -89,9 +71,9 @@ class ImageDocument {
     // Takes the last undo back: the picture it replaced returns and the document is dirty.
     // Returns false when nothing was undone since the last change.
     bool redo_last_change();
-    // The result of an edit becomes the edited image, the document is dirty and nothing can be
-    // redone.
-    void replace_edited(const QImage& result);
+    // The result of an edit becomes the edited image, with what the edit's declaration says it
+    // changes; the document is dirty and nothing can be redone.
+    void replace_edited(const QImage& result, PictureChanges made = PIXELS_ONLY);
     void mark_saved() { dirty_ = false; }
 
     // Consecutive slider changes share one snapshot: the first change of a run records the
@@ -102,21 +84,17 @@ class ImageDocument {
     ButtonStates button_states() const;
 
   private:
-    PictureState picture_state() const { return PictureState{turned_, reshaped_}; }
+    HistoryEntry current_entry() const { return HistoryEntry{edited_.pixels(), edited_.changes()}; }
     void restore(const HistoryEntry& snapshot);
 
     QString current_image_path_;
-    QImage original_image_;
-    QImage edited_image_;
+    Picture loaded_;  // as decoded: nothing changed
+    Picture edited_;
     UndoHistory history_;
     bool dirty_ = false;
     ToneSettings tone_;
     bool slider_run_active_ = false;
-    int stored_orientation_ = 1;
-    bool turned_ = false;
     bool pasted_ = false;
-    bool reshaped_ = false;
-    PhotoMetadata metadata_;
 };
 
 }  // namespace vexlora

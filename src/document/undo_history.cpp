@@ -47,9 +47,9 @@ std::size_t UndoHistory::default_budget_bytes() {
     return static_cast<std::size_t>(chosen) * 1024 * 1024;
 }
 
-void UndoHistory::push(const QImage& snapshot, PictureState state) {
+void UndoHistory::push(const QImage& snapshot, PictureChanges changes) {
     clear_redo();
-    snapshots_.push_back(HistoryEntry{snapshot, state});
+    snapshots_.push_back(HistoryEntry{snapshot, changes});
     bytes_ += image_bytes(snapshot);
     kept_ = Kept::Undo;
     trim({}, 0);

@@ -8,18 +8,15 @@
 #include <deque>
 #include <vector>
 
+#include "imaging/picture.h"
+
 namespace vexlora {
 
-// What the document knows of a picture besides its pixels (whether it was turned or reshaped),
-// restored with it by undo and redo so a written file's orientation tag matches its pixels.
-struct PictureState {
-    bool turned = false;
-    bool reshaped = false;
-};
-
+// A snapshot's pixels and what the edits up to it had changed (imaging/picture.h), restored
+// together by undo and redo so a written file's orientation tag matches its pixels.
 struct HistoryEntry {
     QImage image;
-    PictureState state;
+    PictureChanges changes;
 };
 
 class UndoHistory {
@@ -32,7 +29,7 @@ class UndoHistory {
 
     // A new change: what could be redone belongs to another branch and is gone. Then fits the
     // budget counting the snapshots alone.
-    void push(const QImage& snapshot, PictureState state = {});
+    void push(const QImage& snapshot, PictureChanges changes = {});
     // Drops the snapshots farthest from the current picture (the one the last step recorded
     // stays) while the pixels held exceed the budget: the undo and redo snapshots and
     // `also_held`, each buffer once however many images share it, plus `also_bytes`. Returns

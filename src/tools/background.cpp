@@ -42,13 +42,13 @@ QImage checked_cut_out(const QImage& returned, const QImage& rgba) {
 // Without a value the automatic cut-out; with the subject's box, the cut-out inside it.
 ToolRun removed(const ToolDeclaration&, const ParameterValues& values) {
     if (values.empty()) {
-        return [](const QImage& image, const ToolContext& context) {
-            return cut_out(context.segmentation(), image, context.cancel);
+        return [](const Picture& picture, const ToolContext& context) {
+            return cut_out(context.segmentation(), picture.pixels(), context.cancel);
         };
     }
     const PixelRectangle box = std::get<PixelRectangle>(values.at(0));
-    return [box](const QImage& image, const ToolContext& context) {
-        return cut_out_in_box(context.segmentation(), image, box, context.cancel);
+    return [box](const Picture& picture, const ToolContext& context) {
+        return cut_out_in_box(context.segmentation(), picture.pixels(), box, context.cancel);
     };
 }
 
@@ -57,25 +57,26 @@ ToolRun removed(const ToolDeclaration&, const ParameterValues& values) {
 ToolRun replaced(const ToolDeclaration&, const ParameterValues& values) {
     const QString path = std::get<QString>(values.at(0));
     auto background = std::make_shared<QImage>();
-    return [path, background](const QImage& image, const ToolContext& context) {
+    return [path, background](const Picture& picture, const ToolContext& context) {
         if (background->isNull()) {
             *background = load_background_picture(path);
         }
-        return background_replaced(context.segmentation(), image, *background, context.cancel);
+        return background_replaced(context.segmentation(), picture.pixels(), *background,
+                                   context.cancel);
     };
 }
 
 ToolRun coloured(const ToolDeclaration&, const ParameterValues& values) {
     const QColor color = std::get<QColor>(values.at(0));
-    return [color](const QImage& image, const ToolContext& context) {
-        return background_colored(context.segmentation(), image, color, context.cancel);
+    return [color](const Picture& picture, const ToolContext& context) {
+        return background_colored(context.segmentation(), picture.pixels(), color, context.cancel);
     };
 }
 
 ToolRun blurred(const ToolDeclaration&, const ParameterValues& values) {
     const int radius = std::get<int>(values.at(0));
-    return [radius](const QImage& image, const ToolContext& context) {
-        return background_blurred(context.segmentation(), image, radius, context.cancel);
+    return [radius](const Picture& picture, const ToolContext& context) {
+        return background_blurred(context.segmentation(), picture.pixels(), radius, context.cancel);
     };
 }
 
@@ -114,6 +115,7 @@ constexpr ToolDeclaration REMOVE_BACKGROUND{
     },
     removed,
     true,
+    CHANGES_TRANSPARENCY,
 };
 constexpr ToolDeclaration SELECT_SUBJECT{
     "",
@@ -125,6 +127,7 @@ constexpr ToolDeclaration SELECT_SUBJECT{
     button_help,
     removed,
     true,
+    CHANGES_TRANSPARENCY,
 };
 constexpr ToolDeclaration REPLACE_BACKGROUND{
     "replace-background",
@@ -139,6 +142,7 @@ constexpr ToolDeclaration REPLACE_BACKGROUND{
     },
     replaced,
     true,
+    CHANGES_TRANSPARENCY,
 };
 constexpr ToolDeclaration COLOR_BACKGROUND{
     "background-color",
@@ -150,6 +154,7 @@ constexpr ToolDeclaration COLOR_BACKGROUND{
     [](const ToolDeclaration&) { return QStringLiteral("put the subject on a solid colour"); },
     coloured,
     true,
+    CHANGES_TRANSPARENCY,
 };
 constexpr ToolDeclaration BLUR_BACKGROUND{
     "blur-background",

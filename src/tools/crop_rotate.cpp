@@ -30,8 +30,8 @@ QImage moved(const QImage& image, const ToolContext& context, const Change& chan
 }
 
 ToolRun run_of(Change change) {
-    return [change = std::move(change)](const QImage& image, const ToolContext& context) {
-        return moved(image, context, change);
+    return [change = std::move(change)](const Picture& picture, const ToolContext& context) {
+        return moved(picture.pixels(), context, change);
     };
 }
 
@@ -83,15 +83,16 @@ ToolRun cropped_to_ratio(const ToolDeclaration&, const ParameterValues& values) 
 // picture.
 ToolRun straightened(const ToolDeclaration&, const ParameterValues& values) {
     const double degrees = std::get<double>(values.at(0));
-    return
-        [degrees](const QImage& image, const ToolContext&) { return straighten(image, degrees); };
+    return [degrees](const Picture& picture, const ToolContext&) {
+        return straighten(picture.pixels(), degrees);
+    };
 }
 
 ToolRun made_upright(const ToolDeclaration&, const ParameterValues&) {
-    return [](const QImage& image, const ToolContext& context) {
-        const int tag = context.stored_orientation;
-        return moved(image, context,
-                     [tag](const QImage& picture) { return apply_orientation(picture, tag); });
+    return [](const Picture& picture, const ToolContext& context) {
+        const int tag = picture.orientation_to_apply();
+        return moved(picture.pixels(), context,
+                     [tag](const QImage& image) { return apply_orientation(image, tag); });
     };
 }
 
@@ -161,6 +162,8 @@ constexpr ToolDeclaration ROTATE_STEP{
             .arg(degrees.join(QStringLiteral(", ")), last);
     },
     turned,
+    false,
+    TURNS_PICTURE,
 };
 constexpr ToolDeclaration FLIP_STEP{
     "flip",
@@ -173,6 +176,8 @@ constexpr ToolDeclaration FLIP_STEP{
         return QStringLiteral("mirror left to right (horizontal) or top to bottom (vertical)");
     },
     flipped,
+    false,
+    TURNS_PICTURE,
 };
 constexpr ToolDeclaration CROP_STEP{
     "crop",
@@ -185,6 +190,8 @@ constexpr ToolDeclaration CROP_STEP{
         return QStringLiteral("keep W x H pixels from X pixels from the left and Y from the top");
     },
     cropped,
+    false,
+    CHANGES_GEOMETRY,
 };
 constexpr ToolDeclaration CROP_RATIO_STEP{
     "crop-ratio",
@@ -197,10 +204,12 @@ constexpr ToolDeclaration CROP_RATIO_STEP{
         return QStringLiteral("keep the largest centred rectangle of that shape, e.g. 4:5");
     },
     cropped_to_ratio,
+    false,
+    CHANGES_GEOMETRY,
 };
 constexpr ToolDeclaration STRAIGHTEN_STEP{
-    "straighten", "",    STRAIGHTENING,   STRAIGHTEN_FAILED,
-    nullptr,      ANGLE, straighten_help, straightened,
+    "straighten",    "",           STRAIGHTENING, STRAIGHTEN_FAILED, nullptr, ANGLE,
+    straighten_help, straightened, false,         CHANGES_GEOMETRY,
 };
 constexpr ToolDeclaration AUTO_ORIENT_STEP{
     "auto-orient",
@@ -215,6 +224,8 @@ constexpr ToolDeclaration AUTO_ORIENT_STEP{
             "without one passes unchanged");
     },
     made_upright,
+    false,
+    TURNS_PICTURE,
 };
 
 constexpr ToolDeclaration ROTATE_LEFT{
@@ -222,45 +233,49 @@ constexpr ToolDeclaration ROTATE_LEFT{
     ROTATING,    ROTATE_FAILED,
     nullptr,     {},
     button_help, turned_fixed<QuarterTurn::Clockwise270>,
+    false,       TURNS_PICTURE,
 };
 constexpr ToolDeclaration ROTATE_RIGHT{
     "",          "Rotate Right",
     ROTATING,    ROTATE_FAILED,
     nullptr,     {},
     button_help, turned_fixed<QuarterTurn::Clockwise90>,
+    false,       TURNS_PICTURE,
 };
 constexpr ToolDeclaration FLIP_HORIZONTAL{
     "",          "Flip Horizontal",
     FLIPPING,    FLIP_FAILED,
     nullptr,     {},
     button_help, flipped_fixed<FlipAxis::Horizontal>,
+    false,       TURNS_PICTURE,
 };
 constexpr ToolDeclaration FLIP_VERTICAL{
     "",          "Flip Vertical",
     FLIPPING,    FLIP_FAILED,
     nullptr,     {},
     button_help, flipped_fixed<FlipAxis::Vertical>,
+    false,       TURNS_PICTURE,
 };
 constexpr ToolDeclaration UPRIGHT{
-    "", "Upright", ROTATING, ROTATE_FAILED, nullptr, {}, button_help, made_upright,
+    "", "Upright",   ROTATING,     ROTATE_FAILED, nullptr,
+    {}, button_help, made_upright, false,         TURNS_PICTURE,
 };
 constexpr ToolDeclaration STRAIGHTEN{
-    "",      "Straighten", STRAIGHTENING,   STRAIGHTEN_FAILED,
-    nullptr, ANGLE,        straighten_help, straightened,
+    "",
+    "Straighten",
+    STRAIGHTENING,
+    STRAIGHTEN_FAILED,
+    nullptr,
+    ANGLE,
+    straighten_help,
+    straightened,
+    false,
+    CHANGES_GEOMETRY,
 };
 constexpr ToolDeclaration APPLY_CROP{
-    "", "Apply Crop", CROPPING, CROP_FAILED, nullptr, RECTANGLE, button_help, cropped,
+    "",        "Apply Crop", CROPPING, CROP_FAILED, nullptr,
+    RECTANGLE, button_help,  cropped,  false,       CHANGES_GEOMETRY,
 };
-
-bool reshapes_picture(const QString& step_name) {
-    for (const ToolDeclaration* step : {&ROTATE_STEP, &FLIP_STEP, &CROP_STEP, &CROP_RATIO_STEP,
-                                        &STRAIGHTEN_STEP, &AUTO_ORIENT_STEP}) {
-        if (step_name == QLatin1String(step->id)) {
-            return true;
-        }
-    }
-    return false;
-}
 
 QString orientation_description(int tag) {
     static const char* const SENTENCES[] = {

@@ -22,8 +22,9 @@ extern const ToolDeclaration STRAIGHTEN_STEP;
 extern const ToolDeclaration AUTO_ORIENT_STEP;
 
 // The editor's controls: no values but STRAIGHTEN's (degrees, its slider) and APPLY_CROP's (the
-// rectangle). UPRIGHT applies ToolContext::stored_orientation. A successful ROTATE_*, FLIP_*
-// or UPRIGHT is a turn (EditSession::mark_turned).
+// rectangle). UPRIGHT and auto-orient apply the picture's stored tag until a turn used it
+// (Picture::orientation_to_apply). Each declares what it changes (imaging/picture.h): turns,
+// mirrors and Upright TURNS_PICTURE, straightening and crops CHANGES_GEOMETRY.
 extern const ToolDeclaration ROTATE_LEFT;
 extern const ToolDeclaration ROTATE_RIGHT;
 extern const ToolDeclaration FLIP_HORIZONTAL;
@@ -31,10 +32,6 @@ extern const ToolDeclaration FLIP_VERTICAL;
 extern const ToolDeclaration UPRIGHT;
 extern const ToolDeclaration STRAIGHTEN;
 extern const ToolDeclaration APPLY_CROP;
-
-// Whether the batch step of that name moves the pixels (turns, mirrors, straightens or crops):
-// the stored orientation tag then no longer describes them, and written files say 1.
-bool reshapes_picture(const QString& step_name);
 
 // One sentence for tags 2..8 saying how the file stores the picture and what Upright does;
 // empty for 1 and for values no camera writes.

@@ -58,9 +58,8 @@ QString export_path(const QString& source_path, ExportFormat format) {
         source_path, source_stem(source_path) + "_exported." + file_format(format).lower_name());
 }
 
-QByteArray export_bytes(const QImage& image, ExportFormat format, const PhotoMetadata& metadata,
-                        const MetadataCorrections& corrections) {
-    return with_photo_metadata(file_format(format).encode(image), metadata, corrections);
+QByteArray export_bytes(const Picture& picture, ExportFormat format) {
+    return with_picture_facts(file_format(format).encode(picture.pixels()), picture);
 }
 
 QStringList icon_sizes() {

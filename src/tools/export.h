@@ -9,7 +9,7 @@
 #include <optional>
 
 #include "imaging/codecs/file_formats.h"
-#include "imaging/codecs/photo_metadata.h"
+#include "imaging/picture.h"
 #include "tools/tool_declaration.h"
 
 namespace vexlora {
@@ -31,10 +31,9 @@ std::optional<ExportFormat> export_format_named(const QString& name);
 // <folder>/<stem>_exported.<name in lower case>, beside the source.
 QString export_path(const QString& source_path, ExportFormat format);
 // The file's bytes, by the format's encoder (imaging/codecs/file_formats.h), carrying the
-// photo's metadata where the format has a place for it (imaging/codecs/photo_metadata.h).
-QByteArray export_bytes(const QImage& image, ExportFormat format,
-                        const PhotoMetadata& metadata = {},
-                        const MetadataCorrections& corrections = {});
+// photo's metadata, corrected for the picture, where the format has a place for it
+// (imaging/picture.h).
+QByteArray export_bytes(const Picture& picture, ExportFormat format);
 
 extern const char* const SELECT_ICON_SIZE_ITEM;
 // The icon combo box's items, the prompt item first.

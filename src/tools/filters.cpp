@@ -60,9 +60,9 @@ ToolRun tone_of(const ToolDeclaration& tool, const ParameterValues& values) {
     for (std::size_t i = 0; i < tool.parameters.size(); ++i) {
         settings.*tone_setting_of(tool.parameters[i]) = std::get<double>(values.at(i));
     }
-    return [settings](const QImage& image, const ToolContext& context) {
-        return context.picture_dropped_after ? apply_tone_over(image, settings)
-                                             : apply_tone(image, settings);
+    return [settings](const Picture& picture, const ToolContext& context) {
+        return context.picture_dropped_after ? apply_tone_over(picture.pixels(), settings)
+                                             : apply_tone(picture.pixels(), settings);
     };
 }
 

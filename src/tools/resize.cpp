@@ -20,7 +20,9 @@ constexpr Preset PRESETS[] = {
 
 ToolRun resized(const ToolDeclaration&, const ParameterValues& values) {
     const Dimensions size = std::get<Dimensions>(values.at(0));
-    return [size](const QImage& image, const ToolContext&) { return resize_to(image, size); };
+    return [size](const Picture& picture, const ToolContext&) {
+        return resize_to(picture.pixels(), size);
+    };
 }
 
 ToolRun preset_resized(const ToolDeclaration&, const ParameterValues& values) {
@@ -31,8 +33,8 @@ ToolRun preset_resized(const ToolDeclaration&, const ParameterValues& values) {
             QStringLiteral("'%1' is not one of the presets.").arg(item).toStdString());
     }
     const Dimensions dimensions{size->width(), size->height()};
-    return [dimensions](const QImage& image, const ToolContext&) {
-        return resize_to(image, dimensions);
+    return [dimensions](const Picture& picture, const ToolContext&) {
+        return resize_to(picture.pixels(), dimensions);
     };
 }
 

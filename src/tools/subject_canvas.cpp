@@ -82,14 +82,14 @@ ShadowPiece shadow_piece(const QImage& scaled, QRect placed, QSize canvas) {
 
 ToolRun on_canvas(const ToolDeclaration&, const ParameterValues& values) {
     const CanvasLayout layout = std::get<CanvasLayout>(values.at(0));
-    return [layout](const QImage& image, const ToolContext& context) {
-        return subject_on_canvas(subject_of(image, context), layout);
+    return [layout](const Picture& picture, const ToolContext& context) {
+        return subject_on_canvas(subject_of(picture.pixels(), context), layout);
     };
 }
 
 ToolRun masked(const ToolDeclaration&, const ParameterValues&) {
-    return [](const QImage& image, const ToolContext& context) {
-        return alpha_as_grey(subject_of(image, context));
+    return [](const Picture& picture, const ToolContext& context) {
+        return alpha_as_grey(subject_of(picture.pixels(), context));
     };
 }
 
@@ -121,6 +121,7 @@ constexpr ToolDeclaration SUBJECT_CANVAS{
     },
     on_canvas,
     true,
+    CHANGES_TRANSPARENCY,
 };
 constexpr ToolDeclaration SUBJECT_MASK{
     "mask",
@@ -136,6 +137,7 @@ constexpr ToolDeclaration SUBJECT_MASK{
     },
     masked,
     true,
+    CHANGES_TRANSPARENCY,
 };
 
 const char* const SQUARE_CANVAS_ITEM = "Square 2000 × 2000";

@@ -16,6 +16,7 @@
 
 #include "imaging/crop.h"
 #include "imaging/crop_geometry.h"
+#include "imaging/picture.h"
 #include "tools/dimensions.h"
 
 namespace vexlora {
@@ -106,9 +107,6 @@ struct ToolContext {
     // The cut-out's component, asked for only by the tools that cut out; may give null.
     std::function<ForegroundSegmenter*()> segmenter;
     Cancellation* cancel = nullptr;  // may be null
-    // The orientation tag the picture's file records (imaging/orientation.h), for the tools
-    // that make a picture upright; 1 for none.
-    int stored_orientation = 1;
     // The caller drops the picture it gives once the tool returns (the batch tool's steps), so
     // the tool may write its result over that picture's pixels where nothing else shares them.
     bool picture_dropped_after = false;
@@ -117,8 +115,9 @@ struct ToolContext {
     ForegroundSegmenter& segmentation() const;
 };
 
-// The computation bound to its values: the new picture from a picture.
-using ToolRun = std::function<QImage(const QImage& image, const ToolContext& context)>;
+// The computation bound to its values: the new pixels from a picture (its pixels and its file's
+// facts, imaging/picture.h).
+using ToolRun = std::function<QImage(const Picture& picture, const ToolContext& context)>;
 
 struct ToolDeclaration {
     const char* id;               // the batch step's name, "brightness"; "" when it is none
@@ -134,6 +133,9 @@ struct ToolDeclaration {
     ToolRun (*compute)(const ToolDeclaration& tool, const ParameterValues& values) = nullptr;
     // The computation cuts out the subject, so it needs the segmentation network.
     bool cuts_out = false;
+    // What its result changes beyond the pixels' colours; the document and the batch pipeline
+    // record it in the picture's facts (Picture::replace_pixels).
+    PictureChanges changes = PIXELS_ONLY;
 
     QString text() const { return QString::fromUtf8(label); }
     QString busy() const { return QString::fromUtf8(busy_text); }
@@ -151,7 +153,7 @@ QString button_help(const ToolDeclaration& tool);
 // A computation of the picture alone.
 template <QImage (*Compute)(const QImage& image)>
 ToolRun picture_only(const ToolDeclaration&, const ParameterValues&) {
-    return [](const QImage& image, const ToolContext&) { return Compute(image); };
+    return [](const Picture& picture, const ToolContext&) { return Compute(picture.pixels()); };
 }
 
 }  // namespace vexlora

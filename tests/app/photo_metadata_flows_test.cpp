@@ -8,6 +8,7 @@
 #include <QSlider>
 #include <QTemporaryDir>
 
+#include "support/photo_containers.h"
 #include "support/photo_metadata_probe.h"
 #include "support/window_fixture.h"
 #include "ui/tabs/crop_rotate_tab.h"
@@ -72,6 +73,28 @@ TEST_F(PhotoMetadataFlows, ATurnOrAStraightenWritesOrientationOne) {
     crop_rotate.apply_straighten();
     window->save_edited_image();
     expect_known(dir.filePath("photo_edited_2.png"), "1");
+}
+
+// HEIC, AVIF, JPEG XL, WebP, TIFF, PNG and JPEG photos keep their date taken, camera and
+// position through Save As to JPEG, PNG and WebP, as through the batch tool.
+TEST_F(PhotoMetadataFlows, SaveAsCarriesEveryContainersInformation) {
+    for (const test::PhotoContainer& container : test::known_photo_containers()) {
+        const QString input =
+            test::write_bytes(dir, QStringLiteral("in.") + container.extension, container.bytes);
+        ASSERT_TRUE(window->load_input_image(input)) << container.name.toStdString();
+        for (const QString output : {"copy.jpg", "copy.png", "copy.webp"}) {
+            SCOPED_TRACE((container.name + " to " + output).toStdString());
+            QFile::remove(dir.filePath(output));
+            prompts->save_answers = {dir.filePath(output)};
+            window->save_edited_image_as();
+            const test::ReadBack back = read_back(bytes_of(dir.filePath(output)));
+            EXPECT_EQ(back["Exif.Photo.DateTimeOriginal"], KNOWN_DATE);
+            EXPECT_EQ(back["Exif.Image.Model"], KNOWN_MODEL);
+            EXPECT_EQ(back["Xmp.dc.creator"], test::KNOWN_CREATOR);
+            EXPECT_TRUE(back.has_gps());
+            EXPECT_FALSE(back["Xmp.video.MimeType"]);
+        }
+    }
 }
 
 }  // namespace

@@ -53,7 +53,7 @@ class BatchBackgroundResults : public ::testing::Test {
     void TearDown() override { batch::use_background_segmenter(nullptr); }
 
     static QImage run_step(const QString& name, const QString& value, const QImage& picture) {
-        return batch::steps().at(name).make(value)(picture);
+        return batch::steps().at(name).make(value)(picture, {});
     }
     // The subject half keeps the picture; the background half must be `background`'s.
     static void expect_subject_over(const QImage& result, const QImage& picture,
@@ -305,7 +305,7 @@ TEST(BatchBackgroundSteps, ARunKeepsTheRuntimesBlocksBetweenCutOutsAndReturnsThe
             {QStringLiteral("remove-background"), &remove, remove.make(QString())}};
         const batch::BackgroundNetworkLoad run(steps);
         for (int picture = 0; picture < 2; ++picture) {
-            EXPECT_EQ(steps[0].action(photo), expected) << picture;
+            EXPECT_EQ(steps[0].action(photo, {}), expected) << picture;
             EXPECT_GT(kept_runtime_bytes(), 0U) << picture;
         }
     }

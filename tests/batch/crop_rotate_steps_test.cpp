@@ -78,15 +78,35 @@ TEST_F(CropRotateSteps, AutoOrientAppliesTheFilesTag) {
     tiff_writer.setTransformation(QImageIOHandler::TransformationRotate90);  // tag 6
     ASSERT_TRUE(tiff_writer.write(stored));
     const QString turned = test::write_bytes(dir, QStringLiteral("turned.tif"), tiff);
-    const DecodedPicture decoded = decode_picture_file(turned);
-    ASSERT_EQ(decoded.orientation, 6);
+    const Picture decoded = decode_picture_file(turned);
+    ASSERT_EQ(decoded.source().orientation, 6);
 
     BatchRun result = run(turned, {QStringLiteral("auto-orient")});
     ASSERT_EQ(result.exit_code, 0) << result.errors.toStdString();
-    EXPECT_EQ(decode_image_file(output), turn_clockwise(decoded.image, QuarterTurn::Clockwise90));
+    EXPECT_EQ(decode_image_file(output),
+              turn_clockwise(decoded.pixels(), QuarterTurn::Clockwise90));
     result = run(turned, {QStringLiteral("flip=vertical")});
     ASSERT_EQ(result.exit_code, 0) << result.errors.toStdString();
-    EXPECT_EQ(decode_image_file(output), flip(decoded.image, FlipAxis::Vertical));
+    EXPECT_EQ(decode_image_file(output), flip(decoded.pixels(), FlipAxis::Vertical));
+    // As Upright in the editor, the tag is applied once, and not after a turn has overtaken it:
+    // each step's declared change reaches the next step's picture.
+    const struct {
+        QStringList steps;
+        QImage expected;
+    } after_a_turn[] = {
+        {{"auto-orient", "auto-orient"},
+         turn_clockwise(decoded.pixels(), QuarterTurn::Clockwise90)},
+        {{"rotate=180", "auto-orient"},
+         turn_clockwise(decoded.pixels(), QuarterTurn::Clockwise180)},
+        {{"crop=12x6+0+0", "auto-orient"},
+         turn_clockwise(decoded.pixels().copy(0, 0, 12, 6), QuarterTurn::Clockwise90)},
+    };
+    for (const auto& c : after_a_turn) {
+        SCOPED_TRACE(c.steps.join(' ').toStdString());
+        result = run(turned, c.steps);
+        ASSERT_EQ(result.exit_code, 0) << result.errors.toStdString();
+        EXPECT_EQ(decode_image_file(output), c.expected);
+    }
 }
 
 TEST_F(CropRotateSteps, RefusalsSayWhy) {

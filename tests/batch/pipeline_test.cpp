@@ -24,11 +24,13 @@ PlannedStep step_that(const StepAction& action) {
 TEST(Pipeline, AStoppedStepAbandonsThePictureAFailedOneFailsIt) {
     const QImage picture(2, 2, QImage::Format_RGBA8888);
     const std::vector<PlannedStep> stopped = {
-        step_that([](const QImage&) -> QImage { throw Cancelled(); })};
+        step_that([](const Picture&, const StepContext&) -> QImage { throw Cancelled(); })};
     EXPECT_THROW(apply_steps(stopped, picture, PictureHooks{}), Abandoned);
 
     const std::vector<PlannedStep> failed = {
-        step_that([](const QImage&) -> QImage { throw std::runtime_error("no model"); })};
+        step_that([](const Picture&, const StepContext&) -> QImage {
+            throw std::runtime_error("no model");
+        })};
     try {
         apply_steps(failed, picture, PictureHooks{});
         FAIL() << "no exception";
@@ -54,7 +56,7 @@ TEST(Pipeline, ANameTakenMeanwhileIsReplacedOnlyWithOverwrite) {
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(theirs);
     };
-    const auto same = [](const QImage& image) { return image; };
+    const auto same = [](const Picture& picture, const StepContext&) { return picture.pixels(); };
     Pipeline pipeline;
     pipeline.steps = {step_that(same)};
     const QByteArray ours = encode_result(pipeline, decode_image_file(input));
@@ -78,9 +80,9 @@ TEST(Pipeline, ANameTakenMeanwhileIsReplacedOnlyWithOverwrite) {
         try {
             if (c.taken == Taken::DuringTheSteps) {
                 Pipeline taking = pipeline;
-                taking.steps = {step_that([&](const QImage& image) {
+                taking.steps = {step_that([&](const Picture& picture, const StepContext&) {
                     take_name();
-                    return image;
+                    return picture.pixels();
                 })};
                 process_picture(taking, input, output, c.existing, PictureHooks{});
             } else {

@@ -58,23 +58,23 @@ struct Harness {
 
     void load(int value = 10, int size = 4) { session.load("/photos/a.png", level(value, size)); }
     std::optional<QString> paint(int value) {
-        return session.apply("Painting",
-                             [value](const QImage& in) { return level(value, in.width()); });
+        return session.apply(
+            "Painting", [value](const Picture& in) { return level(value, in.pixels().width()); });
     }
     void slide(double brightness) {
         session.set_tone_setting(&ToneSettings::filter_brightness, brightness);
         session.apply_tone();
     }
     std::optional<QString> fail_edit() {
-        return session.apply("Painting",
-                             [](const QImage&) -> QImage { throw std::runtime_error("no paint"); });
+        return session.apply(
+            "Painting", [](const Picture&) -> QImage { throw std::runtime_error("no paint"); });
     }
     // A cancellable edit; `cancel` plays the user pressing "Cancel" while it runs.
     std::optional<QString> cut(int value, bool cancel) {
         runner.cancel_before_return = cancel;
         try {
-            return session.apply_cancellable("Cutting", [value](const QImage& in, Cancellation&) {
-                return level(value, in.width());
+            return session.apply_cancellable("Cutting", [value](const Picture& in, Cancellation&) {
+                return level(value, in.pixels().width());
             });
         } catch (const Cancelled&) {
             return QStringLiteral("cancelled");
@@ -484,7 +484,7 @@ TEST(EditSession, UndoDirtyAndButtonRules) {
          [](Harness& h) {
              h.load(10, 512);
              h.paint(20);
-             h.session.apply("Growing", [](const QImage&) { return level(30, 1024); });
+             h.session.apply("Growing", [](const Picture&) { return level(30, 1024); });
          },
          [](Harness& h) { h.session.undo_last_change(), h.session.undo_last_change(); },
          {true, false, true, true},
@@ -554,7 +554,7 @@ TEST(EditSession, AFailedEditReturnsItsDescriptionAndKeepsThePicture) {
     h.paint(20);
     EXPECT_EQ(h.fail_edit(), std::optional<QString>("no paint"));
     const auto out_of_memory =
-        h.session.apply("Painting", [](const QImage&) -> QImage { throw std::bad_alloc(); });
+        h.session.apply("Painting", [](const Picture&) -> QImage { throw std::bad_alloc(); });
     EXPECT_EQ(out_of_memory, std::optional<QString>("Not enough memory for this picture."));
     EXPECT_EQ(h.edited_level(), 20);
     EXPECT_EQ(h.session.document().history().size(), 3u);
@@ -580,8 +580,8 @@ TEST(EditSession, EditsRunOnTheRunnerAndTheSliderStepOnTheCallingThread) {
 TEST(EditSession, AnEditsResultBecomesAWorkingImage) {
     Harness h;
     h.load();
-    h.session.apply("Painting", [](const QImage& in) {
-        QImage other(in.width(), in.height(), QImage::Format_RGB32);
+    h.session.apply("Painting", [](const Picture& in) {
+        QImage other(in.pixels().width(), in.pixels().height(), QImage::Format_RGB32);
         other.fill(QColor(1, 2, 3));
         return other;
     });

@@ -20,6 +20,19 @@ ImageDocument loaded(std::size_t undo_budget_bytes = UndoHistory::default_budget
     return document;
 }
 
+// A picture as its file gives it: the stored tag and metadata beside the pixels.
+Picture photo(const QImage& pixels, int tag, PhotoMetadata metadata = {}) {
+    return Picture(pixels, SourceFacts{tag, std::move(metadata), "jpeg"});
+}
+
+// Edits whose declarations say they turn the picture, or change its geometry otherwise.
+void turn(ImageDocument& document) {
+    document.replace_edited(document.edited_image(), TURNS_PICTURE);
+}
+void reshape(ImageDocument& document) {
+    document.replace_edited(document.edited_image(), CHANGES_GEOMETRY);
+}
+
 void edit(ImageDocument& document, int level) {
     document.push_undo();
     document.replace_edited(colour(level));
@@ -197,25 +210,25 @@ TEST(ImageDocument, StoredOrientationCanBeAppliedUntilThePictureIsTurned) {
     for (const auto& c : tags) {
         SCOPED_TRACE(c.tag);
         ImageDocument document;
-        document.load("/photos/phone.jpg", colour(10), c.tag);
-        EXPECT_EQ(document.stored_orientation(), c.tag);
+        document.load("/photos/phone.jpg", photo(colour(10), c.tag));
+        EXPECT_EQ(document.edited_picture().source().orientation, c.tag);
         EXPECT_EQ(document.edited_image(), colour(10));  // as stored
         EXPECT_EQ(document.button_states().upright, c.applicable);
     }
     ImageDocument document;
-    document.load("/photos/phone.jpg", colour(10), 6);
+    document.load("/photos/phone.jpg", photo(colour(10), 6));
     edit(document, 20);  // a change that is no turn leaves the tag applicable
     EXPECT_TRUE(document.can_apply_stored_orientation());
-    document.mark_turned();
-    EXPECT_TRUE(document.turned_since_load());
+    turn(document);
+    EXPECT_TRUE(document.edited_picture().changes().orientation);
     EXPECT_FALSE(document.button_states().upright);
     document.reset_edits();  // back as stored
     EXPECT_TRUE(document.button_states().upright);
-    document.mark_turned();
-    document.load("/photos/other.jpg", colour(30), 3);
+    turn(document);
+    document.load("/photos/other.jpg", photo(colour(30), 3));
     EXPECT_TRUE(document.button_states().upright);
     document.clear();
-    EXPECT_EQ(document.stored_orientation(), 1);
+    EXPECT_EQ(document.edited_picture().source().orientation, 1);
     EXPECT_FALSE(document.button_states().upright);
 }
 
@@ -225,21 +238,20 @@ TEST(ImageDocument, UndoAndRedoBringBackWhetherThePictureWasTurned) {
     for (const bool turn : {true, false}) {
         SCOPED_TRACE(turn ? "turn" : "crop");
         ImageDocument document;
-        document.load("/photos/phone.jpg", colour(10), 6);
+        document.load("/photos/phone.jpg", photo(colour(10), 6));
         ASSERT_TRUE(document.push_undo());
-        document.replace_edited(colour(20));
-        turn ? document.mark_turned() : document.mark_reshaped();
-        EXPECT_EQ(document.written_orientation(), 1);
+        document.replace_edited(colour(20), turn ? TURNS_PICTURE : CHANGES_GEOMETRY);
+        EXPECT_EQ(document.edited_picture().written_orientation(), 1);
         EXPECT_EQ(document.button_states().upright, !turn);
 
         ASSERT_TRUE(document.undo_last_change());
         EXPECT_EQ(document.edited_image(), colour(10));
-        EXPECT_EQ(document.written_orientation(), 6);
+        EXPECT_EQ(document.edited_picture().written_orientation(), 6);
         EXPECT_TRUE(document.button_states().upright);
 
         ASSERT_TRUE(document.redo_last_change());
         EXPECT_EQ(document.edited_image(), colour(20));
-        EXPECT_EQ(document.written_orientation(), 1);
+        EXPECT_EQ(document.edited_picture().written_orientation(), 1);
         EXPECT_EQ(document.button_states().upright, !turn);
     }
 }
@@ -312,7 +324,7 @@ TEST(ImageDocument, WrittenOrientationFollowsWhetherThePixelsWereReshaped) {
         SCOPED_TRACE(testing::Message() << c.stored << " step " << int(c.step));
         ImageDocument document;
         const PhotoMetadata metadata{QByteArray("II*\0", 4), {}, {}};
-        document.load("/photos/a.jpg", colour(10), c.stored, metadata);
+        document.load("/photos/a.jpg", photo(colour(10), c.stored, metadata));
         switch (c.step) {
             case Step::None:
                 break;
@@ -320,34 +332,34 @@ TEST(ImageDocument, WrittenOrientationFollowsWhetherThePixelsWereReshaped) {
                 edit(document, 30);
                 break;
             case Step::Turn:
-                document.mark_turned();
+                turn(document);
                 break;
             case Step::Reshape:
-                document.mark_reshaped();
+                reshape(document);
                 break;
             case Step::TurnThenReset:
-                document.mark_turned();
+                turn(document);
                 document.reset_edits();
                 break;
             case Step::ReshapeThenLoad:
-                document.mark_reshaped();
-                document.load("/photos/b.jpg", colour(20), c.stored, metadata);
+                reshape(document);
+                document.load("/photos/b.jpg", photo(colour(20), c.stored, metadata));
                 break;
         }
-        EXPECT_EQ(document.written_orientation(), c.written);
-        EXPECT_EQ(document.metadata_corrections().orientation, c.written);
-        EXPECT_EQ(document.metadata().exif, metadata.exif);
+        EXPECT_EQ(document.edited_picture().written_orientation(), c.written);
+        EXPECT_EQ(document.edited_picture().metadata_corrections().orientation, c.written);
+        EXPECT_EQ(document.edited_picture().source().metadata.exif, metadata.exif);
     }
 }
 
 TEST(ImageDocument, AStraightenOrCropLeavesTheStoredTagApplicable) {
     ImageDocument document;
-    document.load("/photos/a.jpg", colour(10), 6);
-    document.mark_reshaped();
+    document.load("/photos/a.jpg", photo(colour(10), 6));
+    reshape(document);
     EXPECT_TRUE(document.can_apply_stored_orientation());
-    EXPECT_EQ(document.written_orientation(), 1);
+    EXPECT_EQ(document.edited_picture().written_orientation(), 1);
     document.clear();
-    EXPECT_TRUE(document.metadata().is_empty());
+    EXPECT_TRUE(document.edited_picture().source().metadata.is_empty());
 }
 
 }  // namespace

@@ -263,6 +263,7 @@ TEST(HeifAndJxlDecoding, HeifRotationAndMirroringAreApplied) {
                          "JPEG XL orientation " + std::to_string(c.orientation));
         EXPECT_EQ(
             decode_picture_bytes(encode_heif(source, {HeifCodec::Av1, true, 8, {}, c.orientation}))
+                .source()
                 .orientation,
             1);
     }

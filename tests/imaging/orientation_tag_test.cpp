@@ -7,7 +7,6 @@
 #include <QImageWriter>
 
 #include "imaging/codecs/decode.h"
-#include "imaging/codecs/orientation_tag.h"
 #include "imaging/codecs/png.h"
 #include "imaging/orientation.h"
 #include "support/fixtures.h"
@@ -51,13 +50,12 @@ TEST(OrientationTag, EveryJpegTagIsReportedAndTheStoredPixelsKept) {
         for (int tag = 1; tag <= 8; ++tag) {
             SCOPED_TRACE(tag);
             const QByteArray bytes = jpeg_with_orientation(tag, big_endian);
-            EXPECT_EQ(read_orientation_tag(bytes), tag);
-            const DecodedPicture decoded = decode_picture_bytes(bytes);
-            EXPECT_EQ(decoded.orientation, tag);
-            EXPECT_EQ(decoded.image.size(), QSize(24, 16));  // as stored, not turned
-            EXPECT_EQ(decoded.image, decode_image_bytes(bytes));
+            const Picture decoded = decode_picture_bytes(bytes);
+            EXPECT_EQ(decoded.source().orientation, tag);
+            EXPECT_EQ(decoded.pixels().size(), QSize(24, 16));  // as stored, not turned
+            EXPECT_EQ(decoded.pixels(), decode_image_bytes(bytes));
             // Applying the tag ourselves gives what Qt's own reader shows upright.
-            EXPECT_EQ(apply_orientation(decoded.image, tag), qt_upright(bytes));
+            EXPECT_EQ(apply_orientation(decoded.pixels(), tag), qt_upright(bytes));
         }
     }
 }
@@ -72,20 +70,20 @@ TEST(OrientationTag, TiffTagIsReported) {
     QImageWriter writer(&buffer, "tiff");
     writer.setTransformation(QImageIOHandler::TransformationRotate90);
     ASSERT_TRUE(writer.write(blocks()));
-    const DecodedPicture decoded = decode_picture_bytes(bytes);
-    EXPECT_EQ(decoded.orientation, 6);
-    EXPECT_EQ(decoded.image.size(), QSize(24, 16));
+    const Picture decoded = decode_picture_bytes(bytes);
+    EXPECT_EQ(decoded.source().orientation, 6);
+    EXPECT_EQ(decoded.pixels().size(), QSize(24, 16));
 }
 
 TEST(OrientationTag, PicturesWithoutATagAreUpright) {
     QTemporaryDir dir;
     const QString png = test::write_image(dir, QStringLiteral("plain.png"), blocks());
-    EXPECT_EQ(decode_picture_file(png).orientation, 1);
-    EXPECT_EQ(decode_picture_bytes(encoded(blocks(), "jpeg")).orientation, 1);
-    EXPECT_EQ(decode_picture_bytes(encoded(blocks(), "bmp")).orientation, 1);
+    EXPECT_EQ(decode_picture_file(png).source().orientation, 1);
+    EXPECT_EQ(decode_picture_bytes(encoded(blocks(), "jpeg")).source().orientation, 1);
+    EXPECT_EQ(decode_picture_bytes(encoded(blocks(), "bmp")).source().orientation, 1);
     const QString jpeg =
         test::write_bytes(dir, QStringLiteral("turned.jpg"), jpeg_with_orientation(6));
-    EXPECT_EQ(decode_picture_file(jpeg).orientation, 6);
+    EXPECT_EQ(decode_picture_file(jpeg).source().orientation, 6);
 }
 
 }  // namespace

@@ -17,14 +17,18 @@
 #include "imaging/codecs/bmp.h"
 #include "imaging/codecs/decode.h"
 #include "imaging/codecs/file_formats.h"
+#include "imaging/codecs/heif.h"
 #include "imaging/codecs/jpeg.h"
+#include "imaging/codecs/jxl.h"
 #include "imaging/codecs/photo_metadata.h"
 #include "imaging/codecs/png.h"
 #include "imaging/codecs/webp.h"
 #include "imaging/codecs/xmp_packets.h"
 #include "imaging/working_image.h"
+#include "imaging/picture.h"
 #include "support/fixtures.h"
 #include "support/photo_metadata_probe.h"
+#include "support/picture_encoders.h"
 #include "support/test_helpers.h"
 
 namespace vexlora {
@@ -49,20 +53,22 @@ QByteArray written(const Writer& writer, const QImage& image, const PhotoMetadat
 }
 
 TEST(PhotoMetadata, DecodingKeepsTheSourcesInformation) {
-    const DecodedPicture picture = decode_picture_bytes(test::known_photo_jpeg());
-    EXPECT_EQ(picture.orientation, 6);
-    EXPECT_FALSE(picture.metadata.exif.isEmpty());
-    EXPECT_TRUE(picture.metadata.xmp.contains(KNOWN_CREATOR));
-    EXPECT_FALSE(picture.metadata.iptc.isEmpty());
-    EXPECT_TRUE(decode_picture_bytes(encode_png(test::solid(4, 4, Qt::blue))).metadata.is_empty());
+    const Picture picture = decode_picture_bytes(test::known_photo_jpeg());
+    EXPECT_EQ(picture.source().orientation, 6);
+    EXPECT_FALSE(picture.source().metadata.exif.isEmpty());
+    EXPECT_TRUE(picture.source().metadata.xmp.contains(KNOWN_CREATOR));
+    EXPECT_FALSE(picture.source().metadata.iptc.isEmpty());
+    EXPECT_TRUE(
+        decode_picture_bytes(encode_png(test::solid(4, 4, Qt::blue))).source().metadata.is_empty());
 }
 
 TEST(PhotoMetadata, EachWriterCarriesItCorrectedForTheWrittenPicture) {
-    const DecodedPicture source = decode_picture_bytes(test::known_photo_jpeg());
+    const Picture source = decode_picture_bytes(test::known_photo_jpeg());
     const QImage edited = test::noisy_picture(17, 9);
     for (const Writer& writer : WRITERS) {
         SCOPED_TRACE(writer.name);
-        const QByteArray file = written(writer, edited, source.metadata, {edited.size(), 6});
+        const QByteArray file =
+            written(writer, edited, source.source().metadata, {edited.size(), 6});
         const test::ReadBack back = read_back(file);
         EXPECT_EQ(back["Exif.Photo.DateTimeOriginal"], KNOWN_DATE);
         EXPECT_EQ(back["Exif.Image.Model"], KNOWN_MODEL);
@@ -84,9 +90,10 @@ TEST(PhotoMetadata, EachWriterCarriesItCorrectedForTheWrittenPicture) {
 }
 
 TEST(PhotoMetadata, PngHoldsItInEXifAndITXtAheadOfThePixels) {
-    const DecodedPicture source = decode_picture_bytes(test::known_photo_jpeg());
+    const Picture source = decode_picture_bytes(test::known_photo_jpeg());
     const QImage edited = test::noisy_picture(5, 5);
-    const QByteArray file = written(WRITERS[0], edited, source.metadata, {edited.size(), 6});
+    const QByteArray file =
+        written(WRITERS[0], edited, source.source().metadata, {edited.size(), 6});
     const qsizetype exif = file.indexOf("eXIf");
     const qsizetype xmp = file.indexOf("iTXtXML:com.adobe.xmp");
     const qsizetype pixels = file.indexOf("IDAT");
@@ -97,14 +104,14 @@ TEST(PhotoMetadata, PngHoldsItInEXifAndITXtAheadOfThePixels) {
 }
 
 TEST(PhotoMetadata, SecondReaderSeesTheSameInformation) {
-    const DecodedPicture source = decode_picture_bytes(test::known_photo_jpeg());
+    const Picture source = decode_picture_bytes(test::known_photo_jpeg());
     const QImage edited = test::noisy_picture(12, 8);
     QTemporaryDir dir;
     for (const Writer& writer : WRITERS) {
         SCOPED_TRACE(writer.name);
         const QString path = test::write_bytes(
             dir, QStringLiteral("out.") + QString::fromLatin1(writer.name).toLower(),
-            written(writer, edited, source.metadata, {edited.size(), 6}));
+            written(writer, edited, source.source().metadata, {edited.size(), 6}));
         const std::optional<QString> date = test::exiftool_value(path, "-DateTimeOriginal");
         if (!date) {
             GTEST_SKIP() << "exiftool is not installed";
@@ -126,7 +133,7 @@ TEST(PhotoMetadata, WebpHoldsItInItsOwnChunks) {
     if (!image.save(&buffer, "WEBP")) {
         GTEST_SKIP() << "no WebP writer";
     }
-    const PhotoMetadata metadata = decode_picture_bytes(test::known_photo_jpeg()).metadata;
+    const PhotoMetadata metadata = decode_picture_bytes(test::known_photo_jpeg()).source().metadata;
     const QByteArray file = with_photo_metadata(webp, metadata, {image.size(), 6, true});
     EXPECT_TRUE(file.contains("EXIF"));
     const test::ReadBack back = read_back(file);
@@ -145,7 +152,7 @@ TEST(PhotoMetadata, OrientationWrittenIsTheOneAsked) {
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.source << " -> " << c.asked);
         const PhotoMetadata metadata =
-            decode_picture_bytes(test::known_photo_jpeg(c.source)).metadata;
+            decode_picture_bytes(test::known_photo_jpeg(c.source)).source().metadata;
         const test::ReadBack back = read_back(with_photo_metadata(
             encode_jpeg(test::solid(4, 4, Qt::gray)), metadata, {QSize(4, 4), c.asked}));
         EXPECT_EQ(back["Exif.Image.Orientation"], std::to_string(c.asked));
@@ -154,7 +161,7 @@ TEST(PhotoMetadata, OrientationWrittenIsTheOneAsked) {
 }
 
 TEST(PhotoMetadata, DroppingTheLocationKeepsEverythingElse) {
-    const PhotoMetadata metadata = decode_picture_bytes(test::known_photo_jpeg()).metadata;
+    const PhotoMetadata metadata = decode_picture_bytes(test::known_photo_jpeg()).source().metadata;
     for (const Writer& writer : WRITERS) {
         SCOPED_TRACE(writer.name);
         const test::ReadBack back = read_back(
@@ -168,7 +175,7 @@ TEST(PhotoMetadata, DroppingTheLocationKeepsEverythingElse) {
 }
 
 TEST(PhotoMetadata, FormatsWithoutAPlaceAndEmptyMetadataLeaveTheBytesAlone) {
-    const PhotoMetadata metadata = decode_picture_bytes(test::known_photo_jpeg()).metadata;
+    const PhotoMetadata metadata = decode_picture_bytes(test::known_photo_jpeg()).source().metadata;
     const QImage image = test::solid(6, 4, Qt::green);
     const QByteArray bmp = encode_bmp(image);
     EXPECT_EQ(with_photo_metadata(bmp, metadata, {image.size(), 6}), bmp);
@@ -319,14 +326,15 @@ TEST(PhotoMetadata, DamagedOrHostileMetadataIsDroppedInSilence) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ::testing::internal::CaptureStderr();
-        DecodedPicture picture;
+        Picture picture;
         EXPECT_NO_THROW(picture = decode_picture_bytes(c.file));
-        EXPECT_FALSE(picture.image.isNull());
-        EXPECT_LT(picture.metadata.xmp.size(), XMP_PACKET_LIMIT_BYTES);
+        EXPECT_FALSE(picture.pixels().isNull());
+        EXPECT_LT(picture.source().metadata.xmp.size(), XMP_PACKET_LIMIT_BYTES);
         for (const Writer& writer : WRITERS) {
-            const QByteArray file =
-                written(writer, picture.image, picture.metadata, {picture.image.size(), 1});
-            EXPECT_EQ(decode_image_bytes(file), decode_image_bytes(writer.encode(picture.image)));
+            const QByteArray file = written(writer, picture.pixels(), picture.source().metadata,
+                                            {picture.pixels().size(), 1});
+            EXPECT_EQ(decode_image_bytes(file),
+                      decode_image_bytes(writer.encode(picture.pixels())));
         }
         EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
     }
@@ -359,7 +367,7 @@ TEST(PhotoMetadata, MetadataThatCannotBeParsedIsLeftOutOfTheWrittenFile) {
 }
 
 TEST(PhotoMetadata, AnXmpPacketTooLargeForAJpegSegmentIsLeftOutAndTheRestWritten) {
-    PhotoMetadata metadata = decode_picture_bytes(test::known_photo_jpeg()).metadata;
+    PhotoMetadata metadata = decode_picture_bytes(test::known_photo_jpeg()).source().metadata;
     Exiv2::XmpData xmp;
     xmp["Xmp.dc.format"] = std::string(100 * 1024, 'b');
     std::string packet;
@@ -389,10 +397,10 @@ TEST(PhotoMetadata, DecodedPicturesCarryNoTextsAndJpegsGetNoComments) {
     const QByteArray commented_jpeg = jpeg_with_segment(jpeg_segment('\xFE', "GPS 48.85 N"));
     ASSERT_TRUE(test::has_jpeg_comment(commented_jpeg));
     for (const QByteArray& file : {converter_png(), commented_jpeg}) {
-        const DecodedPicture picture = decode_picture_bytes(file);
-        EXPECT_TRUE(picture.image.textKeys().isEmpty())
-            << picture.image.textKeys().join(',').toStdString();
-        const QByteArray jpeg = encode_jpeg(picture.image);
+        const Picture picture = decode_picture_bytes(file);
+        EXPECT_TRUE(picture.pixels().textKeys().isEmpty())
+            << picture.pixels().textKeys().join(',').toStdString();
+        const QByteArray jpeg = encode_jpeg(picture.pixels());
         EXPECT_FALSE(test::has_jpeg_comment(jpeg));
         EXPECT_FALSE(jpeg.contains("48/1"));
         EXPECT_FALSE(jpeg.contains("48.85"));
@@ -423,7 +431,7 @@ TEST(PhotoMetadata, TheWorkingFormDropsTextsAndKeepsPixelsAndColourSpace) {
 // Description, Title, Comment) become XMP; "exif:" entries, dates and the converter's own
 // entries are dropped. With the location left out, nothing of the GPS remains.
 TEST(PhotoMetadata, APngsTextEntriesMapToFieldsAndTheRestIsDropped) {
-    const PhotoMetadata metadata = decode_picture_bytes(converter_png()).metadata;
+    const PhotoMetadata metadata = decode_picture_bytes(converter_png()).source().metadata;
     for (const Writer& writer : ALL_WRITERS) {
         SCOPED_TRACE(writer.name);
         const QImage image = test::solid(6, 4, Qt::gray);
@@ -669,6 +677,122 @@ TEST(PhotoMetadata, AnXmpPacketWithTooManyPropertiesIsDroppedUnparsed) {
     for (const auto& [name, file] : carriers(within)) {
         EXPECT_EQ(read_photo_metadata(file).xmp, within) << name;
     }
+// --- Containers whose libraries hand over the blocks ---
+
+namespace container_blocks {
+
+const QImage& plain_picture() {
+    static const QImage picture =
+        test::noisy_picture(16, 12).convertToFormat(QImage::Format_RGB888);
+    return picture;
+}
+
+}  // namespace container_blocks
+
+// HEIF's Exif item and JPEG XL's Exif box start with the offset to the TIFF header: the block is
+// what follows it, with a JPEG segment's "Exif" prefix some writers keep left out.
+TEST(PhotoMetadata, TheExifItemsOffsetToTheTiffHeaderIsFollowed) {
+    const QByteArray tiff = read_photo_metadata(test::known_photo_jpeg()).exif;
+    ASSERT_TRUE(tiff.startsWith("II*") || tiff.startsWith("MM"));
+    const auto offset = [](quint32 value) {
+        QByteArray bytes;
+        for (int shift = 24; shift >= 0; shift -= 8) {
+            bytes.append(char((value >> shift) & 0xFF));
+        }
+        return bytes;
+    };
+    const struct {
+        const char* name;
+        QByteArray item;
+        QByteArray block;
+    } cases[] = {
+        {"offset 0", offset(0) + tiff, tiff},
+        {"offset past a prefix", offset(6) + QByteArray("Exif\0\0", 6) + tiff, tiff},
+        {"prefix at offset 0", offset(0) + QByteArray("Exif\0\0", 6) + tiff, tiff},
+        {"offset past the end", offset(0xFFFFFFF0) + tiff, {}},
+        {"no TIFF header", offset(0) + QByteArray(40, '\x11'), {}},
+        {"shorter than the offset", QByteArray("\0\0", 2), {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(exif_block_after_offset(c.item), c.block);
+    }
+}
+
+TEST(PhotoMetadata, HeifAndJxlHandOverTheirBlocksAndTheirOwnOrientationRules) {
+    const PhotoMetadata known = read_photo_metadata(test::known_photo_jpeg(6));
+    test::HeifOptions heif;
+    heif.exif = known.exif;
+    heif.xmp = known.xmp;
+    test::JxlOptions jxl;
+    jxl.exif = known.exif;
+    jxl.xmp = known.xmp;
+    test::JxlOptions compressed = jxl;
+    compressed.compressed_boxes = true;
+    test::JxlOptions last = jxl;
+    last.boxes_last = true;
+    const struct {
+        const char* name;
+        QByteArray file;
+    } cases[] = {
+        {"AVIF", test::encode_heif(container_blocks::plain_picture(), heif)},
+        {"JPEG XL", test::encode_jxl(container_blocks::plain_picture(), jxl)},
+        {"JPEG XL, brob", test::encode_jxl(container_blocks::plain_picture(), compressed)},
+        {"JPEG XL, boxes last", test::encode_jxl(container_blocks::plain_picture(), last)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_FALSE(c.file.isEmpty());
+        const Picture picture = decode_picture_bytes(c.file);
+        EXPECT_EQ(picture.source().metadata.exif, known.exif);
+        EXPECT_EQ(picture.source().metadata.xmp, known.xmp);
+        // An EXIF tag inside them is not applied: their decoders apply their own orientation.
+        EXPECT_EQ(picture.source().orientation, 1);
+        const test::ReadBack back =
+            read_back(with_picture_facts(encode_jpeg(picture.pixels()), picture));
+        EXPECT_EQ(back["Exif.Photo.DateTimeOriginal"], KNOWN_DATE);
+        EXPECT_EQ(back["Exif.Image.Orientation"], "1");
+        EXPECT_EQ(back["Xmp.tiff.Orientation"], "1");
+        // Cut short, the file's blocks are read as far as they go, without a word.
+        ::testing::internal::CaptureStderr();
+        for (const qsizetype kept : {c.file.size() / 2, qsizetype(40), qsizetype(0)}) {
+            EXPECT_NO_THROW((void)read_jxl_metadata(c.file.left(kept)));
+            EXPECT_NO_THROW((void)read_heif_metadata(c.file.left(kept)));
+        }
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    }
+}
+
+// The orientation tag is read from the photo information wherever it is: a PNG's eXIf, a WebP's
+// EXIF chunk, XMP where EXIF records none; Qt's readers report it only for JPEG and TIFF.
+TEST(PhotoMetadata, TheOrientationTagIsReadFromEveryContainersInformation) {
+    const QImage& picture = container_blocks::plain_picture();
+    const PhotoMetadata known = read_photo_metadata(test::known_photo_jpeg(6));
+    const PhotoMetadata xmp_only{{}, known.xmp, {}};
+    const struct {
+        const char* name;
+        QByteArray file;
+        int orientation;
+    } cases[] = {
+        {"JPEG", test::known_photo_jpeg(6), 6},
+        {"PNG eXIf", with_photo_metadata(encode_png(picture), known, {picture.size(), 6}), 6},
+        {"PNG eXIf, tag 3", with_photo_metadata(encode_png(picture), known, {picture.size(), 3}),
+         3},
+        {"PNG XMP alone", with_photo_metadata(encode_png(picture), xmp_only, {picture.size(), 6}),
+         6},
+        {"WebP EXIF",
+         with_photo_metadata(encode_webp_at_quality(picture, 100), known, {picture.size(), 8}), 8},
+        {"PNG without", encode_png(picture), 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Picture decoded = decode_picture_bytes(c.file);
+        EXPECT_EQ(decoded.source().orientation, c.orientation);
+        EXPECT_EQ(decoded.pixels().size(), decode_image_bytes(c.file).size());  // as stored
+        EXPECT_EQ(decoded.pixels(), decode_image_bytes(c.file));
+    }
+    EXPECT_EQ(orientation_tag_in(PhotoMetadata{}), 1);
+    EXPECT_EQ(orientation_tag_in(PhotoMetadata{QByteArray(50, '\x5A'), "<not xmp", {}}), 1);
 }
 
 }  // namespace

@@ -52,6 +52,20 @@ heif_image* heif_picture(const QImage& picture, int bits) {
     return image;
 }
 
+// The Exif and "xml " boxes the options ask for.
+void add_boxes(JxlEncoder* encoder, const JxlOptions& options) {
+    const JXL_BOOL compress = options.compressed_boxes ? JXL_TRUE : JXL_FALSE;
+    if (!options.exif.isEmpty()) {
+        const QByteArray box = QByteArray(4, '\0') + options.exif;  // offset 0: TIFF next
+        JxlEncoderAddBox(encoder, "Exif", reinterpret_cast<const uint8_t*>(box.constData()),
+                         size_t(box.size()), compress);
+    }
+    if (!options.xmp.isEmpty()) {
+        JxlEncoderAddBox(encoder, "xml ", reinterpret_cast<const uint8_t*>(options.xmp.constData()),
+                         size_t(options.xmp.size()), compress);
+    }
+}
+
 }  // namespace
 
 bool has_heif_encoder(HeifCodec codec) {
@@ -91,11 +105,22 @@ QByteArray encode_heif(const QImage& picture, const HeifOptions& options) {
         heif_image_set_nclx_color_profile(image, nclx);
     }
     QByteArray bytes;
+    heif_image_handle* handle = nullptr;
     const heif_error encoded =
-        heif_context_encode_image(context, image, encoder, encoding, nullptr);
+        heif_context_encode_image(context, image, encoder, encoding, &handle);
     if (encoded.code != heif_error_Ok) {
         qWarning("libheif: %s", encoded.message);
     } else {
+        // libheif writes the item's offset to the TIFF header ahead of the data it is given.
+        if (!options.exif.isEmpty()) {
+            heif_context_add_exif_metadata(context, handle, options.exif.constData(),
+                                           int(options.exif.size()));
+        }
+        if (!options.xmp.isEmpty()) {
+            heif_context_add_XMP_metadata(context, handle, options.xmp.constData(),
+                                          int(options.xmp.size()));
+        }
+        heif_image_handle_release(handle);
         heif_writer writer{1, write_bytes};
         heif_context_write(context, &writer, &bytes);
     }
@@ -179,6 +204,13 @@ QByteArray encode_jxl(const QImage& picture, const JxlOptions& options) {
                                 reinterpret_cast<const uint8_t*>(options.icc_profile.constData()),
                                 size_t(options.icc_profile.size()));
     }
+    const bool boxes = !options.exif.isEmpty() || !options.xmp.isEmpty();
+    if (boxes) {
+        JxlEncoderUseBoxes(encoder.get());
+    }
+    if (boxes && !options.boxes_last) {
+        add_boxes(encoder.get(), options);
+    }
     JxlEncoderFrameSettings* settings = JxlEncoderFrameSettingsCreate(encoder.get(), nullptr);
     if (options.lossless) {
         JxlEncoderSetFrameLossless(settings, JXL_TRUE);
@@ -190,6 +222,9 @@ QByteArray encode_jxl(const QImage& picture, const JxlOptions& options) {
     if (JxlEncoderAddImageFrame(settings, &format, source.constBits(),
                                 size_t(source.sizeInBytes())) != JXL_ENC_SUCCESS) {
         return {};
+    }
+    if (boxes && options.boxes_last) {
+        add_boxes(encoder.get(), options);
     }
     JxlEncoderCloseInput(encoder.get());
     QByteArray bytes(4096, '\0');

@@ -16,6 +16,8 @@ struct HeifOptions {
     QByteArray icc_profile = {};  // embedded as the file's profile when not empty
     int orientation = 1;          // written as irot / imir, numbered as EXIF's tag
     int nclx_primaries = 0;       // an nclx box with these primaries and sRGB's transfer; 0: none
+    QByteArray exif = {};         // an Exif item: the TIFF header, optionally after "Exif\0\0"
+    QByteArray xmp = {};          // an XMP packet, as a "mime" item
 };
 
 // `picture` in any format; its alpha is kept when it has one. Empty bytes when the codec has no
@@ -24,9 +26,13 @@ QByteArray encode_heif(const QImage& picture, const HeifOptions& options = {});
 
 struct JxlOptions {
     bool lossless = true;
-    int bits = 8;                 // 8 or 16
-    QByteArray icc_profile = {};  // else sRGB
-    int orientation = 1;          // the codestream header's, numbered as EXIF's tag
+    int bits = 8;                   // 8 or 16
+    QByteArray icc_profile = {};    // else sRGB
+    int orientation = 1;            // the codestream header's, numbered as EXIF's tag
+    QByteArray exif = {};           // an Exif box: the TIFF-structured block
+    QByteArray xmp = {};            // an "xml " box: the XMP packet
+    bool compressed_boxes = false;  // both as Brotli-compressed "brob" boxes
+    bool boxes_last = false;        // after the codestream rather than before it
 };
 QByteArray encode_jxl(const QImage& picture, const JxlOptions& options = {});
 

@@ -40,7 +40,8 @@ inline bool apply_edit(AdvancedVexlora& window, const QString& operation,
                        const std::function<QImage(const QImage&)>& compute) {
     return window.apply_cancellable_edit(
         operation, failure_heading,
-        [compute](const QImage& edited, Cancellation&) { return compute(edited); });
+        [compute](const Picture& edited, Cancellation&) { return compute(edited.pixels()); },
+        PIXELS_ONLY);
 }
 
 struct WindowFixture {

@@ -28,9 +28,14 @@ QImage photo() {
     return test::generated(9, 6, [](int x, int y) { return QColor(25 * x, 40 * y, 7 * x * y); });
 }
 
-QImage run(const ToolDeclaration& tool, const ParameterValues& values, const QImage& image,
+QImage run(const ToolDeclaration& tool, const ParameterValues& values, const Picture& picture,
            const ToolContext& context = {}) {
-    return tool.compute(tool, values)(image, context);
+    return tool.compute(tool, values)(picture, context);
+}
+
+// The pixels as a file with that orientation tag stores them.
+Picture stored_with_tag(const QImage& pixels, int tag) {
+    return Picture(pixels, SourceFacts{tag, {}, "jpeg"});
 }
 
 TEST(CropRectangle, ReadsAndRefusesWithTheMessages) {
@@ -163,10 +168,9 @@ TEST(CropRotateTools, UprightAppliesTheStoredTagAndPassesAPictureWithout) {
     const QImage picture = photo();
     for (int tag = 0; tag <= 9; ++tag) {
         SCOPED_TRACE(tag);
-        ToolContext context;
-        context.stored_orientation = tag;
-        EXPECT_EQ(run(UPRIGHT, {}, picture, context), apply_orientation(picture, tag));
-        EXPECT_EQ(run(AUTO_ORIENT_STEP, {}, picture, context), apply_orientation(picture, tag));
+        const Picture stored = stored_with_tag(picture, tag);
+        EXPECT_EQ(run(UPRIGHT, {}, stored), apply_orientation(picture, tag));
+        EXPECT_EQ(run(AUTO_ORIENT_STEP, {}, stored), apply_orientation(picture, tag));
     }
     EXPECT_EQ(run(AUTO_ORIENT_STEP, {}, picture), picture);  // no tag given: 1
 }
@@ -222,7 +226,6 @@ struct KeptFixture {
     ToolContext context() const {
         ToolContext c;
         c.segmenter = [k = kept] { return k.get(); };
-        c.stored_orientation = 6;
         return c;
     }
 };
@@ -247,11 +250,11 @@ TEST(KeptCutOut, MovesWithThePicture) {
         SCOPED_TRACE(c.name);
         KeptFixture f;
         const QImage cut_out = f.kept->cut_out_foreground(picture, nullptr);
-        const QImage moved = run(c.tool, c.values, picture, f.context());
+        const QImage moved = run(c.tool, c.values, stored_with_tag(picture, 6), f.context());
         const QImage moved_cut_out = f.kept->cut_out_foreground(moved, nullptr);
         EXPECT_EQ(f.network->calls.load(), 1);
         // The picture's colours with the old mask moved along: the tool applied to the cut-out.
-        EXPECT_EQ(moved_cut_out, run(c.tool, c.values, cut_out, ToolContext{{}, nullptr, 6}));
+        EXPECT_EQ(moved_cut_out, run(c.tool, c.values, stored_with_tag(cut_out, 6)));
     }
 }
 

@@ -17,11 +17,11 @@
 #include "imaging/codecs/icon_entries.h"
 #include "imaging/codecs/jpeg_turbo.h"
 #include "imaging/codecs/jxl.h"
-#include "imaging/codecs/orientation_tag.h"
 #include "imaging/codecs/quiet_decoding.h"
 #include "imaging/codecs/srgb_conversion.h"
 #include "imaging/codecs/tiff_header.h"
 #include "imaging/codecs/truncation.h"
+#include "imaging/orientation.h"
 #include "imaging/working_image.h"
 
 namespace vexlora {
@@ -181,10 +181,10 @@ QImage::Format announced_format(QImageReader& reader) {
                                                                        : QImage::Format_Invalid;
 }
 
-QImage read_first_frame(QImageReader& reader, const QByteArray& data) {
+QImage read_first_frame(QImageReader& reader, const QByteArray& data, QByteArray& format) {
     QImageReader::setAllocationLimit(ALLOCATION_LIMIT_MB);
     const QuietDecoding quiet;
-    const QByteArray format = detect_format(reader, data.left(SNIFFED_BYTES));
+    format = detect_format(reader, data.left(SNIFFED_BYTES));
     const int icon = largest_icon_entry(data);
     if (icon > 0) {
         reader.jumpToImage(icon);
@@ -241,10 +241,10 @@ void check_is_regular_file(const QString& path) {
 }  // namespace
 
 QImage decode_image_file(const QString& path) {
-    return decode_picture_file(path).image;
+    return decode_picture_file(path).pixels();
 }
 
-DecodedPicture decode_picture_file(const QString& path) {
+Picture decode_picture_file(const QString& path) {
     check_is_regular_file(path);
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
@@ -265,17 +265,23 @@ DecodedPicture decode_picture_file(const QString& path) {
     return decode_picture_bytes(bytes);
 }
 
-QImage decode_image_bytes(const QByteArray& bytes) {
+namespace {
+
+// The working image and the name of the format it was decoded from.
+QImage decoded_pixels(const QByteArray& bytes, QByteArray& format) {
     if (bytes.isEmpty()) {
         throw std::runtime_error("The file is empty.");
     }
     // Formats Qt has no reader for go to their libraries' own decoders.
-    if (is_heif_content(bytes.left(SNIFFED_BYTES))) {
+    const QByteArray head = bytes.left(SNIFFED_BYTES);
+    if (is_heif_content(head)) {
+        format = QByteArrayLiteral("heif");
         const QuietDecoding quiet;
         const SilencedStandardError silenced;
         return decode_heif(bytes);
     }
-    if (is_jxl_content(bytes.left(SNIFFED_BYTES))) {
+    if (is_jxl_content(head)) {
+        format = QByteArrayLiteral("jxl");
         const QuietDecoding quiet;
         const SilencedStandardError silenced;
         return decode_jxl(bytes);
@@ -285,14 +291,37 @@ QImage decode_image_bytes(const QByteArray& bytes) {
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
     reader.setAutoTransform(false);  // pixels stay in their stored orientation
-    return read_first_frame(reader, bytes);
+    return read_first_frame(reader, bytes, format);
 }
 
-// The tag is read once the picture has decoded, so only accepted content reaches its reader.
-DecodedPicture decode_picture_bytes(const QByteArray& bytes) {
-    QImage image = decode_image_bytes(bytes);
-    return DecodedPicture{std::move(image), read_orientation_tag(bytes),
-                          read_photo_metadata(bytes)};
+// HEIF and JPEG XL carry their orientation in the container or the codestream, which their
+// decoders apply: an EXIF tag inside them is not applied. exiv2 never reads those containers (it
+// would take a HEIF for a QuickTime video): their libraries hand over the EXIF and XMP blocks.
+SourceFacts source_facts(const QByteArray& bytes, QByteArray format) {
+    if (format == "heif") {
+        return SourceFacts{ORIENTATION_UPRIGHT, read_heif_metadata(bytes), std::move(format)};
+    }
+    if (format == "jxl") {
+        return SourceFacts{ORIENTATION_UPRIGHT, read_jxl_metadata(bytes), std::move(format)};
+    }
+    PhotoMetadata metadata = read_photo_metadata(bytes);
+    const int orientation = orientation_tag_in(metadata);
+    return SourceFacts{orientation, std::move(metadata), std::move(format)};
+}
+
+}  // namespace
+
+QImage decode_image_bytes(const QByteArray& bytes) {
+    QByteArray format;
+    return decoded_pixels(bytes, format);
+}
+
+// The facts are read once the picture has decoded, so only accepted content reaches their
+// readers.
+Picture decode_picture_bytes(const QByteArray& bytes) {
+    QByteArray format;
+    QImage pixels = decoded_pixels(bytes, format);
+    return Picture(std::move(pixels), source_facts(bytes, std::move(format)));
 }
 
 bool is_picture_content(QIODevice& device) {

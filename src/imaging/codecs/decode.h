@@ -7,7 +7,7 @@
 #include <QImage>
 #include <QString>
 
-#include "imaging/codecs/photo_metadata.h"
+#include "imaging/picture.h"
 
 namespace vexlora {
 
@@ -22,18 +22,12 @@ QImage decode_image_bytes(const QByteArray& bytes);
 // decode_image_file reads; only its first bytes are looked at, not decoded.
 bool is_picture_content(QIODevice& device);
 
-// A decoded picture with the orientation its file records (imaging/orientation.h), which is
-// reported, never applied: the pixels stay as stored; and the file's EXIF, XMP and IPTC, kept to
-// be written into the files made from it.
-struct DecodedPicture {
-    QImage image;
-    int orientation = 1;
-    PhotoMetadata metadata;
-};
-// The same decoding, with the file's orientation tag (1 where it records none) and metadata
-// (empty where it has none or only damaged metadata).
-DecodedPicture decode_picture_file(const QString& path);
-DecodedPicture decode_picture_bytes(const QByteArray& bytes);
+// The same decoding with the facts the file records (imaging/picture.h): its orientation tag,
+// reported, never applied (the pixels stay as stored; 1 where it records none, and in HEIF and
+// JPEG XL, whose own orientation the decoder applies), and its EXIF, XMP and IPTC (empty where it
+// has none or only damaged ones), kept to be written into the files made from it.
+Picture decode_picture_file(const QString& path);
+Picture decode_picture_bytes(const QByteArray& bytes);
 
 // A picture handed over already decoded (the clipboard's image) in the working form: its colour
 // space, if it declares one, converted to sRGB. Throws std::runtime_error when it is empty,

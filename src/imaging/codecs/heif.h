@@ -8,6 +8,8 @@
 
 #include "imaging/codecs/declared_size.h"
 
+#include "imaging/codecs/photo_metadata.h"
+
 namespace vexlora {
 
 // True when the bytes start with an ISO file-type box naming a HEIF or AVIF brand.
@@ -25,5 +27,9 @@ QImage decode_heif(const QByteArray& bytes);
 // from every box but the coded pixels'; nothing when libheif cannot be loaded or the boxes cannot
 // be read.
 std::optional<DeclaredSize> declared_heif_size(QIODevice& device);
+// The primary image's EXIF (its Exif item, after the item's offset to the TIFF header) and XMP
+// (its "mime" item of type application/rdf+xml). Empty parts where it has none or they cannot
+// be read; never throws.
+PhotoMetadata read_heif_metadata(const QByteArray& bytes);
 
 }  // namespace vexlora

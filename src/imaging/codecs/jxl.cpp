@@ -22,15 +22,20 @@ namespace {
 
 // The functions this decoder calls, from the libraries opened at the first JPEG XL picture.
 #define VEXLORA_JXL_FUNCTIONS(X)          \
+    X(JxlDecoderCloseInput)               \
     X(JxlDecoderCreate)                   \
     X(JxlDecoderDestroy)                  \
     X(JxlDecoderGetBasicInfo)             \
+    X(JxlDecoderGetBoxType)               \
     X(JxlDecoderGetColorAsEncodedProfile) \
     X(JxlDecoderGetColorAsICCProfile)     \
     X(JxlDecoderGetICCProfileSize)        \
     X(JxlDecoderImageOutBufferSize)       \
     X(JxlDecoderProcessInput)             \
+    X(JxlDecoderReleaseBoxBuffer)         \
     X(JxlDecoderReleaseInput)             \
+    X(JxlDecoderSetBoxBuffer)             \
+    X(JxlDecoderSetDecompressBoxes)       \
     X(JxlDecoderSetImageOutBuffer)        \
     X(JxlDecoderSetInput)                 \
     X(JxlDecoderSetParallelRunner)        \
@@ -265,6 +270,110 @@ QImage decode_jxl(const QByteArray& bytes) {
                 throw std::runtime_error(DAMAGED);
         }
     }
+}
+
+namespace {
+
+// One box's contents, filled as the decoder hands them over, in pieces when they outgrow the
+// buffer (a Brotli-compressed box's size is known only once it is decompressed).
+class BoxContents {
+  public:
+    void start(JxlDecoder* decoder) {
+        data_ = QByteArray(4096, '\0');
+        filled_ = 0;
+        offer(decoder);
+    }
+    // JXL_DEC_BOX_NEED_MORE_OUTPUT: the buffer is full. False once it would pass the limit.
+    bool grow(JxlDecoder* decoder) {
+        take_back(decoder);
+        if (data_.size() >= XMP_PACKET_LIMIT_BYTES) {
+            return false;
+        }
+        data_.resize(data_.size() * 2);
+        offer(decoder);
+        return true;
+    }
+    QByteArray finish(JxlDecoder* decoder) {
+        take_back(decoder);
+        data_.truncate(filled_);
+        return std::exchange(data_, QByteArray());
+    }
+
+  private:
+    void offer(JxlDecoder* decoder) {
+        jxl().JxlDecoderSetBoxBuffer(decoder, reinterpret_cast<uint8_t*>(data_.data()) + filled_,
+                                     size_t(data_.size() - filled_));
+    }
+    void take_back(JxlDecoder* decoder) {
+        filled_ = data_.size() - qsizetype(jxl().JxlDecoderReleaseBoxBuffer(decoder));
+    }
+
+    QByteArray data_;
+    qsizetype filled_ = 0;
+};
+
+}  // namespace
+
+PhotoMetadata read_jxl_metadata(const QByteArray& bytes) {
+    PhotoMetadata metadata;
+    const SilencedStandardError silenced;  // libjxl's complaints about damage
+    try {
+        const std::unique_ptr<JxlDecoder, DecoderDestroy> decoder(jxl().JxlDecoderCreate(nullptr));
+        // Only the boxes: the codestream is passed over, not decoded.
+        if (!decoder ||
+            jxl().JxlDecoderSubscribeEvents(decoder.get(), JXL_DEC_BOX) != JXL_DEC_SUCCESS ||
+            jxl().JxlDecoderSetDecompressBoxes(decoder.get(), JXL_TRUE) != JXL_DEC_SUCCESS ||
+            jxl().JxlDecoderSetInput(decoder.get(),
+                                     reinterpret_cast<const uint8_t*>(bytes.constData()),
+                                     size_t(bytes.size())) != JXL_DEC_SUCCESS) {
+            return metadata;
+        }
+        // All of the file is there: the last box ends with it (a box after the codestream, as
+        // metadata editors append them, is then finished too).
+        jxl().JxlDecoderCloseInput(decoder.get());
+        BoxContents contents;
+        QByteArray* filling = nullptr;  // the part the current box holds, if any
+        const auto finish_box = [&] {
+            if (filling != nullptr) {
+                *filling = contents.finish(decoder.get());
+                filling = nullptr;
+            }
+        };
+        for (;;) {
+            const JxlDecoderStatus status = jxl().JxlDecoderProcessInput(decoder.get());
+            if (status == JXL_DEC_BOX) {
+                finish_box();
+                JxlBoxType type{};
+                if (jxl().JxlDecoderGetBoxType(decoder.get(), type, JXL_TRUE) != JXL_DEC_SUCCESS) {
+                    break;
+                }
+                const QByteArray name(type, 4);
+                QByteArray* part = name == "Exif"   ? &metadata.exif
+                                   : name == "xml " ? &metadata.xmp
+                                                    : nullptr;
+                if (part != nullptr && part->isEmpty()) {
+                    filling = part;
+                    contents.start(decoder.get());
+                }
+            } else if (status == JXL_DEC_BOX_NEED_MORE_OUTPUT) {
+                if (filling == nullptr || !contents.grow(decoder.get())) {
+                    break;
+                }
+            } else {
+                if (status == JXL_DEC_SUCCESS) {
+                    finish_box();
+                }
+                break;  // the end, or damage: what was read whole is kept
+            }
+        }
+        if (filling != nullptr) {
+            filling->clear();  // a box cut short or too large
+        }
+    } catch (const std::exception&) {
+        return PhotoMetadata{};  // the library could not be opened: the decoder has said so
+    }
+    metadata.exif = exif_block_after_offset(metadata.exif);
+    return metadata;
 }
 
 }  // namespace vexlora

@@ -8,6 +8,8 @@
 
 #include "imaging/codecs/declared_size.h"
 
+#include "imaging/codecs/photo_metadata.h"
+
 namespace vexlora {
 
 // True when the bytes start with a JPEG XL codestream or the JPEG XL container's signature.
@@ -23,5 +25,9 @@ QImage decode_jxl(const QByteArray& bytes);
 // its basic information, never its pixels; nothing when libjxl cannot be loaded, the header is
 // damaged or it does not come within the first megabytes.
 std::optional<DeclaredSize> declared_jxl_size(QIODevice& device);
+// The file's EXIF (its Exif box, after the box's offset to the TIFF header) and XMP (its "xml "
+// box), Brotli-compressed ones ("brob") decompressed. Empty parts where it has none or they
+// cannot be read; never throws.
+PhotoMetadata read_jxl_metadata(const QByteArray& bytes);
 
 }  // namespace vexlora

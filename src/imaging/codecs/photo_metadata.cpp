@@ -377,4 +377,69 @@ QByteArray with_photo_metadata(const QByteArray& encoded, const PhotoMetadata& m
     return encoded;
 }
 
+namespace {
+
+int exif_orientation(const QByteArray& exif) {
+    if (exif.isEmpty()) {
+        return 0;
+    }
+    Exiv2::ExifData data;
+    Exiv2::ExifParser::decode(data, bytes_of(exif), uint32_t(exif.size()));
+    const auto found = data.findKey(Exiv2::ExifKey("Exif.Image.Orientation"));
+    return found == data.end() || found->count() == 0 ? 0 : int(found->toLong());
+}
+
+int xmp_orientation(const QByteArray& xmp) {
+    Exiv2::XmpData data;
+    if (xmp.isEmpty() || Exiv2::XmpParser::decode(data, xmp.toStdString()) != 0) {
+        return 0;
+    }
+    const auto found = data.findKey(Exiv2::XmpKey("Xmp.tiff.Orientation"));
+    return found == data.end() ? 0 : int(found->toLong());
+}
+
+bool is_orientation_tag(int tag) {
+    return tag >= 1 && tag <= 8;
+}
+
+// 0 where the part records none or cannot be parsed.
+template <typename Reading>
+int orientation_read(Reading&& reading) {
+    try {
+        return reading();
+    } catch (...) {
+        return 0;
+    }
+}
+
+}  // namespace
+
+int orientation_tag_in(const PhotoMetadata& metadata) {
+    const std::lock_guard<std::mutex> guard(exiv2_lock());
+    quiet_exiv2();
+    const int exif = orientation_read([&] { return exif_orientation(metadata.exif); });
+    if (is_orientation_tag(exif)) {
+        return exif;
+    }
+    const int xmp = orientation_read([&] { return xmp_orientation(metadata.xmp); });
+    return is_orientation_tag(xmp) ? xmp : 1;
+}
+
+QByteArray exif_block_after_offset(const QByteArray& item) {
+    if (item.size() < 4) {
+        return {};
+    }
+    const qint64 offset = big_endian_32(item, 0);
+    if (offset > item.size() - 4) {
+        return {};
+    }
+    QByteArray block = item.mid(4 + qsizetype(offset));
+    if (block.startsWith(QByteArray("Exif\0\0", 6))) {
+        block.remove(0, 6);  // the JPEG segment's prefix, which some writers keep
+    }
+    const bool tiff =
+        block.startsWith(QByteArray("II*\0", 4)) || block.startsWith(QByteArray("MM\0*", 4));
+    return tiff ? block : QByteArray();
+}
+
 }  // namespace vexlora

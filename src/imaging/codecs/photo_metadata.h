@@ -23,8 +23,17 @@ struct PhotoMetadata {
 // as the file holds it, not parsed, and left out beyond XMP_PACKET_LIMIT_BYTES or
 // XMP_PROPERTY_LIMIT. A PNG's text entries that name a field (Title, Author, Description,
 // Copyright, Software, Comment) become that field's XMP where the PNG has no XMP packet; its
-// other text entries, and every file's comments, are not kept.
+// other text entries, and every file's comments, are not kept. Not for HEIF or JPEG XL, whose
+// libraries hand over the blocks (imaging/codecs/heif.h, jxl.h).
 PhotoMetadata read_photo_metadata(const QByteArray& file_bytes);
+
+// The orientation tag the metadata records (1..8): EXIF's, else XMP's tiff:Orientation; 1 for
+// none, for a value no camera writes and for damaged metadata.
+int orientation_tag_in(const PhotoMetadata& metadata);
+
+// The TIFF-structured block of a HEIF Exif item or a JPEG XL Exif box: after a big-endian
+// 4-byte offset to the TIFF header. Empty when it holds none.
+QByteArray exif_block_after_offset(const QByteArray& item);
 
 // What the written file's metadata says about its pixels.
 struct MetadataCorrections {

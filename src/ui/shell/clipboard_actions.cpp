@@ -83,7 +83,7 @@ void AdvancedVexlora::paste_from_clipboard() {
     const QString type = encoded_picture_type(*data);
     if (!type.isEmpty()) {
         const QByteArray bytes = data->data(type);
-        load_pasted([bytes] { return decode_picture_bytes(bytes).image; });
+        load_pasted([bytes] { return decode_picture_bytes(bytes).pixels(); });
     } else if (data->hasImage()) {
         const QImage image = qvariant_cast<QImage>(data->imageData());
         load_pasted([image] { return working_image_of_picture(image); });

@@ -66,10 +66,12 @@ void AdvancedVexlora::reset_filters_to_default() {
 
 bool AdvancedVexlora::apply_cancellable_edit(const QString& operation,
                                              const QString& failure_heading,
-                                             const CancellableComputation& compute) {
+                                             const CancellableComputation& compute,
+                                             PictureChanges changes) {
     cancel_preview_mode();  // another tool's edit: the mode's own apply goes on
     try {
-        return report_failure(failure_heading, session_.apply_cancellable(operation, compute));
+        return report_failure(failure_heading,
+                              session_.apply_cancellable(operation, compute, changes));
     } catch (const Cancelled&) {
         return false;  // the user stopped it: nothing to report
     }

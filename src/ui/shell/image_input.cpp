@@ -99,7 +99,7 @@ void AdvancedVexlora::dropEvent(QDropEvent* event) {
 bool AdvancedVexlora::load_input_image(const QString& path) {
     // Decoding a large photo takes seconds: on the busy runner, like every long edit, and the
     // document changes only once the picture is decoded.
-    DecodedPicture picture;
+    Picture picture;
     const bool decoded = run_reporting_failure(
         QStringLiteral("Loading image"), open_failure_heading(), [&picture, path] {
             try {
@@ -114,7 +114,7 @@ bool AdvancedVexlora::load_input_image(const QString& path) {
     if (!decoded) {
         return false;
     }
-    session_.load(path, picture.image, picture.orientation, std::move(picture.metadata));
+    session_.load(path, std::move(picture));
     finish_load(QDir::toNativeSeparators(path));
     return true;
 }

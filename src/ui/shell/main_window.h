@@ -99,7 +99,8 @@ class AdvancedVexlora : public QMainWindow, public TabHost {
     void cancel_preview_mode();
     // The edit operation and the failure guards (TabHost, which says what they do).
     bool apply_cancellable_edit(const QString& operation, const QString& failure_heading,
-                                const CancellableComputation& compute) override;
+                                const CancellableComputation& compute,
+                                PictureChanges changes) override;
     bool run_reporting_failure(const QString& operation, const QString& failure_heading,
                                const std::function<void()>& work) override;
 

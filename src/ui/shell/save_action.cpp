@@ -3,7 +3,6 @@
 
 #include "document/numbered_save.h"
 #include "imaging/codecs/file_formats.h"
-#include "imaging/codecs/photo_metadata.h"
 #include "ui/shell/main_window.h"
 #include "ui/shell/prompts.h"
 
@@ -18,17 +17,15 @@ void AdvancedVexlora::save_edited_image() {
         save_edited_image_as();
         return;
     }
-    const QImage image = document().edited_image();
+    const Picture picture = document().edited_picture();
     const QString source = document().current_image_path();
-    const PhotoMetadata metadata = document().metadata();
-    const MetadataCorrections corrections = document().metadata_corrections();
     QString path;
     const bool saved = run_reporting_failure_offering_save_as(
         QStringLiteral("Saving image"), QStringLiteral("Could not save image"),
-        [&path, &image, &source, &metadata, &corrections] {
+        [&path, &picture, &source] {
             path = write_numbered_copy(
-                source, with_photo_metadata(file_format(DEFAULT_FORMAT).encode(image), metadata,
-                                            corrections));
+                source, with_picture_facts(file_format(DEFAULT_FORMAT).encode(picture.pixels()),
+                                           picture));
         });
     if (!saved) {
         return;

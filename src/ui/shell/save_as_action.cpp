@@ -64,14 +64,12 @@ void AdvancedVexlora::save_edited_image_as(const QString& proposed_path) {
 }
 
 void AdvancedVexlora::write_save_as(const QString& path, ExportFormat format) {
-    const QImage image = document().edited_image();
+    const Picture picture = document().edited_picture();
     const QString source = document().current_image_path();
-    const PhotoMetadata metadata = document().metadata();
-    const MetadataCorrections corrections = document().metadata_corrections();
     const bool saved = run_reporting_failure_offering_save_as(
         QStringLiteral("Saving image"), QStringLiteral("Could not save image"),
-        [&path, &image, format, &source, &metadata, &corrections] {
-            write_file_atomically(path, export_bytes(image, format, metadata, corrections), source);
+        [&path, &picture, format, &source] {
+            write_file_atomically(path, export_bytes(picture, format), source);
         });
     if (saved) {
         finish_save(path);

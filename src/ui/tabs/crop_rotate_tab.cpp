@@ -135,8 +135,8 @@ void CropRotateTab::build_crop_rotate_tab() {
 }
 
 void CropRotateTab::turn(const ToolDeclaration& tool) {
-    if (host_.ensure_image_loaded() && host_.apply_tool(tool)) {
-        host_.edit_session().mark_turned();
+    if (host_.ensure_image_loaded()) {
+        host_.apply_tool(tool);
     }
 }
 
@@ -157,9 +157,8 @@ void CropRotateTab::flip_vertical() {
 }
 
 void CropRotateTab::upright() {
-    if (host_.ensure_image_loaded() && host_.document().can_apply_stored_orientation() &&
-        host_.apply_tool(crop_rotate::UPRIGHT)) {
-        host_.edit_session().mark_turned();
+    if (host_.ensure_image_loaded() && host_.document().can_apply_stored_orientation()) {
+        host_.apply_tool(crop_rotate::UPRIGHT);
     }
 }
 
@@ -167,9 +166,9 @@ void CropRotateTab::refresh_upright() {
     const ImageDocument& document = host_.document();
     const bool can_apply = document.is_loaded() && document.can_apply_stored_orientation();
     upright_button->setEnabled(can_apply);
-    orientation_label->setText(
-        can_apply ? crop_rotate::orientation_description(document.stored_orientation())
-                  : QString());
+    orientation_label->setText(can_apply ? crop_rotate::orientation_description(
+                                               document.edited_picture().orientation_to_apply())
+                                         : QString());
 }
 
 void CropRotateTab::show_straighten_value(int position) {
@@ -225,9 +224,8 @@ void CropRotateTab::apply_straighten() {
         straighten_slider->setValue(0);
     }
     show_straighten_value(0);
-    if (degrees != 0 && host_.ensure_image_loaded() &&
-        host_.apply_tool(crop_rotate::STRAIGHTEN, {degrees})) {
-        host_.edit_session().mark_reshaped();
+    if (degrees != 0 && host_.ensure_image_loaded()) {
+        host_.apply_tool(crop_rotate::STRAIGHTEN, {degrees});
     }
 }
 
@@ -276,11 +274,8 @@ void CropRotateTab::crop_to_frame() {
     if (!host_.ensure_image_loaded()) {
         return;
     }
-    if (host_.apply_tool(
-            crop_rotate::APPLY_CROP,
-            {PixelRectangle{chosen.left(), chosen.top(), chosen.width(), chosen.height()}})) {
-        host_.edit_session().mark_reshaped();
-    }
+    host_.apply_tool(crop_rotate::APPLY_CROP,
+                     {PixelRectangle{chosen.left(), chosen.top(), chosen.width(), chosen.height()}});
 }
 
 void CropRotateTab::cancel_crop() {

@@ -39,12 +39,10 @@ void ExportTab::export_format() {
     }
     const QString source = host_.document().current_image_path();
     const QString path = export_path(source, format);
-    const QImage image = host_.document().edited_image();
-    const PhotoMetadata metadata = host_.document().metadata();
-    const MetadataCorrections corrections = host_.document().metadata_corrections();
+    const Picture picture = host_.document().edited_picture();
     const bool exported = host_.run_reporting_failure_offering_save_as(
         EXPORT_IMAGE.busy(), EXPORT_IMAGE.failure(), [&] {
-            write_file_atomically(path, export_bytes(image, format, metadata, corrections), source);
+            write_file_atomically(path, export_bytes(picture, format), source);
         });
     if (!exported) {
         return;

@@ -7,15 +7,13 @@ namespace vexlora {
 bool TabHost::apply_tool(const ToolDeclaration& tool, const ParameterValues& values) {
     const std::shared_ptr<ForegroundSegmenter> component = segmenter();  // the worker's own
     const ToolDeclaration* declared = &tool;  // declarations live as long as the program
-    const int stored_orientation = document().stored_orientation();  // read on the GUI thread
-    return apply_cancellable_edit(tool.busy(), tool.failure(),
-                                  [component, declared, values, stored_orientation](
-                                      const QImage& edited, Cancellation& cancel) {
-                                      const ToolContext context{
-                                          [component] { return component.get(); }, &cancel,
-                                          stored_orientation};
-                                      return declared->compute(*declared, values)(edited, context);
-                                  });
+    return apply_cancellable_edit(
+        tool.busy(), tool.failure(),
+        [component, declared, values](const Picture& edited, Cancellation& cancel) {
+            const ToolContext context{[component] { return component.get(); }, &cancel};
+            return declared->compute(*declared, values)(edited, context);
+        },
+        tool.changes);
 }
 
 }  // namespace vexlora

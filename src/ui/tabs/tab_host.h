@@ -59,9 +59,10 @@ class TabHost {
     // in the progress dialog ("Removing background"), whose "Cancel" (or closing the window)
     // requests the cancellation the computation watches: a cancelled edit leaves no trace (no
     // snapshot, not dirty, no box). On failure shows "{failure_heading}:\n{error}" ("Resize
-    // failed") and returns false.
+    // failed") and returns false. `changes`: what the result changes beyond the pixels.
     virtual bool apply_cancellable_edit(const QString& operation, const QString& failure_heading,
-                                        const CancellableComputation& compute) = 0;
+                                        const CancellableComputation& compute,
+                                        PictureChanges changes) = 0;
     // The failure guard alone: runs work on the busy runner; on failure shows
     // "{failure_heading}:\n{error}" in a critical box titled "Error" and returns false.
     virtual bool run_reporting_failure(const QString& operation, const QString& failure_heading,
@@ -77,7 +78,8 @@ class TabHost {
     virtual void save_edited_image_as(const QString& proposed_path) = 0;
 
     // The tool's edit with its values (gathered by the tab): its own computation, under its
-    // busy text and failure heading, cut-outs by this window's segmenter.
+    // busy text and failure heading, cut-outs by this window's segmenter, with the changes its
+    // declaration states.
     bool apply_tool(const ToolDeclaration& tool, const ParameterValues& values = {});
 
   protected:

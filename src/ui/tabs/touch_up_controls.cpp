@@ -75,9 +75,10 @@ void TouchUpControls::apply_strokes() {
     // Success ends the mode; a failed or cancelled edit keeps the strokes.
     const bool applied = host_.apply_cancellable_edit(
         QStringLiteral("Touching up"), QStringLiteral("Touch-up failed"),
-        [painted, photo, tiles](const QImage&, Cancellation&) {
+        [painted, photo, tiles](const Picture&, Cancellation&) {
             return with_subject_colours_on_tiles(painted, photo, tiles);
-        });
+        },
+        CHANGES_TRANSPARENCY);
     if (applied && overlay_) {
         overlay_->finish();
     }
