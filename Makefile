@@ -6,6 +6,8 @@ SANITIZE_DIR ?= build-sanitize
 FUZZ_DIR ?= build-fuzz
 FUZZ_SECONDS ?= 60
 JOBS ?= $(shell nproc)
+# Test cases run side by side, one per core (tests/case_properties.cmake says which run alone).
+TEST_JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
 .PHONY: run test test-sanitize deps onnxruntime model build build-sanitize build-fuzz fuzz bench format clean
@@ -14,11 +16,11 @@ run: build
 	./$(BUILD_DIR)/bin/vexlora $(ARGS)
 
 test: build
-	QT_QPA_PLATFORM=offscreen ctest --test-dir $(BUILD_DIR) --output-on-failure
+	QT_QPA_PLATFORM=offscreen ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(TEST_JOBS)
 
 test-sanitize: build-sanitize
 	QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
-	  ctest --test-dir $(SANITIZE_DIR) --output-on-failure
+	  ctest --test-dir $(SANITIZE_DIR) --output-on-failure -j $(TEST_JOBS)
 
 deps:
 	scripts/install-deps

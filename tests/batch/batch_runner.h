@@ -12,6 +12,8 @@
 #include <QStringList>
 #include <csignal>
 
+#include "support/child_process.h"
+
 namespace vexlora::test {
 
 #ifdef Q_OS_UNIX
@@ -34,13 +36,28 @@ inline QString batch_program() {
     return QStringLiteral(VEXLORA_BIN_DIR "/vexlora-batch");
 }
 
+// A copy of the program, with the engine it opens from beside itself, in `folder` (made here):
+// for a run by another user, who may not enter the build folder. Empty when it cannot be made.
+inline QString copy_of_batch_program(const QString& folder) {
+    if (!QDir().mkpath(folder)) {
+        return {};
+    }
+    for (const char* name : {"vexlora-batch", "libvexlora-batch-engine.so"}) {
+        const QString from = QStringLiteral(VEXLORA_BIN_DIR "/") + QLatin1String(name);
+        if (!QFile::copy(from, QDir(folder).filePath(QLatin1String(name)))) {
+            return {};
+        }
+    }
+    return QDir(folder).filePath(QStringLiteral("vexlora-batch"));
+}
+
 inline BatchRun run_batch(
     const QStringList& arguments,
     const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment()) {
     QProcess process;
     process.setProcessEnvironment(environment);
     process.start(batch_program(), arguments);
-    EXPECT_TRUE(process.waitForFinished(60000));
+    EXPECT_TRUE(finished_within(process, 60000));
     return BatchRun{process.exitCode(), QString::fromUtf8(process.readAllStandardError()),
                     process.readAllStandardOutput()};
 }
@@ -52,7 +69,7 @@ inline BatchRun run_batch_reading(const QStringList& arguments, const QByteArray
     EXPECT_TRUE(process.waitForStarted(60000));
     process.write(input);
     process.closeWriteChannel();
-    EXPECT_TRUE(process.waitForFinished(60000));
+    EXPECT_TRUE(finished_within(process, 60000));
     return BatchRun{process.exitCode(), QString::fromUtf8(process.readAllStandardError()),
                     process.readAllStandardOutput()};
 }

@@ -343,7 +343,9 @@ TEST_F(FolderForm, EntriesThatCannotBeOpenedAreFailuresSpecialFilesAreSkipped) {
 }
 
 // A picture the user may not read is a failure that says why, not a file passed over. Root
-// reads every file, so the tool is then run as nobody, the folders opened to that user.
+// reads every file, so the tool is then run as nobody, the folders opened to that user; the
+// build folder may lie where nobody cannot enter (a checkout under /root), so nobody runs a copy
+// of the program in the test's own folder.
 TEST_F(FolderForm, APictureThatCannotBeReadIsAFailureNamingTheReason) {
     QDir(dir.path()).mkpath("photos");
     QDir(dir.path()).mkpath("out");
@@ -351,9 +353,12 @@ TEST_F(FolderForm, APictureThatCannotBeReadIsAFailureNamingTheReason) {
     const QString locked = picture("photos/locked.png", 2);
     ASSERT_EQ(::chmod(QFile::encodeName(locked).constData(), 0), 0);
     constexpr int CANNOT_BECOME_NOBODY = 77;
+    QString program = test::batch_program();
     QProcess process;
     if (::geteuid() == 0) {
-        for (const QString& folder : {dir.path(), path("photos")}) {
+        program = test::copy_of_batch_program(path("program"));
+        ASSERT_FALSE(program.isEmpty());
+        for (const QString& folder : {dir.path(), path("photos"), path("program")}) {
             ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0755), 0);
         }
         ASSERT_EQ(::chmod(QFile::encodeName(path("out")).constData(), 0777), 0);
@@ -364,8 +369,12 @@ TEST_F(FolderForm, APictureThatCannotBeReadIsAFailureNamingTheReason) {
             }
         });
     }
-    process.start(test::batch_program(), {"-o", path("out"), "-s", "denoise", path("photos")});
-    ASSERT_TRUE(process.waitForFinished(60000));
+    process.start(program, {"-o", path("out"), "-s", "denoise", path("photos")});
+    if (!process.waitForStarted(60000) && process.error() == QProcess::FailedToStart) {
+        GTEST_SKIP() << "nobody cannot start " << program.toStdString()
+                     << " (a folder above it is closed to that user)";
+    }
+    ASSERT_TRUE(test::finished_within(process, 60000));
     const QString errors = QString::fromUtf8(process.readAllStandardError());
     if (process.exitCode() == CANNOT_BECOME_NOBODY && errors.isEmpty()) {
         GTEST_SKIP() << "root that cannot run a program as nobody";

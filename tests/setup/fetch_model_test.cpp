@@ -14,6 +14,7 @@
 
 #include "segmentation/optimized_graph_record.h"
 #include "setup/weighted_network.h"
+#include "support/child_process.h"
 
 namespace vexlora {
 namespace {
@@ -48,7 +49,7 @@ struct ProgramFolder {
     ScriptRun fetch() const {
         QProcess process;
         process.start(QStringLiteral(VEXLORA_FETCH_MODEL_SCRIPT), {dir.path()});
-        process.waitForFinished(-1);
+        EXPECT_TRUE(test::finished_within(process, 120000)) << "scripts/fetch-model did not end";
         return {process.exitCode(), QString::fromLocal8Bit(process.readAllStandardError())};
     }
 };
