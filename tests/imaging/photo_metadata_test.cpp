@@ -677,6 +677,8 @@ TEST(PhotoMetadata, AnXmpPacketWithTooManyPropertiesIsDroppedUnparsed) {
     for (const auto& [name, file] : carriers(within)) {
         EXPECT_EQ(read_photo_metadata(file).xmp, within) << name;
     }
+}
+
 // --- Containers whose libraries hand over the blocks ---
 
 namespace container_blocks {

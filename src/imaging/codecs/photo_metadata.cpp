@@ -1,6 +1,7 @@
 #include "imaging/codecs/photo_metadata.h"
 
 #include <exiv2/exiv2.hpp>
+#include <QtEndian>
 #include <mutex>
 #include <string>
 
@@ -429,7 +430,7 @@ QByteArray exif_block_after_offset(const QByteArray& item) {
     if (item.size() < 4) {
         return {};
     }
-    const qint64 offset = big_endian_32(item, 0);
+    const qint64 offset = qFromBigEndian<quint32>(item.constData());
     if (offset > item.size() - 4) {
         return {};
     }
