@@ -105,15 +105,32 @@ std::optional<QString> EditSession::apply(const QString& operation, const Comput
 std::optional<QString> EditSession::apply_cancellable(const QString& operation,
                                                       const CancellableComputation& compute) {
     return edit(Snapshot::OnOutcome, [this, &operation, &compute] {
-        const QImage input = document_.edited_image();
-        QImage result;
-        runner_.run_cancellable(operation, [&compute, &input, &result](Cancellation& cancel) {
-            // The image kernels check the same request between rows.
-            const StopFlagScope kernels_stop(&cancel.flag());
-            result = to_working_image(compute(input, cancel));
-        });
-        return result;
+        return run_on_runner(operation, compute, document_.edited_image());
     });
+}
+
+std::optional<QString> EditSession::apply_straighten(const QString& operation, double degrees,
+                                                     const CancellableComputation& turn) {
+    const QImage before = document_.picture_before_straightening();
+    return edit(
+        Snapshot::OnOutcome,
+        [this, &operation, &turn, &before, degrees] {
+            return degrees == 0 ? before : run_on_runner(operation, turn, before);
+        },
+        [this, &before, degrees](const QImage& result) {
+            document_.replace_straightened(result, before, degrees);
+        });
+}
+
+QImage EditSession::run_on_runner(const QString& operation, const CancellableComputation& compute,
+                                  const QImage& input) {
+    QImage result;
+    runner_.run_cancellable(operation, [&compute, &input, &result](Cancellation& cancel) {
+        // The image kernels check the same request between rows.
+        const StopFlagScope kernels_stop(&cancel.flag());
+        result = to_working_image(compute(input, cancel));
+    });
+    return result;
 }
 
 std::optional<QString> EditSession::apply_tone() {
@@ -137,6 +154,12 @@ std::optional<QString> EditSession::run_reporting_failure(const QString& operati
 // replaces.
 std::optional<QString> EditSession::edit(Snapshot snapshot,
                                          const std::function<QImage()>& produce) {
+    return edit(snapshot, produce,
+                [this](const QImage& result) { document_.replace_edited(result); });
+}
+
+std::optional<QString> EditSession::edit(Snapshot snapshot, const std::function<QImage()>& produce,
+                                         const Keep& keep) {
     if (!document_.is_loaded()) {
         return QStringLiteral("No picture is loaded.");
     }
@@ -157,7 +180,7 @@ std::optional<QString> EditSession::edit(Snapshot snapshot,
     } else if (snapshot == Snapshot::OnOutcome) {
         document_.push_undo();
     }
-    document_.replace_edited(result);
+    keep(result);
     fit_budget();
     announce(false, true);
     return std::nullopt;

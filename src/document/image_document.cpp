@@ -16,6 +16,7 @@ void ImageDocument::load(const QString& path, const QImage& image, int stored_or
     metadata_ = std::move(metadata);
     original_image_ = image;
     edited_image_ = image;  // copy-on-write: an independent value from the first change on
+    straighten_ = {};
     history_.clear();
     dirty_ = false;
     end_slider_run();
@@ -35,6 +36,7 @@ void ImageDocument::clear() {
     metadata_ = PhotoMetadata{};
     original_image_ = QImage();
     edited_image_ = QImage();
+    straighten_ = {};
     history_.clear();
     dirty_ = false;
     end_slider_run();
@@ -42,6 +44,7 @@ void ImageDocument::clear() {
 
 void ImageDocument::reset_edits() {
     edited_image_ = original_image_;
+    straighten_ = {};
     turned_ = false;  // back as stored
     reshaped_ = false;
     history_.clear();
@@ -64,6 +67,7 @@ bool ImageDocument::fit_budget(const std::vector<QImage>& also_held, std::size_t
     std::vector<QImage> held = also_held;
     held.push_back(original_image_);
     held.push_back(edited_image_);
+    held.push_back(straighten_.before);
     return history_.fit(held, also_bytes);
 }
 
@@ -91,7 +95,17 @@ bool ImageDocument::redo_last_change() {
 void ImageDocument::replace_edited(const QImage& result) {
     history_.clear_redo();  // already so after a snapshot; a slider run's later steps take none
     edited_image_ = result;
+    straighten_ = {};
     dirty_ = true;
+}
+
+// Back at 0° the picture is the one before straightening, its file facts too.
+void ImageDocument::replace_straightened(const QImage& result, const QImage& before,
+                                         double degrees) {
+    const bool reshaped_before = straighten_.active() ? straighten_.reshaped_before : reshaped_;
+    replace_edited(result);
+    straighten_ = StraightenSetting{before, degrees, reshaped_before};
+    reshaped_ = reshaped_before || degrees != 0;
 }
 
 bool ImageDocument::push_undo_for_slider_change() {
@@ -107,6 +121,7 @@ void ImageDocument::restore(const HistoryEntry& snapshot) {
     edited_image_ = snapshot.image;
     turned_ = snapshot.state.turned;
     reshaped_ = snapshot.state.reshaped;
+    straighten_ = snapshot.state.straighten;
 }
 
 bool ImageDocument::can_apply_stored_orientation() const {

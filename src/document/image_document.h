@@ -91,8 +91,19 @@ class ImageDocument {
     // Returns false when nothing was undone since the last change.
     bool redo_last_change();
     // The result of an edit becomes the edited image, the document is dirty and nothing can be
-    // redone.
+    // redone. It fixes a pending straighten angle into the picture.
     void replace_edited(const QImage& result);
+
+    // The straighten angle the edited picture shows while straightening is the last kind of
+    // edit (empty otherwise), and the picture a new angle turns: the one before straightening.
+    const StraightenSetting& straighten() const { return straighten_; }
+    const QImage& picture_before_straightening() const {
+        return straighten_.active() ? straighten_.before : edited_image_;
+    }
+    // A straighten's result replaces the edited image as replace_edited does, and the angle
+    // stays a setting over `before` (picture_before_straightening() when the edit began). Any
+    // angle but 0 reshapes the picture.
+    void replace_straightened(const QImage& result, const QImage& before, double degrees);
     void mark_saved() { dirty_ = false; }
 
     // Consecutive slider changes share one snapshot: the first change of a run records the
@@ -103,7 +114,7 @@ class ImageDocument {
     ButtonStates button_states() const;
 
   private:
-    PictureState picture_state() const { return PictureState{turned_, reshaped_}; }
+    PictureState picture_state() const { return PictureState{turned_, reshaped_, straighten_}; }
     void restore(const HistoryEntry& snapshot);
 
     QString current_image_path_;
@@ -117,6 +128,7 @@ class ImageDocument {
     bool turned_ = false;
     bool pasted_ = false;
     bool reshaped_ = false;
+    StraightenSetting straighten_;
     PhotoMetadata metadata_;
 };
 

@@ -11,7 +11,8 @@ std::size_t image_bytes(const QImage& image) {
 }
 
 // Copies of one picture share its pixels (copy-on-write): the first snapshot of a history is
-// the original itself, a slider's result is the renderer's buffer. Each buffer counts once.
+// the original itself, a slider's result is the renderer's buffer, a straighten run's pictures
+// share the one they turn. Each buffer counts once.
 class DistinctBytes {
   public:
     void add(const QImage& image) {
@@ -27,6 +28,7 @@ class DistinctBytes {
     void add_all(const std::deque<HistoryEntry>& snapshots) {
         for (const HistoryEntry& snapshot : snapshots) {
             add(snapshot.image);
+            add(snapshot.state.straighten.before);
         }
     }
     std::size_t total() const { return total_; }

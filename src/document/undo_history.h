@@ -10,11 +10,23 @@
 
 namespace vexlora {
 
-// What the document knows of a picture besides its pixels (whether it was turned or reshaped),
-// restored with it by undo and redo so a written file's orientation tag matches its pixels.
+// The straighten angle while straightening is the last kind of edit: a setting over the picture
+// as it was before straightening, as the tone settings are over the original. Any other edit
+// fixes the angle into the picture, and the setting is empty again.
+struct StraightenSetting {
+    QImage before;  // null: no angle is pending
+    double degrees = 0;
+    bool reshaped_before = false;  // whether `before` was reshaped since the load
+    bool active() const { return !before.isNull(); }
+};
+
+// What the document knows of a picture besides its pixels (whether it was turned or reshaped,
+// the straighten angle it shows), restored with it by undo and redo so a written file's
+// orientation tag matches its pixels and the slider shows the picture's angle.
 struct PictureState {
     bool turned = false;
     bool reshaped = false;
+    StraightenSetting straighten = {};
 };
 
 struct HistoryEntry {

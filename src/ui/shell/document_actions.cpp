@@ -67,8 +67,15 @@ void AdvancedVexlora::reset_filters_to_default() {
 bool AdvancedVexlora::apply_cancellable_edit(const QString& operation,
                                              const QString& failure_heading,
                                              const CancellableComputation& compute) {
+    return guard_edit(failure_heading, [this, &operation, &compute] {
+        return session_.apply_cancellable(operation, compute);
+    });
+}
+
+bool AdvancedVexlora::guard_edit(const QString& failure_heading,
+                                 const std::function<std::optional<QString>()>& edit) {
     try {
-        return report_failure(failure_heading, session_.apply_cancellable(operation, compute));
+        return report_failure(failure_heading, edit());
     } catch (const Cancelled&) {
         return false;  // the user stopped it: nothing to report
     }

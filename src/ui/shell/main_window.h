@@ -97,6 +97,8 @@ class AdvancedVexlora : public QMainWindow, public TabHost {
     // The edit operation and the failure guards (TabHost, which says what they do).
     bool apply_cancellable_edit(const QString& operation, const QString& failure_heading,
                                 const CancellableComputation& compute) override;
+    bool guard_edit(const QString& failure_heading,
+                    const std::function<std::optional<QString>()>& edit) override;
     bool run_reporting_failure(const QString& operation, const QString& failure_heading,
                                const std::function<void()>& work) override;
 
