@@ -5,6 +5,7 @@
 // live in the edit session, whose signals alone refresh the previews, the buttons and the sliders.
 
 #include <QMainWindow>
+#include <QMargins>
 #include <QPointer>
 #include <functional>
 #include <memory>
@@ -33,6 +34,9 @@ struct WindowServices {
     std::shared_ptr<ForegroundSegmenter> segmenter;
     // Runs at close, before the window closes (the review prompt); may be empty.
     std::function<void(QWidget* parent)> close_prompt;
+    // The frame the window manager puts around `window`, in logical pixels; empty: the
+    // platform's own answer (none before the window manager has framed it).
+    std::function<QMargins(const QWidget& window)> frame_margins;
 };
 
 class AdvancedVexlora : public QMainWindow, public TabHost {
@@ -118,6 +122,7 @@ class AdvancedVexlora : public QMainWindow, public TabHost {
     void dropEvent(QDropEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    bool event(QEvent* event) override;
 
   private:
     void init_ui();
@@ -130,6 +135,7 @@ class AdvancedVexlora : public QMainWindow, public TabHost {
     // Ctrl+V and Ctrl+C (ui/shell/clipboard_actions.cpp).
     void add_clipboard_shortcuts();
     void fit_to_screen();
+    QMargins frame_margins() const;
     // Carries out a close asked for during a run, once the run and any box it shows are done.
     void close_once_idle();
 
@@ -152,6 +158,7 @@ class AdvancedVexlora : public QMainWindow, public TabHost {
     std::vector<std::unique_ptr<ToolTab>> tool_tabs_;
     PreviewRowLayout* preview_row_ = nullptr;
     bool shown_once_ = false;
+    QMargins fitted_frame_;  // the frame the last fit to the screen allowed for
 };
 
 }  // namespace vexlora
