@@ -9,7 +9,7 @@ namespace vexlora {
 void ImageDocument::load(const QString& path, const QImage& image, int stored_orientation,
                          PhotoMetadata metadata) {
     current_image_path_ = path;
-    pasted_ = false;
+    pasted_ = paste_unsaved_ = false;
     stored_orientation_ = stored_orientation;
     turned_ = false;
     reshaped_ = false;
@@ -24,12 +24,12 @@ void ImageDocument::load(const QString& path, const QImage& image, int stored_or
 
 void ImageDocument::load_pasted(const QImage& image) {
     load(QString(), image, ORIENTATION_UPRIGHT);
-    pasted_ = true;
+    pasted_ = paste_unsaved_ = true;
 }
 
 void ImageDocument::clear() {
     current_image_path_.clear();
-    pasted_ = false;
+    pasted_ = paste_unsaved_ = false;
     stored_orientation_ = ORIENTATION_UPRIGHT;
     turned_ = false;
     reshaped_ = false;
@@ -130,7 +130,8 @@ bool ImageDocument::can_apply_stored_orientation() const {
 
 ButtonStates ImageDocument::button_states() const {
     ButtonStates states;
-    states.save = dirty_ && !edited_image_.isNull();
+    // A pasted picture can be saved from the paste on: it has no file yet.
+    states.save = (dirty_ || paste_unsaved_) && !edited_image_.isNull();
     states.undo = !history_.empty();
     states.clear = !original_image_.isNull();
     states.reset = !original_image_.isNull();

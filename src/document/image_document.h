@@ -104,7 +104,7 @@ class ImageDocument {
     // stays a setting over `before` (picture_before_straightening() when the edit began). Any
     // angle but 0 reshapes the picture.
     void replace_straightened(const QImage& result, const QImage& before, double degrees);
-    void mark_saved() { dirty_ = false; }
+    void mark_saved() { dirty_ = paste_unsaved_ = false; }
 
     // Consecutive slider changes share one snapshot: the first change of a run records the
     // picture it replaces, the later ones record nothing. Any other change ends the run.
@@ -127,6 +127,7 @@ class ImageDocument {
     int stored_orientation_ = 1;
     bool turned_ = false;
     bool pasted_ = false;
+    bool paste_unsaved_ = false;  // a pasted picture exists nowhere else until it is saved
     bool reshaped_ = false;
     StraightenSetting straighten_;
     PhotoMetadata metadata_;
