@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -34,6 +35,7 @@
 #include "ui/shell/click_feedback.h"
 #include "ui/shell/main_window.h"
 #include "ui/shell/previews.h"
+#include "ui/shell/qt_prompts.h"
 
 namespace vexlora {
 namespace {
@@ -183,6 +185,42 @@ TEST_F(WindowTest, TheOpenDialogOffersEveryPictureFormatAfterTheWrittenOnes) {
     }
     EXPECT_FALSE(patterns.contains("*.svg"));
     EXPECT_EQ(entries.back(), "All Files (*)");
+}
+
+// Both open dialogs start on "All Pictures", an entry of their filter, so a HEIC, AVIF, JPEG XL
+// or WebP photo is listed at once; the entries keep their order.
+TEST_F(WindowTest, BothOpenDialogsStartOnAllPictures) {
+    window->browse_input();
+    window->load_input_image(photo("photo.png"));
+    test::button_named(window->tabs, QStringLiteral("Replace Background Image"))->click();
+    ASSERT_EQ(prompts->file_filters.size(), 2u);
+    ASSERT_EQ(prompts->selected_file_filters.size(), 2u);
+    for (std::size_t i = 0; i < 2; ++i) {
+        SCOPED_TRACE(prompts->file_captions[i].toStdString());
+        const QStringList entries = prompts->file_filters[i].split(QStringLiteral(";;"));
+        EXPECT_EQ(entries[0], "Images (*.png *.jpg *.jpeg *.bmp)");
+        ASSERT_GE(entries.size(), 2);
+        EXPECT_EQ(prompts->selected_file_filters[i], entries[1]);
+        EXPECT_TRUE(entries[1].startsWith("All Pictures (")) << entries[1].toStdString();
+        EXPECT_TRUE(entries[1].contains("*.heic") && entries[1].contains("*.webp"));
+    }
+}
+
+// Qt's own file dialog, as the program opens it, shows the entry it is asked to start on.
+TEST(QtPrompts, TheOpenDialogStartsOnTheEntryAskedFor) {
+    const QString filter = QStringLiteral("Images (*.png);;All Pictures (*.png *.heic);;All (*)");
+    QString started_on;
+    QTimer::singleShot(0, [&started_on] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        started_on = dialog->selectedNameFilter();
+        dialog->reject();
+    });
+    QtPrompts prompts;
+    const QString chosen = prompts.open_file(nullptr, QStringLiteral("Open"), QDir::tempPath(),
+                                             filter, QStringLiteral("All Pictures (*.png *.heic)"));
+    EXPECT_TRUE(chosen.isEmpty());
+    EXPECT_EQ(started_on, QStringLiteral("All Pictures (*.png *.heic)"));
 }
 
 TEST_F(WindowTest, HeicAvifAndJpegXlPhotosOpenInTheWindow) {
