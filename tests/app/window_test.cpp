@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
@@ -36,6 +37,7 @@
 #include "ui/shell/main_window.h"
 #include "ui/shell/previews.h"
 #include "ui/shell/qt_prompts.h"
+#include "ui/shell/theme.h"
 
 namespace vexlora {
 namespace {
@@ -485,6 +487,47 @@ TEST(BusyRunner, TheProgressDialogsOwnControlsStillAct) {
     runner.run_cancellable(
         "Working", [&clicks](Cancellation&) { wait_for([&clicks] { return clicks > 0; }); });
     EXPECT_EQ(clicks, 1);
+}
+
+// A window manager cuts a title that does not fit beside its buttons ("Remov…round"): the
+// progress dialog leaves its title, in a title bar's bold, that room and more, and shows its
+// label whole, the cancelling note included.
+TEST(BusyRunner, TheProgressDialogIsWideEnoughForItsTitleAndText) {
+    QWidget window;
+    window.setStyleSheet(neon_theme_style_sheet());
+    BusyRunner runner(&window);
+    constexpr int TITLE_BAR_BUTTONS = 150;  // icon, minimise, maximise, close and their padding
+    for (const char* operation : {"Removing background", "Loading image", "Resizing"}) {
+        SCOPED_TRACE(operation);
+        std::atomic<bool> seen{false};
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&seen, &poll, &runner, operation] {
+            for (QWidget* top : QApplication::topLevelWidgets()) {
+                auto* dialog = qobject_cast<QProgressDialog*>(top);
+                if (dialog && dialog->isVisible()) {
+                    poll.stop();
+                    QFont bold = dialog->font();
+                    bold.setBold(true);
+                    const QString title = QString::fromLatin1(operation);
+                    EXPECT_GE(dialog->width(),
+                              QFontMetrics(bold).horizontalAdvance(title) + TITLE_BAR_BUTTONS);
+                    runner.cancel();  // the label then names the cancelling too
+                    QCoreApplication::processEvents();
+                    for (const QLabel* label : dialog->findChildren<QLabel*>()) {
+                        EXPECT_GE(label->width(),
+                                  label->fontMetrics().horizontalAdvance(label->text()));
+                    }
+                    seen = true;
+                }
+            }
+        });
+        poll.start(20);
+        EXPECT_THROW(
+            runner.run_cancellable(
+                operation, [&seen](Cancellation&) { wait_for([&seen] { return seen.load(); }); }),
+            Cancelled);
+        EXPECT_TRUE(seen);
+    }
 }
 
 TEST(BusyRunner, KeepsTheEventLoopRunningWhileWorkRuns) {
