@@ -311,6 +311,41 @@ TEST_F(ZoomedPreviewsTest, HoldingToCompareShowsTheOriginalInTheSameRegion) {
     }
 }
 
+// The note shown over a box, if any: a label of its own, not the box's corner controls.
+const QLabel* shown_note(const PreviewBox* box) {
+    for (const QLabel* label : box->findChildren<QLabel*>(Qt::FindDirectChildrenOnly)) {
+        if (label->isVisible()) {
+            return label;
+        }
+    }
+    return nullptr;
+}
+
+QString shown_note_text(const PreviewBox* box) {
+    const QLabel* note = shown_note(box);
+    return note ? note->text() : QString();
+}
+
+// While the original shows in the edited box a badge says so; Ctrl+C is acknowledged by a brief
+// note that goes by itself.
+TEST_F(ZoomedPreviewsTest, ABadgeSaysTheOriginalShowsAndACopyIsNoted) {
+    load(test::generated(300, 200, pattern));
+    edit_to([](const QImage& in) { return test::solid(in.width(), in.height(), Qt::darkGreen); });
+    EXPECT_EQ(shown_note(edited), nullptr);
+    QTest::keyPress(window.get(), Qt::Key_Backslash);
+    EXPECT_EQ(shown_note_text(edited), QStringLiteral("Original"));
+    QTest::keyRelease(window.get(), Qt::Key_Backslash);
+    EXPECT_EQ(shown_note(edited), nullptr);
+    QTest::mousePress(lock->original_button(), Qt::LeftButton);
+    EXPECT_EQ(shown_note_text(edited), QStringLiteral("Original"));
+    QTest::mouseRelease(lock->original_button(), Qt::LeftButton);
+    EXPECT_EQ(shown_note(edited), nullptr);
+
+    key(Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(shown_note_text(edited), QStringLiteral("Copied"));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return shown_note(edited) == nullptr; }, 5000));
+}
+
 // A 600 × 400 picture is its own preview, so its histogram is known exactly: every other pixel
 // each way, 300 × 200, of which 75 × 200 in the red quarter.
 TEST_F(ZoomedPreviewsTest, TheHistogramCountsTheEditedPreviewAndFollowsEdits) {

@@ -175,7 +175,7 @@ QWidget* AdvancedVexlora::build_preview_panel() {
     preview_original_label = original_box;
     preview_edited_label = edited_box;
     preview_row_ = new PreviewRowLayout(preview_original_label, preview_edited_label);
-    new LockedPreviews(original_box, edited_box, this);  // the window's child
+    locked_previews_ = new LockedPreviews(original_box, edited_box, this);  // the window's child
     layout->addLayout(preview_row_);
 
     auto* buttons = new QHBoxLayout;

@@ -24,6 +24,7 @@ class QVBoxLayout;
 namespace vexlora {
 
 class BusyRunner;
+class LockedPreviews;
 class PreviewRowLayout;
 class ToolTab;
 enum class ExportFormat;
@@ -157,6 +158,7 @@ class AdvancedVexlora : public QMainWindow, public TabHost {
     EditSession session_;           // runs its edits on busy_runner_, declared before it
     std::vector<std::unique_ptr<ToolTab>> tool_tabs_;
     PreviewRowLayout* preview_row_ = nullptr;
+    LockedPreviews* locked_previews_ = nullptr;
     bool shown_once_ = false;
     QMargins fitted_frame_;  // the frame the last fit to the screen allowed for
 };
