@@ -29,7 +29,8 @@ class SilentPrompts : public Prompts {
     void warning(QWidget*, const QString&, const QString& text) override { report(text); }
     void critical(QWidget*, const QString&, const QString& text) override { report(text); }
     void information(QWidget*, const QString&, const QString&) override {}
-    QString open_file(QWidget*, const QString&, const QString&, const QString&) override {
+    QString open_file(QWidget*, const QString&, const QString&, const QString&,
+                      const QString&) override {
         return {};
     }
     QString save_file(QWidget*, const QString&, const QString&, const QString&) override {

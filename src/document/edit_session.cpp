@@ -97,17 +97,41 @@ std::optional<QString> EditSession::apply(const QString& operation, const Comput
 std::optional<QString> EditSession::apply_cancellable(const QString& operation,
                                                       const CancellableComputation& compute,
                                                       PictureChanges changes) {
-    const auto produce = [this, &operation, &compute] {
-        const Picture input = document_.edited_picture();
-        QImage result;
-        runner_.run_cancellable(operation, [&compute, &input, &result](Cancellation& cancel) {
-            // The image kernels check the same request between rows.
-            const StopFlagScope kernels_stop(&cancel.flag());
-            result = to_working_image(compute(input, cancel));
+    return edit(
+        Snapshot::OnOutcome,
+        [this, &operation, &compute] {
+            return run_on_runner(operation, compute, document_.edited_picture());
+        },
+        changes);
+}
+
+std::optional<QString> EditSession::apply_straighten(const QString& operation, double degrees,
+                                                     const CancellableComputation& turn) {
+    const QImage before = document_.picture_before_straightening();
+    return edit(
+        Snapshot::OnOutcome,
+        [this, &operation, &turn, &before, degrees] {
+            if (degrees == 0) {
+                return before;
+            }
+            Picture input = document_.edited_picture();  // the file's facts, with these pixels
+            input.restore(before, input.changes());
+            return run_on_runner(operation, turn, input);
+        },
+        [this, &before, degrees](const QImage& result) {
+            document_.replace_straightened(result, before, degrees);
         });
-        return result;
-    };
-    return edit(Snapshot::OnOutcome, produce, changes);
+}
+
+QImage EditSession::run_on_runner(const QString& operation, const CancellableComputation& compute,
+                                  const Picture& input) {
+    QImage result;
+    runner_.run_cancellable(operation, [&compute, &input, &result](Cancellation& cancel) {
+        // The image kernels check the same request between rows.
+        const StopFlagScope kernels_stop(&cancel.flag());
+        result = to_working_image(compute(input, cancel));
+    });
+    return result;
 }
 
 std::optional<QString> EditSession::apply_tone() {
@@ -131,6 +155,12 @@ std::optional<QString> EditSession::run_reporting_failure(const QString& operati
 // replaces.
 std::optional<QString> EditSession::edit(Snapshot snapshot, const std::function<QImage()>& produce,
                                          PictureChanges changes) {
+    return edit(snapshot, produce,
+                [this, changes](const QImage& result) { document_.replace_edited(result, changes); });
+}
+
+std::optional<QString> EditSession::edit(Snapshot snapshot, const std::function<QImage()>& produce,
+                                         const Keep& keep) {
     if (!document_.is_loaded()) {
         return QStringLiteral("No picture is loaded.");
     }
@@ -151,7 +181,7 @@ std::optional<QString> EditSession::edit(Snapshot snapshot, const std::function<
     } else if (snapshot == Snapshot::OnOutcome) {
         document_.push_undo();
     }
-    document_.replace_edited(result, changes);
+    keep(result);
     fit_budget();
     announce(false, true);
     return std::nullopt;

@@ -61,6 +61,11 @@ class EditSession : public QObject {
     std::optional<QString> apply_cancellable(const QString& operation,
                                              const CancellableComputation& compute,
                                              PictureChanges changes = PIXELS_ONLY);
+    // The straighten angle as a setting: `turn` computes from the picture before straightening
+    // (ImageDocument::picture_before_straightening), on the runner as apply_cancellable does, and
+    // its result is one edit that undo takes back. 0° gives that picture back exactly.
+    std::optional<QString> apply_straighten(const QString& operation, double degrees,
+                                            const CancellableComputation& turn);
     // The tone-slider step: the same operation, recomputing from the original with the tone
     // settings on the calling thread. Consecutive steps share the snapshot of the first; a
     // failed step records nothing.
@@ -85,8 +90,16 @@ class EditSession : public QObject {
     // never on a cancel); a slider step's only on success, and only by the first of a run.
     enum class Snapshot { OnOutcome, OnFirstSuccessOfRun };
 
+    // How a result enters the document.
+    using Keep = std::function<void(const QImage& result)>;
+
+    std::optional<QString> edit(Snapshot snapshot, const std::function<QImage()>& produce,
+                                const Keep& keep);
     std::optional<QString> edit(Snapshot snapshot, const std::function<QImage()>& produce,
                                 PictureChanges changes = PIXELS_ONLY);
+    // `compute` from `input` on the runner, its result in working form.
+    QImage run_on_runner(const QString& operation, const CancellableComputation& compute,
+                         const Picture& input);
     void announce(bool original, bool edited);
     void fit_budget();
 

@@ -8,9 +8,10 @@ namespace vexlora {
 
 void ImageDocument::load(const QString& path, Picture picture) {
     current_image_path_ = path;
-    pasted_ = false;
+    pasted_ = paste_unsaved_ = false;
     loaded_ = std::move(picture);
     edited_ = loaded_;  // copy-on-write: an independent value from the first change on
+    straighten_ = {};
     history_.clear();
     dirty_ = false;
     end_slider_run();
@@ -18,14 +19,15 @@ void ImageDocument::load(const QString& path, Picture picture) {
 
 void ImageDocument::load_pasted(const QImage& image) {
     load(QString(), Picture(image));
-    pasted_ = true;
+    pasted_ = paste_unsaved_ = true;
 }
 
 void ImageDocument::clear() {
     current_image_path_.clear();
-    pasted_ = false;
+    pasted_ = paste_unsaved_ = false;
     loaded_ = Picture();
     edited_ = Picture();
+    straighten_ = {};
     history_.clear();
     dirty_ = false;
     end_slider_run();
@@ -33,6 +35,7 @@ void ImageDocument::clear() {
 
 void ImageDocument::reset_edits() {
     edited_ = loaded_;  // back as stored
+    straighten_ = {};
     history_.clear();
     dirty_ = false;
     reset_tone();
@@ -44,7 +47,7 @@ bool ImageDocument::push_undo() {
     if (edited_.pixels().isNull()) {
         return false;
     }
-    history_.push(edited_.pixels(), edited_.changes());
+    history_.push(edited_.pixels(), edited_.changes(), straighten_);
     fit_budget();
     return true;
 }
@@ -53,6 +56,7 @@ bool ImageDocument::fit_budget(const std::vector<QImage>& also_held, std::size_t
     std::vector<QImage> held = also_held;
     held.push_back(loaded_.pixels());
     held.push_back(edited_.pixels());
+    held.push_back(straighten_.before);
     return history_.fit(held, also_bytes);
 }
 
@@ -80,7 +84,18 @@ bool ImageDocument::redo_last_change() {
 void ImageDocument::replace_edited(const QImage& result, PictureChanges made) {
     history_.clear_redo();  // already so after a snapshot; a slider run's later steps take none
     edited_.replace_pixels(result, made);
+    straighten_ = {};
     dirty_ = true;
+}
+
+// Back at 0° the picture is the one before straightening, its file facts too.
+void ImageDocument::replace_straightened(const QImage& result, const QImage& before,
+                                         double degrees) {
+    const PictureChanges changes_before =
+        straighten_.active() ? straighten_.changes_before : edited_.changes();
+    replace_edited(result);
+    edited_.restore(result, degrees != 0 ? changes_before | CHANGES_GEOMETRY : changes_before);
+    straighten_ = StraightenSetting{before, degrees, changes_before};
 }
 
 bool ImageDocument::push_undo_for_slider_change() {
@@ -94,6 +109,7 @@ bool ImageDocument::push_undo_for_slider_change() {
 
 void ImageDocument::restore(const HistoryEntry& snapshot) {
     edited_.restore(snapshot.image, snapshot.changes);
+    straighten_ = snapshot.straighten;
 }
 
 bool ImageDocument::can_apply_stored_orientation() const {
@@ -102,7 +118,8 @@ bool ImageDocument::can_apply_stored_orientation() const {
 
 ButtonStates ImageDocument::button_states() const {
     ButtonStates states;
-    states.save = dirty_ && !edited_.pixels().isNull();
+    // A pasted picture can be saved from the paste on: it has no file yet.
+    states.save = (dirty_ || paste_unsaved_) && !edited_.pixels().isNull();
     states.undo = !history_.empty();
     states.clear = !loaded_.pixels().isNull();
     states.reset = !loaded_.pixels().isNull();

@@ -72,9 +72,21 @@ class ImageDocument {
     // Returns false when nothing was undone since the last change.
     bool redo_last_change();
     // The result of an edit becomes the edited image, with what the edit's declaration says it
-    // changes; the document is dirty and nothing can be redone.
+    // changes; the document is dirty and nothing can be redone. It fixes a pending straighten
+    // angle into the picture.
     void replace_edited(const QImage& result, PictureChanges made = PIXELS_ONLY);
-    void mark_saved() { dirty_ = false; }
+
+    // The straighten angle the edited picture shows while straightening is the last kind of
+    // edit (empty otherwise), and the picture a new angle turns: the one before straightening.
+    const StraightenSetting& straighten() const { return straighten_; }
+    const QImage& picture_before_straightening() const {
+        return straighten_.active() ? straighten_.before : edited_.pixels();
+    }
+    // A straighten's result replaces the edited image as replace_edited does, and the angle
+    // stays a setting over `before` (picture_before_straightening() when the edit began). Any
+    // angle but 0 changes the picture's geometry; 0 gives back what `before` had changed.
+    void replace_straightened(const QImage& result, const QImage& before, double degrees);
+    void mark_saved() { dirty_ = paste_unsaved_ = false; }
 
     // Consecutive slider changes share one snapshot: the first change of a run records the
     // picture it replaces, the later ones record nothing. Any other change ends the run.
@@ -84,7 +96,9 @@ class ImageDocument {
     ButtonStates button_states() const;
 
   private:
-    HistoryEntry current_entry() const { return HistoryEntry{edited_.pixels(), edited_.changes()}; }
+    HistoryEntry current_entry() const {
+        return HistoryEntry{edited_.pixels(), edited_.changes(), straighten_};
+    }
     void restore(const HistoryEntry& snapshot);
 
     QString current_image_path_;
@@ -95,6 +109,8 @@ class ImageDocument {
     ToneSettings tone_;
     bool slider_run_active_ = false;
     bool pasted_ = false;
+    bool paste_unsaved_ = false;  // a pasted picture exists nowhere else until it is saved
+    StraightenSetting straighten_;
 };
 
 }  // namespace vexlora

@@ -2,6 +2,7 @@
 
 #include <QtGlobal>
 #include <unordered_set>
+#include <utility>
 
 namespace vexlora {
 namespace {
@@ -11,7 +12,8 @@ std::size_t image_bytes(const QImage& image) {
 }
 
 // Copies of one picture share its pixels (copy-on-write): the first snapshot of a history is
-// the original itself, a slider's result is the renderer's buffer. Each buffer counts once.
+// the original itself, a slider's result is the renderer's buffer, a straighten run's pictures
+// share the one they turn. Each buffer counts once.
 class DistinctBytes {
   public:
     void add(const QImage& image) {
@@ -27,6 +29,7 @@ class DistinctBytes {
     void add_all(const std::deque<HistoryEntry>& snapshots) {
         for (const HistoryEntry& snapshot : snapshots) {
             add(snapshot.image);
+            add(snapshot.straighten.before);
         }
     }
     std::size_t total() const { return total_; }
@@ -47,9 +50,10 @@ std::size_t UndoHistory::default_budget_bytes() {
     return static_cast<std::size_t>(chosen) * 1024 * 1024;
 }
 
-void UndoHistory::push(const QImage& snapshot, PictureChanges changes) {
+void UndoHistory::push(const QImage& snapshot, PictureChanges changes,
+                       StraightenSetting straighten) {
     clear_redo();
-    snapshots_.push_back(HistoryEntry{snapshot, changes});
+    snapshots_.push_back(HistoryEntry{snapshot, changes, std::move(straighten)});
     bytes_ += image_bytes(snapshot);
     kept_ = Kept::Undo;
     trim({}, 0);

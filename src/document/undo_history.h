@@ -12,11 +12,23 @@
 
 namespace vexlora {
 
-// A snapshot's pixels and what the edits up to it had changed (imaging/picture.h), restored
-// together by undo and redo so a written file's orientation tag matches its pixels.
+// The straighten angle while straightening is the last kind of edit: a setting over the picture
+// as it was before straightening, as the tone settings are over the original. Any other edit
+// fixes the angle into the picture, and the setting is empty again.
+struct StraightenSetting {
+    QImage before;  // null: no angle is pending
+    double degrees = 0;
+    PictureChanges changes_before;  // what the edits up to `before` had changed
+    bool active() const { return !before.isNull(); }
+};
+
+// A snapshot's pixels, what the edits up to it had changed (imaging/picture.h) and the straighten
+// angle it shows, restored together by undo and redo so a written file's orientation tag matches
+// its pixels and the slider shows the picture's angle.
 struct HistoryEntry {
     QImage image;
     PictureChanges changes;
+    StraightenSetting straighten = {};
 };
 
 class UndoHistory {
@@ -29,7 +41,8 @@ class UndoHistory {
 
     // A new change: what could be redone belongs to another branch and is gone. Then fits the
     // budget counting the snapshots alone.
-    void push(const QImage& snapshot, PictureChanges changes = {});
+    void push(const QImage& snapshot, PictureChanges changes = {},
+              StraightenSetting straighten = {});
     // Drops the snapshots farthest from the current picture (the one the last step recorded
     // stays) while the pixels held exceed the budget: the undo and redo snapshots and
     // `also_held`, each buffer once however many images share it, plus `also_bytes`. Returns

@@ -67,15 +67,17 @@ class Clipboard : public ::testing::Test, protected test::WindowFixture {
         prompts->messages.clear();
     }
 
-    // The document holds `picture` as a fresh load: no question, sliders reset, nothing to undo.
+    // The document holds `picture` as a fresh load: no question, sliders reset, nothing to undo;
+    // saving is enabled for a pasted picture alone, which has no file yet.
     void expect_loaded_as_new(const QImage& picture, const QString& shown_path) {
+        const bool pasted = shown_path == QStringLiteral("Pasted picture");
         EXPECT_EQ(prompts->last(), nullptr);
         EXPECT_EQ(document().original_image(), picture.convertToFormat(QImage::Format_RGBA8888));
         EXPECT_EQ(document().edited_image(), document().original_image());
         EXPECT_FALSE(document().is_dirty());
         EXPECT_TRUE(document().history().empty());
         EXPECT_FALSE(window->undo_button->isEnabled());
-        EXPECT_FALSE(window->save_button->isEnabled());
+        EXPECT_EQ(window->save_button->isEnabled(), pasted);
         EXPECT_EQ(tab<FiltersTab>().slider_brightness->value(), default_brightness);
         EXPECT_EQ(window->input_line->text(), shown_path);
     }
@@ -245,6 +247,36 @@ TEST_F(Clipboard, CtrlCInThePathFieldCopiesItsSelectionElseThePicture) {
     ASSERT_NE(data, nullptr);
     EXPECT_FALSE(data->hasFormat(QStringLiteral("image/png")));
     EXPECT_EQ(data->text(), window->input_line->text());
+}
+
+// A pasted picture exists nowhere else: "Save Edited Image" and Ctrl+S work from the paste on,
+// unedited, and open Save As in the pictures folder; once saved, saving waits for an edit again.
+TEST_F(Clipboard, APastedPictureCanBeSavedFromThePasteOn) {
+    QGuiApplication::clipboard()->setImage(sample_picture());
+    paste();
+    ASSERT_TRUE(document().is_pasted());
+    EXPECT_TRUE(window->save_button->isEnabled());
+    const QString saved = dir.filePath("pasted.png");
+    prompts->save_answers = {saved};
+    press(Qt::Key_S);
+    ASSERT_EQ(prompts->save_requests.size(), 1u);
+    EXPECT_EQ(QFileInfo(prompts->save_requests[0].proposed_path).absolutePath(),
+              QFileInfo(QStandardPaths::writableLocation(QStandardPaths::PicturesLocation))
+                  .absoluteFilePath());
+    EXPECT_EQ(decode_image_file(saved), document().edited_image());
+    EXPECT_FALSE(window->save_button->isEnabled());
+    edit_to(QColor(1, 2, 3));
+    EXPECT_TRUE(window->save_button->isEnabled());
+    window->undo_last_change();  // the picture as pasted, which is saved
+    EXPECT_FALSE(window->save_button->isEnabled());
+
+    // Undone or reset to the pasted picture before it is saved, it can still be saved.
+    paste();
+    edit_to(QColor(1, 2, 3));
+    window->undo_last_change();
+    EXPECT_TRUE(window->save_button->isEnabled());
+    window->reset_edits();
+    EXPECT_TRUE(window->save_button->isEnabled());
 }
 
 TEST_F(Clipboard, SaveAndExportOfAPastedPictureOpenSaveAsInThePicturesFolder) {

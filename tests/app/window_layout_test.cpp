@@ -193,6 +193,40 @@ TEST_F(WindowLayoutTest, AtAnyScaleFactorTheWindowStaysOnTheScreenToThePixel) {
     }
 }
 
+// Under a window manager the frame comes only after the window is shown (X11 reparents it into
+// its frame, and the frame's size is known from then on): the window is fitted again, so that the
+// whole frame, title bar and all, lies within the available area, at every scale factor the
+// small-screen rule covers, and on a screen that holds the full window only without its frame.
+TEST_F(WindowLayoutTest, TheFrameAWindowManagerAddsAfterShowingLiesOnTheScreen) {
+    const QMargins title_bar_and_borders(4, 24, 4, 4);
+    for (const ScaledScreen screen :
+         {ScaledScreen{{1280, 720}, 1.0}, ScaledScreen{{1280, 820}, 1.0},
+          ScaledScreen{{1366, 768}, 1.5}, ScaledScreen{{1366, 768}, 1.25},
+          ScaledScreen{{1920, 1080}, 1.5}, ScaledScreen{{1800, 1000}, 2.0}}) {
+        SCOPED_TRACE(testing::Message() << screen);
+        set_screen_size(screen.pixels, screen.factor);
+        const auto framed = std::make_shared<bool>(false);
+        WindowServices services;
+        services.prompts = std::make_shared<test::FakePrompts>();
+        services.frame_margins = [framed, title_bar_and_borders](const QWidget&) {
+            return *framed ? title_bar_and_borders : QMargins();
+        };
+        AdvancedVexlora window(services);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        QCoreApplication::processEvents();
+        *framed = true;   // the window manager has put the window in its frame
+        window.update();  // and shows it there
+        QTest::qWait(20);
+        const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+        const QRect frame = window.geometry().marginsAdded(title_bar_and_borders);
+        EXPECT_TRUE(available.contains(frame)) << "frame " << frame.x() << "," << frame.y() << " "
+                                               << frame.width() << " x " << frame.height();
+        EXPECT_GE(frame.height(), available.height() - 3) << "takes the height";
+        expect_shown_buttons_whole(window);
+    }
+}
+
 // The placement itself, for available areas offscreen cannot make (a panel on the left or at the
 // top): Qt shows each native value as its nearest logical one and takes the window's logical
 // values back to native ones the same way.

@@ -3,7 +3,9 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileDialog>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
@@ -34,6 +36,8 @@
 #include "ui/shell/click_feedback.h"
 #include "ui/shell/main_window.h"
 #include "ui/shell/previews.h"
+#include "ui/shell/qt_prompts.h"
+#include "ui/shell/theme.h"
 
 namespace vexlora {
 namespace {
@@ -183,6 +187,42 @@ TEST_F(WindowTest, TheOpenDialogOffersEveryPictureFormatAfterTheWrittenOnes) {
     }
     EXPECT_FALSE(patterns.contains("*.svg"));
     EXPECT_EQ(entries.back(), "All Files (*)");
+}
+
+// Both open dialogs start on "All Pictures", an entry of their filter, so a HEIC, AVIF, JPEG XL
+// or WebP photo is listed at once; the entries keep their order.
+TEST_F(WindowTest, BothOpenDialogsStartOnAllPictures) {
+    window->browse_input();
+    window->load_input_image(photo("photo.png"));
+    test::button_named(window->tabs, QStringLiteral("Replace Background Image"))->click();
+    ASSERT_EQ(prompts->file_filters.size(), 2u);
+    ASSERT_EQ(prompts->selected_file_filters.size(), 2u);
+    for (std::size_t i = 0; i < 2; ++i) {
+        SCOPED_TRACE(prompts->file_captions[i].toStdString());
+        const QStringList entries = prompts->file_filters[i].split(QStringLiteral(";;"));
+        EXPECT_EQ(entries[0], "Images (*.png *.jpg *.jpeg *.bmp)");
+        ASSERT_GE(entries.size(), 2);
+        EXPECT_EQ(prompts->selected_file_filters[i], entries[1]);
+        EXPECT_TRUE(entries[1].startsWith("All Pictures (")) << entries[1].toStdString();
+        EXPECT_TRUE(entries[1].contains("*.heic") && entries[1].contains("*.webp"));
+    }
+}
+
+// Qt's own file dialog, as the program opens it, shows the entry it is asked to start on.
+TEST(QtPrompts, TheOpenDialogStartsOnTheEntryAskedFor) {
+    const QString filter = QStringLiteral("Images (*.png);;All Pictures (*.png *.heic);;All (*)");
+    QString started_on;
+    QTimer::singleShot(0, [&started_on] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        started_on = dialog->selectedNameFilter();
+        dialog->reject();
+    });
+    QtPrompts prompts;
+    const QString chosen = prompts.open_file(nullptr, QStringLiteral("Open"), QDir::tempPath(),
+                                             filter, QStringLiteral("All Pictures (*.png *.heic)"));
+    EXPECT_TRUE(chosen.isEmpty());
+    EXPECT_EQ(started_on, QStringLiteral("All Pictures (*.png *.heic)"));
 }
 
 TEST_F(WindowTest, HeicAvifAndJpegXlPhotosOpenInTheWindow) {
@@ -447,6 +487,47 @@ TEST(BusyRunner, TheProgressDialogsOwnControlsStillAct) {
     runner.run_cancellable(
         "Working", [&clicks](Cancellation&) { wait_for([&clicks] { return clicks > 0; }); });
     EXPECT_EQ(clicks, 1);
+}
+
+// A window manager cuts a title that does not fit beside its buttons ("Remov…round"): the
+// progress dialog leaves its title, in a title bar's bold, that room and more, and shows its
+// label whole, the cancelling note included.
+TEST(BusyRunner, TheProgressDialogIsWideEnoughForItsTitleAndText) {
+    QWidget window;
+    window.setStyleSheet(neon_theme_style_sheet());
+    BusyRunner runner(&window);
+    constexpr int TITLE_BAR_BUTTONS = 150;  // icon, minimise, maximise, close and their padding
+    for (const char* operation : {"Removing background", "Loading image", "Resizing"}) {
+        SCOPED_TRACE(operation);
+        std::atomic<bool> seen{false};
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&seen, &poll, &runner, operation] {
+            for (QWidget* top : QApplication::topLevelWidgets()) {
+                auto* dialog = qobject_cast<QProgressDialog*>(top);
+                if (dialog && dialog->isVisible()) {
+                    poll.stop();
+                    QFont bold = dialog->font();
+                    bold.setBold(true);
+                    const QString title = QString::fromLatin1(operation);
+                    EXPECT_GE(dialog->width(),
+                              QFontMetrics(bold).horizontalAdvance(title) + TITLE_BAR_BUTTONS);
+                    runner.cancel();  // the label then names the cancelling too
+                    QCoreApplication::processEvents();
+                    for (const QLabel* label : dialog->findChildren<QLabel*>()) {
+                        EXPECT_GE(label->width(),
+                                  label->fontMetrics().horizontalAdvance(label->text()));
+                    }
+                    seen = true;
+                }
+            }
+        });
+        poll.start(20);
+        EXPECT_THROW(
+            runner.run_cancellable(
+                operation, [&seen](Cancellation&) { wait_for([&seen] { return seen.load(); }); }),
+            Cancelled);
+        EXPECT_TRUE(seen);
+    }
 }
 
 TEST(BusyRunner, KeepsTheEventLoopRunningWhileWorkRuns) {

@@ -20,6 +20,7 @@
 #include "support/fake_prompts.h"
 #include "support/fixtures.h"
 #include "support/window_fixture.h"
+#include "ui/shell/histogram_overlay.h"
 #include "ui/shell/locked_previews.h"
 #include "ui/shell/main_window.h"
 #include "ui/shell/preview_view.h"
@@ -309,6 +310,83 @@ TEST_F(ZoomedPreviewsTest, HoldingToCompareShowsTheOriginalInTheSameRegion) {
         QTest::mouseRelease(lock->original_button(), Qt::LeftButton);
         EXPECT_EQ(middle_of(rendered(edited)), edit);
     }
+}
+
+// The note shown over a box, if any: a label of its own, not the box's corner controls.
+const QLabel* shown_note(const PreviewBox* box) {
+    for (const QLabel* label : box->findChildren<QLabel*>(Qt::FindDirectChildrenOnly)) {
+        if (label->isVisible()) {
+            return label;
+        }
+    }
+    return nullptr;
+}
+
+QString shown_note_text(const PreviewBox* box) {
+    const QLabel* note = shown_note(box);
+    return note ? note->text() : QString();
+}
+
+// While the original shows in the edited box a badge says so; Ctrl+C is acknowledged by a brief
+// note that goes by itself.
+TEST_F(ZoomedPreviewsTest, ABadgeSaysTheOriginalShowsAndACopyIsNoted) {
+    load(test::generated(300, 200, pattern));
+    edit_to([](const QImage& in) { return test::solid(in.width(), in.height(), Qt::darkGreen); });
+    EXPECT_EQ(shown_note(edited), nullptr);
+    QTest::keyPress(window.get(), Qt::Key_Backslash);
+    EXPECT_EQ(shown_note_text(edited), QStringLiteral("Original"));
+    QTest::keyRelease(window.get(), Qt::Key_Backslash);
+    EXPECT_EQ(shown_note(edited), nullptr);
+    QTest::mousePress(lock->original_button(), Qt::LeftButton);
+    EXPECT_EQ(shown_note_text(edited), QStringLiteral("Original"));
+    QTest::mouseRelease(lock->original_button(), Qt::LeftButton);
+    EXPECT_EQ(shown_note(edited), nullptr);
+
+    key(Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(shown_note_text(edited), QStringLiteral("Copied"));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return shown_note(edited) == nullptr; }, 5000));
+}
+
+// A clipped photo as a camera gives it: a body spread over the middle levels, a blown sky at
+// 255 and 254 and shadows at 0 and 1, together far taller than any level of the body.
+QColor clipped_photo(int x, int y) {
+    const int band = (x * 7 + y * 3) % 100;
+    if (band < 30) {
+        const int white = band < 20 ? 255 : 254;
+        return QColor(white, white, white);
+    }
+    if (band < 45) {
+        const int black = band < 40 ? 0 : 1;
+        return QColor(black, black, black);
+    }
+    const int level = 40 + (x * 13 + y * 29) % 170;  // the body, over 170 levels
+    return QColor(level, level, level);
+}
+
+// The body of a clipped photo's distribution fills the plot: the spikes at the ends are cut off
+// at the top rather than setting the scale. A smooth photo keeps its tallest level at the top.
+TEST_F(ZoomedPreviewsTest, TheHistogramsBodyIsReadableDespiteClippedSpikes) {
+    load(test::generated(600, 400, clipped_photo));
+    key(Qt::Key_H);
+    ASSERT_TRUE(edited->histogram_shown());
+    const ShownHistograms& counts = edited->histogram();
+    const Histogram& luma = counts.channel[ShownHistograms::LUMA];
+    ASSERT_GT(luma[254], 10 * luma[120]) << "the fixture has its spikes";
+    const double reference = double(histogram_plot_reference(counts));
+    std::vector<double> body;
+    for (int level = 40; level < 210; ++level) {
+        body.push_back(std::min(1.0, double(luma[std::size_t(level)]) / reference));
+    }
+    std::sort(body.begin(), body.end());
+    EXPECT_GE(body[body.size() / 2], 0.5) << "the body's typical level fills half the plot";
+
+    load(test::generated(600, 400, [](int x, int y) {
+        const int level = 60 + (x + y) * 130 / 1000;  // smooth, no spike
+        return QColor(level, level, level);
+    }));
+    const Histogram& smooth = edited->histogram().channel[ShownHistograms::LUMA];
+    EXPECT_EQ(histogram_plot_reference(edited->histogram()),
+              *std::max_element(smooth.begin() + 1, smooth.end() - 1));
 }
 
 // A 600 × 400 picture is its own preview, so its histogram is known exactly: every other pixel

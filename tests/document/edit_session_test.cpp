@@ -681,3 +681,114 @@ TEST(EditSession, OneBudgetCountsEverythingTheDocumentHolds) {
 
 }  // namespace
 }  // namespace vexlora
+
+namespace vexlora {
+namespace {
+
+// A turn anyone can check: the level of the picture it starts from, moved by the angle.
+std::optional<QString> straighten_to(Harness& h, double degrees) {
+    return h.session.apply_straighten(
+        "Straightening", degrees, [degrees](const QImage& in, Cancellation&) {
+            const int from = in.pixelColor(0, 0).red();
+            return level(from + static_cast<int>(degrees), in.width());
+        });
+}
+
+struct StraightenStep {
+    const char* action;  // "turn", "undo", "redo", "paint"
+    double value;        // the angle, or the level painted
+    int level;           // the edited picture's level after the step
+    double degrees;      // the angle the document then shows
+    bool pending;        // whether an angle is still a setting over the picture before
+};
+
+// While straightening is the last kind of edit each angle turns the picture before
+// straightening, never the last result; undo and redo bring the angle back with the picture;
+// any other edit fixes it, and the next angle turns that edit's result.
+TEST(EditSession, TheStraightenAngleIsASettingOverThePictureBeforeStraightening) {
+    Harness h;
+    h.load(10);
+    const StraightenStep steps[] = {
+        {"turn", 5, 15, 5, true},   {"turn", -3, 7, -3, true},   {"turn", 0, 10, 0, true},
+        {"undo", 0, 7, -3, true},   {"undo", 0, 15, 5, true},    {"undo", 0, 10, 0, false},
+        {"redo", 0, 15, 5, true},   {"paint", 50, 50, 0, false}, {"turn", 2, 52, 2, true},
+        {"turn", 20, 70, 20, true}, {"undo", 0, 52, 2, true},    {"undo", 0, 50, 0, false},
+        {"undo", 0, 15, 5, true},   {"turn", 1, 11, 1, true},
+    };
+    for (const StraightenStep& step : steps) {
+        const std::string action = step.action;
+        SCOPED_TRACE(action + " " + std::to_string(step.value));
+        if (action == "turn") {
+            EXPECT_EQ(straighten_to(h, step.value), std::nullopt);
+        } else if (action == "undo") {
+            EXPECT_TRUE(h.session.undo_last_change());
+        } else if (action == "redo") {
+            EXPECT_TRUE(h.session.redo_last_change());
+        } else {
+            h.paint(static_cast<int>(step.value));
+        }
+        EXPECT_EQ(h.edited_level(), step.level);
+        EXPECT_EQ(h.session.document().straighten().degrees, step.degrees);
+        EXPECT_EQ(h.session.document().straighten().active(), step.pending);
+    }
+}
+
+TEST(EditSession, BackAtNoAngleThePictureBeforeStraighteningReturnsExactly) {
+    Harness h;
+    h.load(10);
+    h.paint(30);
+    const QImage before = h.session.document().edited_image();
+    straighten_to(h, 7);
+    straighten_to(h, 0);
+    EXPECT_EQ(h.session.document().edited_image().cacheKey(), before.cacheKey());
+    EXPECT_EQ(h.session.document().history().size(), 3u) << "each angle one edit";
+    EXPECT_TRUE(h.session.document().is_dirty());
+}
+
+// Turning the picture makes a written file say orientation 1; back at 0° the picture is as
+// stored again, and so is the tag it is written with.
+TEST(EditSession, AnAngleReshapesThePictureUntilItIsBackAtNone) {
+    Harness h;
+    h.session.load("/photos/a.jpg", level(10), 6);
+    straighten_to(h, 4);
+    EXPECT_EQ(h.session.document().written_orientation(), 1);
+    straighten_to(h, 0);
+    EXPECT_EQ(h.session.document().written_orientation(), 6);
+    h.session.undo_last_change();
+    EXPECT_EQ(h.session.document().written_orientation(), 1);
+}
+
+TEST(EditSession, AFailedStraightenKeepsTheAngleAndThePicture) {
+    Harness h;
+    h.load(10);
+    straighten_to(h, 5);
+    const auto failed = h.session.apply_straighten(
+        "Straightening", 9,
+        [](const QImage&, Cancellation&) -> QImage { throw std::runtime_error("no turn"); });
+    EXPECT_EQ(failed, QStringLiteral("no turn"));
+    EXPECT_EQ(h.edited_level(), 15);
+    EXPECT_EQ(h.session.document().straighten().degrees, 5);
+    straighten_to(h, 1);
+    EXPECT_EQ(h.edited_level(), 11) << "still from the picture before straightening";
+}
+
+// The picture before straightening stays held by the angle after the history let its snapshot
+// go, so the budget counts it.
+TEST(EditSession, TheBudgetCountsThePictureBeforeStraightening) {
+    const test::ScopedEnvironment budget("VEXLORA_UNDO_BUDGET_MB", "4");
+    constexpr int MB_SIDE = 512;
+    Harness h;
+    h.load(10, MB_SIDE);
+    h.paint(20);  // the picture straightening starts from
+    for (double degrees : {1.0, 2.0, 3.0}) {
+        straighten_to(h, degrees);
+    }
+    // original, 23, the picture before (20) and one snapshot (22) fill the 4 MB
+    ASSERT_EQ(h.session.document().history().size(), 1u);
+    EXPECT_EQ(h.session.document().history().at(0).pixelColor(0, 0).red(), 22);
+    straighten_to(h, 8);
+    EXPECT_EQ(h.edited_level(), 28);
+}
+
+}  // namespace
+}  // namespace vexlora

@@ -15,9 +15,10 @@ void FakePrompts::information(QWidget*, const QString& title, const QString& tex
 }
 
 QString FakePrompts::open_file(QWidget*, const QString& caption, const QString&,
-                               const QString& filter) {
+                               const QString& filter, const QString& selected_filter) {
     file_captions.push_back(caption);
     file_filters.push_back(filter);
+    selected_file_filters.push_back(selected_filter);
     if (file_answers.empty()) {
         return QString();
     }

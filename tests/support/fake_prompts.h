@@ -29,8 +29,9 @@ class FakePrompts : public Prompts {
     std::deque<QString> file_answers;  // empty string: cancel
     std::deque<std::optional<QColor>> color_answers;
     std::vector<QString> file_captions;
-    std::vector<QString> file_filters;  // each open dialog's filter, in order
-    std::deque<QString> save_answers;   // empty string: cancel
+    std::vector<QString> file_filters;           // each open dialog's filter, in order
+    std::vector<QString> selected_file_filters;  // the entry each open dialog started on
+    std::deque<QString> save_answers;            // empty string: cancel
     std::vector<SaveRequest> save_requests;
     std::deque<bool> confirm_answers;  // none left: "No"
     std::deque<bool> action_answers;   // none left: "OK", not the offered action
@@ -41,7 +42,8 @@ class FakePrompts : public Prompts {
     void warning(QWidget*, const QString& title, const QString& text) override;
     void critical(QWidget*, const QString& title, const QString& text) override;
     void information(QWidget*, const QString& title, const QString& text) override;
-    QString open_file(QWidget*, const QString& caption, const QString&, const QString&) override;
+    QString open_file(QWidget*, const QString& caption, const QString&, const QString& filter,
+                      const QString& selected_filter) override;
     QString save_file(QWidget*, const QString& caption, const QString& proposed_path,
                       const QString& filter) override;
     bool confirm(QWidget*, const QString& title, const QString& text) override;

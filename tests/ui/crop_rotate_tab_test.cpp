@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <QComboBox>
 #include <QLabel>
 #include <QSlider>
@@ -14,8 +16,10 @@
 #include "support/test_helpers.h"
 #include "support/window_fixture.h"
 #include "tools/crop_rotate.h"
+#include "ui/shell/preview_view.h"
 #include "ui/tabs/crop_overlay.h"
 #include "ui/tabs/crop_rotate_tab.h"
+#include "ui/tabs/filters_tab.h"
 
 namespace vexlora {
 namespace {
@@ -131,7 +135,14 @@ TEST(CropRotateTab, CropModeNudgesAppliesAndLeavesWithNothingChanged) {
     EXPECT_EQ(f.document().history().size(), 1u);
 }
 
-TEST(CropRotateTab, StraightenTurnsTheFullPictureAndTheSliderComesBack) {
+// A drag of the slider as the mouse makes it: pressed, moved to `position`, let go.
+void drag_straighten_to(CropRotateTab& tab, int position) {
+    tab.straighten_slider->setSliderDown(true);
+    tab.straighten_slider->setValue(position);
+    tab.straighten_slider->setSliderDown(false);  // the release applies it
+}
+
+TEST(CropRotateTab, StraightenTurnsTheFullPictureAndTheSliderShowsTheAngle) {
     test::WindowFixture f;
     CropRotateTab& tab = f.tab<CropRotateTab>();
     const QImage picture = test::noisy_picture(60, 40);
@@ -142,8 +153,143 @@ TEST(CropRotateTab, StraightenTurnsTheFullPictureAndTheSliderComesBack) {
     tab.apply_straighten();
     EXPECT_EQ(f.document().edited_image(), straighten(picture, -2.5));
     EXPECT_EQ(f.document().history().size(), 1u);
+    EXPECT_EQ(tab.straighten_slider->value(), -25);
+    EXPECT_EQ(tab.straighten_value_label->text(), QStringLiteral("-2.5°"));
+}
+
+// A second correction turns the picture as it was before straightening, not the turned and cut
+// one: +10.1° then -10.0° is one -10.0° turn of the picture, at its size.
+TEST(CropRotateTab, ASecondCorrectionTurnsThePictureBeforeStraightening) {
+    test::WindowFixture f;
+    CropRotateTab& tab = f.tab<CropRotateTab>();
+    const QImage picture = test::noisy_picture(120, 160);
+    f.load(picture);
+    drag_straighten_to(tab, 101);
+    drag_straighten_to(tab, -100);
+    EXPECT_EQ(f.document().edited_image(), straighten(picture, -10.0));
+    EXPECT_EQ(tab.straighten_slider->value(), -100);
+    EXPECT_EQ(tab.straighten_value_label->text(), QStringLiteral("-10.0°"));
+    drag_straighten_to(tab, 0);
+    EXPECT_EQ(f.document().edited_image(), picture) << "back at 0.0° the picture returns exactly";
+    EXPECT_EQ(f.document().history().size(), 3u) << "each release one edit";
+    EXPECT_TRUE(f.prompts->messages.empty());
+}
+
+// Undo and redo take one release back each, and the slider follows them; another edit fixes the
+// angle into the picture and the slider starts again at 0.0°.
+TEST(CropRotateTab, TheSliderFollowsUndoRedoAndOtherEdits) {
+    test::WindowFixture f;
+    CropRotateTab& tab = f.tab<CropRotateTab>();
+    const QImage picture = test::noisy_picture(120, 160);
+    f.load(picture);
+    drag_straighten_to(tab, 101);
+    drag_straighten_to(tab, -100);
+    f.window->undo_last_change();
+    EXPECT_EQ(f.document().edited_image(), straighten(picture, 10.1));
+    EXPECT_EQ(tab.straighten_slider->value(), 101);
+    EXPECT_EQ(tab.straighten_value_label->text(), QStringLiteral("10.1°"));
+    f.window->undo_last_change();
+    EXPECT_EQ(f.document().edited_image(), picture);
+    EXPECT_EQ(tab.straighten_slider->value(), 0);
+    f.window->redo_last_change();
+    EXPECT_EQ(tab.straighten_slider->value(), 101);
+    EXPECT_TRUE(f.document().history().size() == 1u);
+
+    tab.rotate_right();  // fixes the angle
+    const QImage turned = turn_clockwise(straighten(picture, 10.1), QuarterTurn::Clockwise90);
+    EXPECT_EQ(f.document().edited_image(), turned);
+    EXPECT_EQ(tab.straighten_slider->value(), 0);
+    drag_straighten_to(tab, 20);
+    EXPECT_EQ(f.document().edited_image(), straighten(turned, 2.0));
+    f.window->reset_edits();
     EXPECT_EQ(tab.straighten_slider->value(), 0);
     EXPECT_EQ(tab.straighten_value_label->text(), QStringLiteral("0.0°"));
+}
+
+// Red across, green down: a turn shows everywhere away from the middle.
+QImage two_gradients(int width, int height) {
+    QImage picture(width, height, QImage::Format_RGBA8888);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            picture.setPixelColor(x, y, QColor(255 * x / width, 255 * y / height, 90));
+        }
+    }
+    return picture;
+}
+
+// The mean difference of the middle half of two grabs of one box, per channel.
+double middle_difference(const QImage& a, const QImage& b) {
+    const QImage left = a.convertToFormat(QImage::Format_RGB32);
+    const QImage right = b.convertToFormat(QImage::Format_RGB32).scaled(left.size());
+    double sum = 0;
+    int count = 0;
+    for (int y = left.height() / 4; y < left.height() * 3 / 4; ++y) {
+        for (int x = left.width() / 4; x < left.width() * 3 / 4; ++x) {
+            const QColor p = left.pixelColor(x, y), q = right.pixelColor(x, y);
+            sum += std::abs(p.red() - q.red()) + std::abs(p.green() - q.green());
+            count += 2;
+        }
+    }
+    return sum / count;
+}
+
+// While the slider moves again, the preview turns the picture before straightening (the one the
+// release turns), not the picture already turned.
+TEST(CropRotateTab, ThePreviewTurnsThePictureBeforeStraightening) {
+    test::WindowFixture f;
+    f.window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(f.window.get()));
+    CropRotateTab& tab = f.tab<CropRotateTab>();
+    f.window->tabs->setCurrentIndex(f.window->tabs->count() - 1);
+    f.load(two_gradients(300, 200));
+    QCoreApplication::processEvents();
+    QWidget* box = f.window->edited_preview();
+    const QImage unturned = box->grab().toImage();
+    drag_straighten_to(tab, 100);
+    QCoreApplication::processEvents();
+    const QImage turned = box->grab().toImage();
+    ASSERT_GT(middle_difference(unturned, turned), 8) << "the fixture shows a turn";
+
+    tab.straighten_slider->setSliderDown(true);
+    tab.straighten_slider->setValue(0);
+    QCoreApplication::processEvents();
+    const QImage previewed = box->grab().toImage();  // the preview drawn over the box
+    tab.straighten_slider->setSliderDown(false);
+    EXPECT_LT(middle_difference(previewed, unturned), 3);
+}
+
+// The groove keeps its length whatever the value's text: the value labels keep one width for
+// every value of their range, the straighten slider's and the tone sliders' alike.
+TEST(CropRotateTab, TheSlidersKeepTheirLengthAsTheirValuesChange) {
+    test::WindowFixture f;
+    f.window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(f.window.get()));
+    f.load(test::noisy_picture(30, 20));
+    CropRotateTab& tab = f.tab<CropRotateTab>();
+    FiltersTab& filters = f.tab<FiltersTab>();
+    const struct {
+        int tab_index;
+        QSlider* slider;
+        std::vector<int> positions;
+    } cases[] = {
+        {f.window->tabs->count() - 1, tab.straighten_slider, {0, -101, 450, -450, 5, -7}},
+        {0, filters.slider_temperature, {0, -10, 10, -3, 1}},
+        {0, filters.slider_brightness, {10, 0, 20, 5}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << "slider " << c.slider->minimum() << ".." << c.slider->maximum());
+        f.window->tabs->setCurrentIndex(c.tab_index);
+        std::vector<int> widths;
+        for (int position : c.positions) {
+            c.slider->setValue(position);  // the label follows as on any move
+            QCoreApplication::processEvents();
+            widths.push_back(c.slider->width());
+        }
+        for (int width : widths) {
+            EXPECT_EQ(width, widths.front());
+        }
+    }
 }
 
 }  // namespace

@@ -6,7 +6,11 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QSpinBox>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTabWidget>
+#include <QTest>
+#include <cstdlib>
 
 #include "segmentation/segmenter.h"
 #include "support/window_fixture.h"
@@ -114,6 +118,64 @@ TEST_F(SubjectCanvasFlow, DialogOffersTheSizesAndStartsAtTheDefaults) {
     EXPECT_EQ(offered, canvas_size_items() << QString::fromUtf8("Width × Height"));
     expect_untouched();
     EXPECT_TRUE(prompts->messages.empty());
+}
+
+// How many pixels of a check box's square stand out from the dark page around it.
+int visible_square_pixels(QCheckBox* box) {
+    QStyleOptionButton option;
+    option.initFrom(box);
+    const QRect square = box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box);
+    const QImage drawn = box->grab().toImage();
+    const int page = qGray(box->palette().window().color().rgb());
+    int standing_out = 0;
+    for (int y = square.top(); y <= square.bottom(); ++y) {
+        for (int x = square.left(); x <= square.right(); ++x) {
+            standing_out += std::abs(qGray(drawn.pixel(x, y)) - page) > 60;
+        }
+    }
+    return standing_out;
+}
+
+// The field's own fill, away from its text and its border.
+int field_fill(QLineEdit* field) {
+    return qGray(field->grab().toImage().pixel(field->width() - 8, field->height() / 2));
+}
+
+QColor swatch_colour(QPushButton* button) {
+    const QImage swatch = button->icon().pixmap(16, 16).toImage();
+    return swatch.pixelColor(swatch.width() / 2, swatch.height() / 2);
+}
+
+// In the dark theme the check boxes' squares show, the background button shows its colour, and
+// the typed size looks disabled until "Width × Height" is chosen.
+TEST_F(SubjectCanvasFlow, TheDialogsControlsShowTheirStateInTheDarkTheme) {
+    bool ran = false;
+    prompts->dialog_handler = [this, &ran](QDialog& dialog) {
+        auto& canvas = dynamic_cast<SubjectCanvasDialog&>(dialog);
+        canvas.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&canvas));
+        for (QCheckBox* box : {canvas.transparent_background, canvas.shadow}) {
+            SCOPED_TRACE(box->text().toStdString());
+            EXPECT_GE(visible_square_pixels(box), 20);
+            box->setChecked(true);
+            EXPECT_GE(visible_square_pixels(box), 20);
+            box->setChecked(false);
+        }
+        EXPECT_EQ(swatch_colour(canvas.colour_button), canvas.background_colour);
+        prompts->color_answers.push_back(QColor(10, 200, 30));
+        canvas.colour_button->click();
+        EXPECT_EQ(swatch_colour(canvas.colour_button), QColor(10, 200, 30));
+
+        EXPECT_FALSE(canvas.typed_size->isEnabled());
+        const int disabled = field_fill(canvas.typed_size);
+        canvas.size_choice->setCurrentText(QString::fromUtf8(SubjectCanvasDialog::TYPED_SIZE_ITEM));
+        EXPECT_TRUE(canvas.typed_size->isEnabled());
+        EXPECT_GE(std::abs(field_fill(canvas.typed_size) - disabled), 8) << "looks different";
+        ran = true;
+        return int(QDialog::Rejected);
+    };
+    click_canvas_button();
+    EXPECT_TRUE(ran);
 }
 
 TEST_F(SubjectCanvasFlow, AppliesTheChosenLayoutAsOneEdit) {

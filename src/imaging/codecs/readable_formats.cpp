@@ -21,12 +21,16 @@ QStringList readable_picture_extensions() {
     return extensions;
 }
 
-QString open_picture_filter() {
+QString all_pictures_filter() {
     QStringList patterns;
     for (const QString& extension : readable_picture_extensions()) {
         patterns << QStringLiteral("*.") + extension;
     }
-    return image_file_filter() + QStringLiteral(";;All Pictures (%1)").arg(patterns.join(u' '));
+    return QStringLiteral("All Pictures (%1)").arg(patterns.join(u' '));
+}
+
+QString open_picture_filter() {
+    return image_file_filter() + QStringLiteral(";;") + all_pictures_filter();
 }
 
 }  // namespace vexlora

@@ -11,7 +11,10 @@ namespace vexlora {
 // the formats read through their own libraries (HEIC/HEIF, AVIF, JPEG XL).
 QStringList readable_picture_extensions();
 
-// The open dialogs' filter: the written formats' entry first, then "All Pictures (...)".
+// The open dialogs' filter: the written formats' entry first, then all_pictures_filter().
 QString open_picture_filter();
+// "All Pictures (...)": every readable extension; the entry the open dialogs start on, so that
+// no format that opens is hidden at first.
+QString all_pictures_filter();
 
 }  // namespace vexlora

@@ -3,12 +3,14 @@
 #include <QApplication>
 #include <QEvent>
 #include <QEventLoop>
+#include <QFontMetrics>
 #include <QFutureWatcher>
 #include <QProgressDialog>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
 #include <QtConcurrent/QtConcurrentRun>
+#include <algorithm>
 
 #include "core/cancellation.h"
 
@@ -47,6 +49,23 @@ bool belongs_to(const QObject* watched, const QWidget* dialog) {
         return window == dialog->windowHandle();
     }
     return false;
+}
+
+const char* const CANCELLING_NOTE = " (cancelling)";
+// What a title bar takes beside its title: the icon, the minimise, maximise and close buttons and
+// their padding (a window manager cuts the title short otherwise).
+constexpr int TITLE_BAR_BUTTONS = 180;
+constexpr int LABEL_MARGINS = 60;
+
+// Wide enough for the title in a title bar's bold beside its buttons, and for the longest label.
+int progress_width(const QWidget& dialog, const QString& operation) {
+    QFont bold = dialog.font();
+    bold.setBold(true);
+    const int title = QFontMetrics(bold).horizontalAdvance(operation) + TITLE_BAR_BUTTONS;
+    const int label =
+        dialog.fontMetrics().horizontalAdvance(operation + QString::fromLatin1(CANCELLING_NOTE)) +
+        LABEL_MARGINS;
+    return std::max(title, label);
 }
 
 }  // namespace
@@ -89,7 +108,7 @@ void BusyRunner::run_with(const QString& operation, const std::function<void()>&
         progress.setCancelButtonText(QStringLiteral("Cancel"));
         connect(&progress, &QProgressDialog::canceled, &progress, [cancel, &progress, &operation] {
             cancel->request();
-            progress.setLabelText(operation + QStringLiteral(" (cancelling)"));
+            progress.setLabelText(operation + QString::fromLatin1(CANCELLING_NOTE));
         });
     } else {
         progress.setCancelButton(nullptr);
@@ -100,6 +119,8 @@ void BusyRunner::run_with(const QString& operation, const std::function<void()>&
     show_later.setSingleShot(true);
     connect(&show_later, &QTimer::timeout, &progress, [&progress, &operation] {
         progress.setLabelText(operation);
+        progress.ensurePolished();  // the theme's font, measured
+        progress.setMinimumWidth(progress_width(progress, operation));
         progress.show();
     });
 

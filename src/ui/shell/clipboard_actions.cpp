@@ -10,6 +10,7 @@
 #include "imaging/codecs/decode.h"
 #include "imaging/codecs/png.h"
 #include "ui/shell/key_bindings.h"
+#include "ui/shell/locked_previews.h"
 #include "ui/shell/main_window.h"
 
 namespace vexlora {
@@ -119,6 +120,7 @@ void AdvancedVexlora::copy_edited_image() {
     data->setImageData(image);
     data->setData(PNG_TYPE, png);
     QGuiApplication::clipboard()->setMimeData(data);
+    locked_previews_->note_briefly(QStringLiteral("Copied"));
 }
 
 }  // namespace vexlora

@@ -69,9 +69,15 @@ bool AdvancedVexlora::apply_cancellable_edit(const QString& operation,
                                              const CancellableComputation& compute,
                                              PictureChanges changes) {
     cancel_preview_mode();  // another tool's edit: the mode's own apply goes on
+    return guard_edit(failure_heading, [this, &operation, &compute, changes] {
+        return session_.apply_cancellable(operation, compute, changes);
+    });
+}
+
+bool AdvancedVexlora::guard_edit(const QString& failure_heading,
+                                 const std::function<std::optional<QString>()>& edit) {
     try {
-        return report_failure(failure_heading,
-                              session_.apply_cancellable(operation, compute, changes));
+        return report_failure(failure_heading, edit());
     } catch (const Cancelled&) {
         return false;  // the user stopped it: nothing to report
     }

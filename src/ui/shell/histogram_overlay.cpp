@@ -3,22 +3,16 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <vector>
 
 namespace vexlora {
 namespace {
 
 constexpr double MARGIN = 8;
-constexpr double PADDING = 4;
-
-uint64_t tallest_between_extremes(const ShownHistograms& histograms) {
-    uint64_t tallest = 1;
-    for (const Histogram& channel : histograms.channel) {
-        tallest = std::max(tallest, *std::max_element(channel.begin() + 1, channel.end() - 1));
-    }
-    return tallest;
-}
-
+// A level this many times the typical filled level is a spike, not the body.
+constexpr uint64_t SPIKE_FACTOR = 4;
 constexpr int PLOT_HEIGHT = 100;
+constexpr double PADDING = 4;
 
 // Column heights of one channel, in plot rows.
 std::array<int, 256> heights(const Histogram& channel, double tallest) {
@@ -33,7 +27,7 @@ std::array<int, 256> heights(const Histogram& channel, double tallest) {
 // The curves as a small picture, one column per level, drawn pixel by pixel: painting 1,000
 // antialiased vertices on every slider step would cost more than counting the pixels.
 QImage plot_of(const ShownHistograms& histograms) {
-    const double tallest = double(tallest_between_extremes(histograms));
+    const double tallest = double(histogram_plot_reference(histograms));
     std::array<std::array<int, 256>, 4> rows;
     for (std::size_t c = 0; c < 4; ++c) {
         rows[c] = heights(histograms.channel[c], tallest);
@@ -64,6 +58,31 @@ QImage plot_of(const ShownHistograms& histograms) {
 }
 
 }  // namespace
+
+uint64_t histogram_plot_reference(const ShownHistograms& histograms) {
+    uint64_t reference = 1;
+    for (const Histogram& channel : histograms.channel) {
+        std::vector<uint64_t> filled;
+        for (std::size_t level = 1; level + 1 < channel.size(); ++level) {
+            if (channel[level] > 0) {
+                filled.push_back(channel[level]);
+            }
+        }
+        if (filled.empty()) {
+            continue;
+        }
+        std::vector<uint64_t> ordered = filled;
+        const auto middle = ordered.begin() + std::ptrdiff_t(ordered.size() / 2);
+        std::nth_element(ordered.begin(), middle, ordered.end());
+        const uint64_t limit = SPIKE_FACTOR * *middle;
+        for (const uint64_t count : filled) {
+            if (count <= limit) {
+                reference = std::max(reference, count);
+            }
+        }
+    }
+    return reference;
+}
 
 QRectF histogram_area(const QRectF& box) {
     const double width = std::clamp(box.width() * 0.45, 64.0, 256.0);

@@ -69,9 +69,9 @@ std::size_t preview_bytes(const QLabel* box) {
 }  // namespace
 
 void AdvancedVexlora::browse_input() {
-    const QString path =
-        prompts().open_file(this, QStringLiteral("Select an Image File"), QString(),
-                            open_picture_filter() + QStringLiteral(";;All Files (*)"));
+    const QString path = prompts().open_file(
+        this, QStringLiteral("Select an Image File"), QString(),
+        open_picture_filter() + QStringLiteral(";;All Files (*)"), all_pictures_filter());
     if (!path.isEmpty()) {
         load_input_image(path);
     }

@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QToolButton>
 
+#include "ui/shell/box_note.h"
 #include "ui/shell/key_bindings.h"
 #include "ui/shell/preview_view.h"
 
@@ -39,6 +40,7 @@ LockedPreviews::LockedPreviews(PreviewBox* original, PreviewBox* edited, QWidget
         controls_->setVisible(!edited_->picture().isNull());
     });
     build_controls();
+    note_ = new BoxNote(edited_);
     add_keys(window);
     window->installEventFilter(this);
 }
@@ -111,7 +113,13 @@ void LockedPreviews::toggle_histogram() {
 
 void LockedPreviews::set_comparing(bool comparing) {
     const bool possible = !original_->picture().isNull() && !edited_->picture().isNull();
-    edited_->set_compared_with(comparing && possible ? original_ : nullptr);
+    const bool showing_original = comparing && possible;
+    edited_->set_compared_with(showing_original ? original_ : nullptr);
+    note_->set_badge(showing_original ? QStringLiteral("Original") : QString());
+}
+
+void LockedPreviews::note_briefly(const QString& text) {
+    note_->show_briefly(text);
 }
 
 void LockedPreviews::build_controls() {

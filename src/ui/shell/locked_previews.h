@@ -13,6 +13,7 @@ class QWidget;
 
 namespace vexlora {
 
+class BoxNote;
 class PreviewBox;
 
 class LockedPreviews : public QObject {
@@ -31,12 +32,15 @@ class LockedPreviews : public QObject {
     // B and H.
     void cycle_backdrop();
     void toggle_histogram();
-    // While backslash or the "Original" control is held.
+    // While backslash or the "Original" control is held; a badge says the original shows.
     void set_comparing(bool comparing);
+    // A note over the edited box that goes by itself ("Copied").
+    void note_briefly(const QString& text);
 
     QToolButton* original_button() const { return original_button_; }
     QToolButton* backdrop_button() const { return backdrop_button_; }
     QToolButton* histogram_button() const { return histogram_button_; }
+    BoxNote* edited_note() const { return note_; }
 
   protected:
     // Backslash held down anywhere in the window that does not take it as text.
@@ -59,6 +63,7 @@ class LockedPreviews : public QObject {
     QToolButton* original_button_ = nullptr;
     QToolButton* backdrop_button_ = nullptr;
     QToolButton* histogram_button_ = nullptr;
+    BoxNote* note_ = nullptr;
 };
 
 }  // namespace vexlora

@@ -185,8 +185,9 @@ QWidget* AdvancedVexlora::build_preview_panel() {
     preview_original_label = original_box;
     preview_edited_label = edited_box;
     preview_row_ = new PreviewRowLayout(preview_original_label, preview_edited_label);
-    auto* locked = new LockedPreviews(original_box, edited_box, this);  // the window's child
-    connect(&edited_box->modes(), &PreviewModes::wholePictureNeeded, locked, &LockedPreviews::fit);
+    locked_previews_ = new LockedPreviews(original_box, edited_box, this);  // the window's child
+    connect(&edited_box->modes(), &PreviewModes::wholePictureNeeded, locked_previews_,
+            &LockedPreviews::fit);
     edited_box->modes().take_keys_of(this);
     layout->addLayout(preview_row_);
 
@@ -218,7 +219,8 @@ void AdvancedVexlora::fit_to_screen() {
     // Qt scales coordinates about the screen's corner, so the placement is worked out from it.
     const QPoint corner = display->geometry().topLeft();
     const QRect available = display->availableGeometry().translated(-corner);
-    const QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+    const QMargins frame = frame_margins();
+    fitted_frame_ = frame;
     const QRect room = window_within(available, frame, display->devicePixelRatio());
     const bool full = holds_full_window(room.size());
     preview_row_->set_full_size(full);
@@ -227,6 +229,30 @@ void AdvancedVexlora::fit_to_screen() {
         return;
     }
     setGeometry(room.translated(corner));
+}
+
+QMargins AdvancedVexlora::frame_margins() const {
+    if (services_.frame_margins) {
+        return services_.frame_margins(*this);
+    }
+    return windowHandle() ? windowHandle()->frameMargins() : QMargins();
+}
+
+// A window manager frames the window only after it is shown (X11 reparents it, and no move or
+// resize need follow; the first paint or the activation does): once the frame is known, or
+// changes, the window is fitted again, so that the frame lies on the screen too.
+bool AdvancedVexlora::event(QEvent* event) {
+    const QEvent::Type type = event->type();
+    const bool may_be_framed = type == QEvent::Paint || type == QEvent::WindowActivate ||
+                               type == QEvent::Move || type == QEvent::Resize;
+    if (shown_once_ && may_be_framed && frame_margins() != fitted_frame_) {
+        QTimer::singleShot(0, this, [this] {
+            if (frame_margins() != fitted_frame_) {
+                fit_to_screen();
+            }
+        });
+    }
+    return QMainWindow::event(event);
 }
 
 void AdvancedVexlora::showEvent(QShowEvent* event) {

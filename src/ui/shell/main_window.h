@@ -5,6 +5,7 @@
 // live in the edit session, whose signals alone refresh the previews, the buttons and the sliders.
 
 #include <QMainWindow>
+#include <QMargins>
 #include <QPointer>
 #include <functional>
 #include <memory>
@@ -23,6 +24,7 @@ class QVBoxLayout;
 namespace vexlora {
 
 class BusyRunner;
+class LockedPreviews;
 class PreviewRowLayout;
 class ToolTab;
 enum class ExportFormat;
@@ -33,6 +35,9 @@ struct WindowServices {
     std::shared_ptr<ForegroundSegmenter> segmenter;
     // Runs at close, before the window closes (the review prompt); may be empty.
     std::function<void(QWidget* parent)> close_prompt;
+    // The frame the window manager puts around `window`, in logical pixels; empty: the
+    // platform's own answer (none before the window manager has framed it).
+    std::function<QMargins(const QWidget& window)> frame_margins;
 };
 
 class AdvancedVexlora : public QMainWindow, public TabHost {
@@ -101,6 +106,8 @@ class AdvancedVexlora : public QMainWindow, public TabHost {
     bool apply_cancellable_edit(const QString& operation, const QString& failure_heading,
                                 const CancellableComputation& compute,
                                 PictureChanges changes) override;
+    bool guard_edit(const QString& failure_heading,
+                    const std::function<std::optional<QString>()>& edit) override;
     bool run_reporting_failure(const QString& operation, const QString& failure_heading,
                                const std::function<void()>& work) override;
 
@@ -121,6 +128,7 @@ class AdvancedVexlora : public QMainWindow, public TabHost {
     void dropEvent(QDropEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    bool event(QEvent* event) override;
 
   private:
     void init_ui();
@@ -133,6 +141,7 @@ class AdvancedVexlora : public QMainWindow, public TabHost {
     // Ctrl+V and Ctrl+C (ui/shell/clipboard_actions.cpp).
     void add_clipboard_shortcuts();
     void fit_to_screen();
+    QMargins frame_margins() const;
     // Carries out a close asked for during a run, once the run and any box it shows are done.
     void close_once_idle();
 
@@ -154,7 +163,9 @@ class AdvancedVexlora : public QMainWindow, public TabHost {
     EditSession session_;           // runs its edits on busy_runner_, declared before it
     std::vector<std::unique_ptr<ToolTab>> tool_tabs_;
     PreviewRowLayout* preview_row_ = nullptr;
+    LockedPreviews* locked_previews_ = nullptr;
     bool shown_once_ = false;
+    QMargins fitted_frame_;  // the frame the last fit to the screen allowed for
 };
 
 }  // namespace vexlora

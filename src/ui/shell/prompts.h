@@ -21,9 +21,10 @@ class Prompts {
     virtual void critical(QWidget* parent, const QString& title, const QString& text) = 0;
     virtual void information(QWidget* parent, const QString& title, const QString& text) = 0;
 
-    // An empty string when the user cancels.
+    // An empty string when the user cancels. The dialog starts on the entry `selected_filter`
+    // of `filter`.
     virtual QString open_file(QWidget* parent, const QString& caption, const QString& directory,
-                              const QString& filter) = 0;
+                              const QString& filter, const QString& selected_filter) = 0;
     // The path to save under, or an empty string when the user cancels. The dialog starts at
     // `proposed_path` (a folder and a file name) and asks nothing about replacing a file: the
     // caller asks that through confirm(), so every question is seen here.

@@ -21,8 +21,9 @@ void QtPrompts::information(QWidget* parent, const QString& title, const QString
 }
 
 QString QtPrompts::open_file(QWidget* parent, const QString& caption, const QString& directory,
-                             const QString& filter) {
-    return QFileDialog::getOpenFileName(parent, caption, directory, filter);
+                             const QString& filter, const QString& selected_filter) {
+    QString selected = selected_filter;  // in: where the dialog starts; out: the user's choice
+    return QFileDialog::getOpenFileName(parent, caption, directory, filter, &selected);
 }
 
 QString QtPrompts::save_file(QWidget* parent, const QString& caption, const QString& proposed_path,

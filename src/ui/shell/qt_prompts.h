@@ -12,7 +12,7 @@ class QtPrompts final : public Prompts {
     void critical(QWidget* parent, const QString& title, const QString& text) override;
     void information(QWidget* parent, const QString& title, const QString& text) override;
     QString open_file(QWidget* parent, const QString& caption, const QString& directory,
-                      const QString& filter) override;
+                      const QString& filter, const QString& selected_filter) override;
     QString save_file(QWidget* parent, const QString& caption, const QString& proposed_path,
                       const QString& filter) override;
     bool confirm(QWidget* parent, const QString& title, const QString& text) override;

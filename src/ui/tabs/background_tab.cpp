@@ -61,7 +61,7 @@ void BackgroundTab::replace_background() {
     }
     const QString path =
         host_.prompts().open_file(host_.dialog_parent(), QStringLiteral("Select Background Image"),
-                                  QString(), open_picture_filter());
+                                  QString(), open_picture_filter(), all_pictures_filter());
     if (path.isEmpty()) {
         return;
     }

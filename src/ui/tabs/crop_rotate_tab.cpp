@@ -14,7 +14,9 @@
 #include "tools/resize.h"
 #include "ui/shell/assets.h"
 #include "ui/shell/preview_view.h"
+#include "ui/shell/previews.h"
 #include "ui/tabs/crop_overlay.h"
+#include "ui/tabs/parameter_slider.h"
 #include "ui/tabs/straighten_preview.h"
 #include "ui/tabs/tab_host.h"
 
@@ -26,8 +28,6 @@ const char* const HEADING = "Crop and Rotate";
 const char* const FREE_RATIO = "Free";
 const char* const ORIGINAL_RATIO = "Original";
 const char* const FIXED_RATIOS[] = {"1:1", "4:5", "3:2", "2:3", "16:9", "9:16"};
-constexpr int STRAIGHTEN_POSITIONS_PER_DEGREE = 10;
-constexpr int STRAIGHTEN_LIMIT_DEGREES = 45;
 // A keyboard change is applied once the keys rest, not at every step.
 constexpr int STRAIGHTEN_REST_MS = 700;
 const char* const CROP_HINT =
@@ -41,8 +41,12 @@ QStringList ratio_items() {
     return items + preset_names();
 }
 
+const ParameterDeclaration& straighten_angle() {
+    return crop_rotate::STRAIGHTEN.parameters[0];
+}
+
 double degrees_of(int position) {
-    return double(position) / STRAIGHTEN_POSITIONS_PER_DEGREE;
+    return slider_value(straighten_angle(), position);
 }
 
 }  // namespace
@@ -79,13 +83,9 @@ void CropRotateTab::build_crop_rotate_tab() {
     layout->addLayout(turns);
 
     auto* straighten = new QHBoxLayout;
-    straighten_slider = new QSlider(Qt::Horizontal);
-    straighten_slider->setRange(-STRAIGHTEN_LIMIT_DEGREES * STRAIGHTEN_POSITIONS_PER_DEGREE,
-                                STRAIGHTEN_LIMIT_DEGREES * STRAIGHTEN_POSITIONS_PER_DEGREE);
-    straighten_slider->setValue(0);
+    straighten_slider = make_parameter_slider(straighten_angle());
     straighten_slider->setAccessibleName(crop_rotate::STRAIGHTEN.text());
-    straighten_value_label = new QLabel;
-    show_straighten_value(0);
+    straighten_value_label = new SliderValueLabel(straighten_angle(), QStringLiteral("°"));
     straighten_rest_ = new QTimer(page);
     straighten_rest_->setSingleShot(true);
     straighten_rest_->setInterval(STRAIGHTEN_REST_MS);
@@ -94,6 +94,8 @@ void CropRotateTab::build_crop_rotate_tab() {
         straighten_rest_->stop();
         on_straighten_change(straighten_slider->value());
     });
+    QObject::connect(straighten_slider, &QSlider::valueChanged, straighten_value_label,
+                     &SliderValueLabel::show_position);
     QObject::connect(straighten_slider, &QSlider::valueChanged, page,
                      [this](int position) { on_straighten_change(position); });
     QObject::connect(straighten_slider, &QSlider::sliderReleased, page,
@@ -131,6 +133,10 @@ void CropRotateTab::build_crop_rotate_tab() {
     EditSession& session = host_.edit_session();
     QObject::connect(&session, &EditSession::buttonStatesChanged, page,
                      [this] { refresh_upright(); });
+    // The slider shows the angle of the picture shown (0 once another edit fixed it); a mode on
+    // the picture is ended by the window on any change of it.
+    QObject::connect(&session, &EditSession::editedChanged, page,
+                     [this] { show_straighten_setting(); });
     refresh_upright();
 }
 
@@ -171,23 +177,29 @@ void CropRotateTab::refresh_upright() {
                                          : QString());
 }
 
-void CropRotateTab::show_straighten_value(int position) {
-    straighten_value_label->setText(QString::number(degrees_of(position), 'f', 1) +
-                                    QStringLiteral("°"));
+void CropRotateTab::show_straighten_setting() {
+    straighten_rest_->stop();
+    end_straighten_preview();
+    following_setting_ = true;
+    straighten_slider->setValue(
+        slider_position(straighten_angle(), host_.document().straighten().degrees));
+    following_setting_ = false;
 }
 
 void CropRotateTab::on_straighten_change(int position) {
+    if (following_setting_) {
+        return;
+    }
     if (position != 0 && !host_.document().is_loaded()) {
-        const QSignalBlocker quiet(straighten_slider);
+        following_setting_ = true;
         straighten_slider->setValue(0);
-        show_straighten_value(0);
+        following_setting_ = false;
         host_.ensure_image_loaded();  // says why nothing turns
         return;
     }
-    show_straighten_value(position);
     PreviewBox* box = host_.edited_preview();
     if (!straighten_preview_ && box && !box->pixmap().isNull()) {
-        straighten_preview_ = new StraightenPreview(box, box->pixmap().toImage());
+        straighten_preview_ = new StraightenPreview(box, picture_to_turn(*box));
         QObject::connect(straighten_preview_, &PreviewMode::applyRequested, straighten_preview_,
                          [this] { apply_straighten(); });
         QObject::connect(straighten_preview_, &PreviewMode::cancelled, straighten_preview_,
@@ -201,32 +213,36 @@ void CropRotateTab::on_straighten_change(int position) {
     }
 }
 
+// The preview turns what the full picture will be turned from: the picture before straightening,
+// fitted to the box as the box shows the edited one.
+QImage CropRotateTab::picture_to_turn(const PreviewBox& box) const {
+    const ImageDocument& document = host_.document();
+    if (!document.straighten().active()) {
+        return box.pixmap().toImage();
+    }
+    return image_to_qpixmap(document.picture_before_straightening(), box.size(),
+                            box.devicePixelRatioF())
+        .toImage();
+}
+
 void CropRotateTab::end_straighten_preview() {
     delete straighten_preview_;
 }
 
 void CropRotateTab::cancel_straighten() {
-    straighten_rest_->stop();
     straighten_preview_ = nullptr;  // it ends itself
-    {
-        const QSignalBlocker quiet(straighten_slider);
-        straighten_slider->setValue(0);
-    }
-    show_straighten_value(0);
+    show_straighten_setting();      // the slider back at the picture's angle, nothing turned
 }
 
 void CropRotateTab::apply_straighten() {
     straighten_rest_->stop();
     const double degrees = degrees_of(straighten_slider->value());
     end_straighten_preview();
-    {
-        const QSignalBlocker quiet(straighten_slider);
-        straighten_slider->setValue(0);
+    const ImageDocument& document = host_.document();
+    if (degrees != document.straighten().degrees && host_.ensure_image_loaded()) {
+        host_.apply_straighten(crop_rotate::STRAIGHTEN, degrees);
     }
-    show_straighten_value(0);
-    if (degrees != 0 && host_.ensure_image_loaded()) {
-        host_.apply_tool(crop_rotate::STRAIGHTEN, {degrees});
-    }
+    show_straighten_setting();  // a failed or refused edit leaves the angle as it was
 }
 
 std::optional<AspectRatio> CropRotateTab::chosen_ratio() const {

@@ -10,6 +10,7 @@
 #include "imaging/crop_geometry.h"
 #include "tools/tool_declaration.h"
 #include "ui/tabs/crop_overlay.h"
+#include "ui/tabs/parameter_slider.h"
 #include "ui/tabs/straighten_preview.h"
 #include "ui/tabs/tool_tab.h"
 
@@ -20,6 +21,8 @@ class QSlider;
 class QTimer;
 
 namespace vexlora {
+
+class PreviewBox;
 
 class CropRotateTab : public ToolTab {
   public:
@@ -36,7 +39,8 @@ class CropRotateTab : public ToolTab {
     void upright();
     // The slider moved: the preview shows the turn; a keyboard change is applied once it rests.
     void on_straighten_change(int position);
-    // The turn of the slider's value applied to the full picture; the slider returns to 0.
+    // The slider's angle applied to the full picture as it was before straightening (one edit);
+    // the slider then shows the picture's angle.
     void apply_straighten();
     void start_crop();
     void apply_crop();
@@ -57,7 +61,7 @@ class CropRotateTab : public ToolTab {
     QPushButton* upright_button = nullptr;
     QLabel* orientation_label = nullptr;
     QSlider* straighten_slider = nullptr;
-    QLabel* straighten_value_label = nullptr;
+    SliderValueLabel* straighten_value_label = nullptr;
     QPushButton* crop_button = nullptr;
     QComboBox* ratio_combo = nullptr;
     QPushButton* apply_crop_button = nullptr;
@@ -66,7 +70,9 @@ class CropRotateTab : public ToolTab {
   private:
     void turn(const ToolDeclaration& tool);
     void refresh_upright();
-    void show_straighten_value(int position);
+    // The slider at the document's straighten angle, without running its handler.
+    void show_straighten_setting();
+    QImage picture_to_turn(const PreviewBox& box) const;
     void end_straighten_preview();
     // Esc or another change while the preview shows: the slider back at 0, nothing turned.
     void cancel_straighten();
@@ -76,6 +82,7 @@ class CropRotateTab : public ToolTab {
     QPointer<CropOverlay> crop_overlay_;
     QPointer<StraightenPreview> straighten_preview_;
     QTimer* straighten_rest_ = nullptr;
+    bool following_setting_ = false;
 };
 
 }  // namespace vexlora

@@ -7,6 +7,7 @@
 
 #include "tools/filters.h"
 #include "ui/shell/assets.h"
+#include "ui/tabs/parameter_slider.h"
 #include "ui/tabs/tab_host.h"
 
 namespace vexlora {
@@ -14,23 +15,6 @@ namespace {
 
 const ParameterDeclaration& setting_of(const ToolDeclaration& tool) {
     return tool.parameters[0];
-}
-
-int position_of(const ParameterDeclaration& parameter, double value) {
-    return qRound(value * parameter.slider.positions_per_unit);
-}
-
-double value_at(const ParameterDeclaration& parameter, int position) {
-    return position / double(parameter.slider.positions_per_unit);
-}
-
-// The value a position stands for, with as many decimals as one position holds.
-QString slider_text(const ParameterDeclaration& parameter, int position) {
-    int decimals = 0;
-    for (int scale = parameter.slider.positions_per_unit; scale > 1; scale /= 10) {
-        ++decimals;
-    }
-    return QString::number(value_at(parameter, position), 'f', decimals);
 }
 
 }  // namespace
@@ -56,24 +40,17 @@ void FiltersTab::build_filters_tab() {
 void FiltersTab::add_slider_row(QVBoxLayout* layout, const ToolDeclaration& tool, QSlider*& field,
                                 void (FiltersTab::*handler)(int)) {
     const ParameterDeclaration& parameter = setting_of(tool);
-    const int start = position_of(parameter, parameter.default_value);
     auto* row = new QHBoxLayout;
-    auto* slider = new QSlider(Qt::Horizontal);
     // Range and start before the connections: building the tab runs no handler.
-    slider->setRange(position_of(parameter, parameter.slider.minimum),
-                     position_of(parameter, parameter.slider.maximum));
-    slider->setValue(start);
-    auto* value_label = new QLabel(slider_text(parameter, start));
+    QSlider* slider = make_parameter_slider(parameter);
+    auto* value_label = new SliderValueLabel(parameter);
     row->addWidget(new QLabel(tool.text()));
     row->addWidget(slider);
     row->addWidget(value_label);
     layout->addLayout(row);
     field = slider;
     rows_.push_back({slider, &parameter});
-    const auto update_label = [value_label, &parameter](int value) {
-        value_label->setText(slider_text(parameter, value));
-    };
-    QObject::connect(slider, &QSlider::valueChanged, value_label, update_label);
+    QObject::connect(slider, &QSlider::valueChanged, value_label, &SliderValueLabel::show_position);
     // The slider as the context: the tab lives as long as the window that holds the slider.
     QObject::connect(slider, &QSlider::valueChanged, slider,
                      [this, handler](int value) { (this->*handler)(value); });
@@ -84,7 +61,7 @@ void FiltersTab::show_tone_settings() {
     following_settings_ = true;
     for (const SliderRow& row : rows_) {
         row.slider->setValue(
-            position_of(*row.parameter, tone.*filters::tone_setting_of(*row.parameter)));
+            slider_position(*row.parameter, tone.*filters::tone_setting_of(*row.parameter)));
     }
     following_settings_ = false;
 }
@@ -94,7 +71,7 @@ void FiltersTab::change_tone_setting(const ToolDeclaration& tool, int position) 
     if (!following_settings_) {
         const ParameterDeclaration& parameter = setting_of(tool);
         host_.edit_session().set_tone_setting(filters::tone_setting_of(parameter),
-                                              value_at(parameter, position));
+                                              slider_value(parameter, position));
         apply_filters_preview();
     }
 }

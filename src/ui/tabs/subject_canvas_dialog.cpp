@@ -5,6 +5,8 @@
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QLineEdit>
+#include <QPainter>
+#include <QPixmap>
 #include <QPushButton>
 #include <QSpinBox>
 #include <cmath>
@@ -15,6 +17,29 @@
 #include "ui/tabs/tab_host.h"
 
 namespace vexlora {
+namespace {
+
+// The dark theme leaves a check box's square and a disabled field as dark as the page: the
+// square gets a light border and a filled state, and a field that takes no typing looks so.
+constexpr const char* DIALOG_STYLE =
+    "QCheckBox::indicator { width: 14px; height: 14px; border: 1px solid #A0A0B8;"
+    " border-radius: 3px; background-color: #1E1E2A; }"
+    "QCheckBox::indicator:hover { border-color: #0A8CFF; }"
+    "QCheckBox::indicator:checked { background-color: #0A8CFF; border-color: #CFE6FF; }"
+    "QCheckBox::indicator:disabled { border-color: #55556A; }"
+    "QLineEdit:disabled { background-color: #2A2A38; border-color: #2D2D3A; color: #777788; }";
+constexpr int SWATCH_SIDE = 16;
+
+QIcon colour_swatch(const QColor& colour) {
+    QPixmap swatch(SWATCH_SIDE, SWATCH_SIDE);
+    swatch.fill(colour);
+    QPainter painter(&swatch);
+    painter.setPen(QColor(0xA0, 0xA0, 0xB8));
+    painter.drawRect(swatch.rect().adjusted(0, 0, -1, -1));
+    return QIcon(swatch);
+}
+
+}  // namespace
 
 const char* const SubjectCanvasDialog::TYPED_SIZE_ITEM = "Width × Height";
 
@@ -22,6 +47,7 @@ SubjectCanvasDialog::SubjectCanvasDialog(Prompts& prompts, QWidget* parent)
     : QDialog(parent), prompts_(prompts) {
     setWindowTitle(SUBJECT_CANVAS.text());
     setModal(true);
+    setStyleSheet(QString::fromLatin1(DIALOG_STYLE));
     auto* form = new QFormLayout(this);
 
     size_choice = new QComboBox;
@@ -86,6 +112,7 @@ void SubjectCanvasDialog::choose_colour() {
 
 void SubjectCanvasDialog::show_colour() {
     colour_button->setText(background_colour.name(QColor::HexRgb).toUpper());
+    colour_button->setIcon(colour_swatch(background_colour));
 }
 
 void subject_on_canvas_dialog(TabHost& host) {

@@ -6,6 +6,7 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "document/edit_session.h"
 #include "tools/tool_declaration.h"
@@ -63,6 +64,11 @@ class TabHost {
     virtual bool apply_cancellable_edit(const QString& operation, const QString& failure_heading,
                                         const CancellableComputation& compute,
                                         PictureChanges changes) = 0;
+    // The same guard around an edit the session runs (`edit` is one of its apply calls): a
+    // cancelled edit reports nothing, a failure shows "{failure_heading}:\n{error}"; returns
+    // whether the edit succeeded.
+    virtual bool guard_edit(const QString& failure_heading,
+                            const std::function<std::optional<QString>()>& edit) = 0;
     // The failure guard alone: runs work on the busy runner; on failure shows
     // "{failure_heading}:\n{error}" in a critical box titled "Error" and returns false.
     virtual bool run_reporting_failure(const QString& operation, const QString& failure_heading,
@@ -81,6 +87,14 @@ class TabHost {
     // busy text and failure heading, cut-outs by this window's segmenter, with the changes its
     // declaration states.
     bool apply_tool(const ToolDeclaration& tool, const ParameterValues& values = {});
+    // The straighten tool's edit at `degrees`: a setting over the picture before straightening
+    // (EditSession::apply_straighten).
+    bool apply_straighten(const ToolDeclaration& tool, double degrees);
+
+  private:
+    // The tool's computation bound to its values and this window's context.
+    CancellableComputation bound_computation(const ToolDeclaration& tool,
+                                             const ParameterValues& values) const;
 
   protected:
     ~TabHost() = default;
