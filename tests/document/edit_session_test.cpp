@@ -688,9 +688,9 @@ namespace {
 // A turn anyone can check: the level of the picture it starts from, moved by the angle.
 std::optional<QString> straighten_to(Harness& h, double degrees) {
     return h.session.apply_straighten(
-        "Straightening", degrees, [degrees](const QImage& in, Cancellation&) {
-            const int from = in.pixelColor(0, 0).red();
-            return level(from + static_cast<int>(degrees), in.width());
+        "Straightening", degrees, [degrees](const Picture& in, Cancellation&) {
+            const int from = in.pixels().pixelColor(0, 0).red();
+            return level(from + static_cast<int>(degrees), in.pixels().width());
         });
 }
 
@@ -749,13 +749,13 @@ TEST(EditSession, BackAtNoAngleThePictureBeforeStraighteningReturnsExactly) {
 // stored again, and so is the tag it is written with.
 TEST(EditSession, AnAngleReshapesThePictureUntilItIsBackAtNone) {
     Harness h;
-    h.session.load("/photos/a.jpg", level(10), 6);
+    h.session.load("/photos/a.jpg", Picture(level(10), SourceFacts{6, {}, "jpeg"}));
     straighten_to(h, 4);
-    EXPECT_EQ(h.session.document().written_orientation(), 1);
+    EXPECT_EQ(h.session.document().edited_picture().written_orientation(), 1);
     straighten_to(h, 0);
-    EXPECT_EQ(h.session.document().written_orientation(), 6);
+    EXPECT_EQ(h.session.document().edited_picture().written_orientation(), 6);
     h.session.undo_last_change();
-    EXPECT_EQ(h.session.document().written_orientation(), 1);
+    EXPECT_EQ(h.session.document().edited_picture().written_orientation(), 1);
 }
 
 TEST(EditSession, AFailedStraightenKeepsTheAngleAndThePicture) {
@@ -764,7 +764,7 @@ TEST(EditSession, AFailedStraightenKeepsTheAngleAndThePicture) {
     straighten_to(h, 5);
     const auto failed = h.session.apply_straighten(
         "Straightening", 9,
-        [](const QImage&, Cancellation&) -> QImage { throw std::runtime_error("no turn"); });
+        [](const Picture&, Cancellation&) -> QImage { throw std::runtime_error("no turn"); });
     EXPECT_EQ(failed, QStringLiteral("no turn"));
     EXPECT_EQ(h.edited_level(), 15);
     EXPECT_EQ(h.session.document().straighten().degrees, 5);
