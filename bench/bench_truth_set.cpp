@@ -12,7 +12,8 @@
 // the edge stage without paying the passes again); VEXLORA_TRUTH_EDGES changes the component's
 // rule (see component_edges); VEXLORA_TRUTH_GUIDED=radius,eps tries a grey-guided filter on the
 // component's alpha in its unsure band (measured and dropped: it gained nothing worth keeping);
-// VEXLORA_TRUTH_SAVE=dir writes each composite and its alphas there. The column bg_% is how much
+// VEXLORA_TRUTH_SAVE=dir writes each composite and its alphas there; VEXLORA_TRUTH_ONLY=a,b
+// measures only the subjects so named. The column bg_% is how much
 // of the background photo alone the published pipeline takes for a subject.
 // Also printed: the subject-colour estimate's time on each composite and on a 12-megapixel one.
 // VEXLORA_TRUTH_BOX=N measures the cut-out inside the user's box instead (each subject's true box
@@ -381,6 +382,16 @@ EdgeStage component_edges() {
             edges.matte = value != 0;
         if (key == u"grabcut")
             edges.matting.grabcut = value != 0;
+        if (key == u"perpart")
+            edges.matting.cut.per_part = value != 0;
+        if (key == u"cutscale")
+            edges.matting.cut.scale = value;
+        if (key == u"flipratio")
+            edges.matting.cut.background_colour_ratio = value;
+        if (key == u"flipbelow")
+            edges.matting.cut.flip_below = int(value);
+        if (key == u"flipped")
+            edges.matting.cut.most_flipped = value;
         if (key == u"holes")
             edges.matting.interior_holes = value != 0;
         if (key == u"unknowns")
@@ -473,7 +484,7 @@ double background_salience(const char* background) {
 
 // VEXLORA_TRUTH_SAVE=dir writes each composite with the true and both cut alphas, to look at.
 void save_for_inspection(const QString& name, const Composite& truth, const cv::Mat& ours,
-                         const cv::Mat& published) {
+                         const cv::Mat& published, const cv::Mat& matted = cv::Mat()) {
     const QString dir = qEnvironmentVariable("VEXLORA_TRUTH_SAVE");
     if (dir.isEmpty()) {
         return;
@@ -495,6 +506,9 @@ void save_for_inspection(const QString& name, const Composite& truth, const cv::
     save(QStringLiteral("_truth.png"), grey(truth.alpha));
     save(QStringLiteral("_ours.png"), grey(ours));
     save(QStringLiteral("_published.png"), grey(published));
+    if (!matted.empty()) {
+        save(QStringLiteral("_matted.png"), grey(matted));
+    }
 }
 
 // ---- the report --------------------------------------------------------------------------
@@ -878,7 +892,8 @@ EdgeStage edges_matted() {
 }
 
 // The matting stage's figures beside today's, each against the published pipeline.
-void print_stage_summary(const std::vector<Measures>& today, const std::vector<Measures>& matted,
+void print_stage_summary(const std::vector<QString>& names, const std::vector<Measures>& today,
+                         const std::vector<Measures>& matted,
                          const std::vector<Measures>& published, const std::vector<double>& stage) {
     const auto summary = [&](const char* name, const std::vector<Measures>& ours) {
         std::vector<double> sad, sad_p, fringe, fringe_p, ratio;
@@ -894,8 +909,8 @@ void print_stage_summary(const std::vector<Measures>& today, const std::vector<M
             "%-14s SAD mean %.3f median %.3f (of ratios %.3f) worst %.3f (%s); fringe mean %.3f "
             "median %.3f\n",
             name, mean(sad) / mean(sad_p), median(sad) / median(sad_p), median(ratio), *worst,
-            qPrintable(short_name(SUBJECTS[worst - ratio.begin()].stamp)),
-            mean(fringe) / mean(fringe_p), median(fringe) / median(fringe_p));
+            qPrintable(names[size_t(worst - ratio.begin())]), mean(fringe) / mean(fringe_p),
+            median(fringe) / median(fringe_p));
     };
     summary("today", today);
     summary("matting stage", matted);
@@ -926,6 +941,7 @@ int run() {
     std::vector<Measures> published_all;
     std::vector<Measures> matted_all;
     std::vector<double> stage_all;
+    std::vector<QString> names;
     double forward_seconds = 0;
     double cut_seconds = 0;
     std::vector<double> colour_seconds;
@@ -934,8 +950,12 @@ int run() {
     int partial_tiles_12mp = 0;
     int passes = 0;
     int index = 0;
+    const QString only = qEnvironmentVariable("VEXLORA_TRUTH_ONLY");
     for (const Subject& subject : SUBJECTS) {
         const Composite truth = compose(subject, index++);
+        if (!only.isEmpty() && !only.split(u',').contains(short_name(subject.stamp))) {
+            continue;
+        }
         const cv::Mat band = edge_band(truth.alpha);
         const cv::Mat truth_gradient = gradient_magnitude(truth.alpha);
 
@@ -988,7 +1008,8 @@ int run() {
                 colour_seconds_12mp = seconds_since(large_timer);
             }
         }
-        save_for_inspection(short_name(subject.stamp), truth, ours.alpha, published.alpha);
+        save_for_inspection(short_name(subject.stamp), truth, ours.alpha, published.alpha,
+                            matted.alpha);
         const Measures o = measure(guided_refinement(ours.alpha, truth.photo), ours.over_white,
                                    truth, band, truth_gradient);
         const Measures p =
@@ -998,6 +1019,7 @@ int run() {
         published_all.push_back(p);
         matted_all.push_back(m);
         stage_all.push_back(stage_seconds);
+        names.push_back(short_name(subject.stamp));
         forward_seconds += network.seconds;
         cut_seconds += ours.seconds;
         passes += int(network.outputs.size());
@@ -1025,7 +1047,7 @@ int run() {
         const double ratio = ours_all[i].sad / published_all[i].sad;
         if (ratio > worst_sad_ratio) {
             worst_sad_ratio = ratio;
-            worst = short_name(SUBJECTS[i].stamp);
+            worst = names[i];
         }
     }
     for (const char* statistic : {"mean", "median"}) {
@@ -1053,7 +1075,7 @@ int run() {
     }
     std::printf("median of per-subject SAD ratios %.3f; worst subject %s at %.3f\n",
                 median(sad_ratios), qPrintable(worst), worst_sad_ratio);
-    print_stage_summary(ours_all, matted_all, published_all, stage_all);
+    print_stage_summary(names, ours_all, matted_all, published_all, stage_all);
     std::printf("%d subjects, %d network passes (%.1f s), cut-outs %.1f s in all\n",
                 int(ours_all.size()), passes, forward_seconds, cut_seconds);
 

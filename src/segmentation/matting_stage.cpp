@@ -1,6 +1,7 @@
 #include "segmentation/matting_stage.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <opencv2/imgproc.hpp>
 
@@ -14,6 +15,10 @@ void check(Cancellation* cancel) {
     if (cancel) {
         cancel->throw_if_requested();
     }
+}
+
+double seconds_since(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 SeedRule scaled(SeedRule rule, double scale) {
@@ -39,7 +44,9 @@ cv::Mat stage_trimap(const cv::Mat& photo, const cv::Mat& mask, const cv::Rect& 
     if (user_box) {
         subject_seeds.sure = rule.box_sure_subject;
     }
+    auto start = std::chrono::steady_clock::now();
     cv::Mat trimap = seed_trimap(mask, subject_seeds, scaled(rule.background, scale));
+    report.seeds_s = seconds_since(start);
     const bool holes = user_box && rule.interior_holes;
     if (!rule.grabcut && !holes) {
         return trimap;
@@ -48,19 +55,24 @@ cv::Mat stage_trimap(const cv::Mat& photo, const cv::Mat& mask, const cv::Rect& 
     const ColourLikelihood colours(photo, mask, subject, rule.colours);
     if (rule.grabcut) {
         check(cancel);
+        start = std::chrono::steady_clock::now();
         GrabCutRule cut = rule.cut;
         cut.opening *= scale;
+        cut.scale = std::min(1.0, cut.scale / scale);  // the pixels it has at the reference width
         const cv::Mat flips = grabcut_flips(photo, mask, subject, user_box, colours, cut);
         report.flips_taken = !flips.empty();
         apply_flips(trimap, flips, cut.margin * scale);
+        report.grabcut_s = seconds_since(start);
     }
     if (holes) {
         check(cancel);
+        start = std::chrono::steady_clock::now();
         HoleRule hole = rule.holes;
         hole.least_distance *= scale;
         hole.opening *= scale;
         hole.growth *= scale;
         open_interior_holes(trimap, photo, mask, colours, hole);
+        report.holes_s = seconds_since(start);
     }
     return trimap;
 }
@@ -113,6 +125,7 @@ void matte_unsure_regions(const cv::Mat& photo, cv::Mat& mask,
         cv::Mat guess;
         cv::resize(mask(crop), guess, small, 0, 0, cv::INTER_AREA);
         guess.convertTo(guess, CV_32F, 1.0 / 255.0);
+        const auto start = std::chrono::steady_clock::now();
         const cv::Mat small_trimap = downscaled_trimap(trimap(crop), small);
         check(cancel);
         const cv::Mat solved =
@@ -121,6 +134,7 @@ void matte_unsure_regions(const cv::Mat& photo, cv::Mat& mask,
         cv::resize(solved, alpha, crop.size(), 0, 0, cv::INTER_LINEAR);
         alpha.convertTo(alpha, CV_8U, 255.0);
         alpha.copyTo(mask(crop), unknown(crop));
+        report.solve_s = seconds_since(start);
     }
     mask.setTo(255, trimap == 255);
     mask.setTo(0, trimap == 0);

@@ -44,6 +44,11 @@ struct MattingReport {
     double scale = 0;
     bool flips_taken = false;
     ClosedFormReport solve;
+    // Where the time went, in seconds.
+    double seeds_s = 0;
+    double grabcut_s = 0;
+    double holes_s = 0;
+    double solve_s = 0;
 };
 
 // Replaces `mask` (CV_8U, the cut-out's alpha of `photo`, CV_8UC4 RGBA) by the matted alpha:

@@ -1,7 +1,9 @@
 #include "segmentation/matting_trimap.h"
 
 #include <cmath>
+#include <opencv2/core/utility.hpp>
 #include <opencv2/imgproc.hpp>
+#include <vector>
 
 #include "segmentation/colour_likelihood.h"
 
@@ -31,12 +33,68 @@ cv::Mat side_seeds(const cv::Mat& side, const SeedRule& rule) {
 }
 
 cv::Mat seed_trimap(const cv::Mat& alpha, const SeedRule& subject, const SeedRule& background) {
-    cv::Mat trimap(alpha.size(), CV_8U, cv::Scalar(UNKNOWN));
-    cv::Mat inverse = 255 - alpha;
-    trimap.setTo(0, side_seeds(inverse, background));
-    trimap.setTo(255, side_seeds(alpha, subject));
+    // Far from anything but sure background every pixel is a background seed: the rules run
+    // only on the box round the rest, with a margin wide enough that the box's edge changes no
+    // seed inside the inner margin.
+    cv::Mat trimap(alpha.size(), CV_8U, cv::Scalar(0));
+    cv::Mat points;
+    cv::findNonZero(alpha > 255 - background.sure, points);
+    if (points.empty()) {
+        return trimap;
+    }
+    const cv::Rect frame(0, 0, alpha.cols, alpha.rows);
+    const int inner = int(std::ceil(std::max(subject.radius, background.radius))) + 4;
+    const cv::Rect rest = cv::boundingRect(points);
+    const auto widened = [&](int by) {
+        return cv::Rect(rest.x - by, rest.y - by, rest.width + 2 * by, rest.height + 2 * by) &
+               frame;
+    };
+    const cv::Rect kept = widened(inner);
+    const cv::Rect work = widened(2 * inner);
+    const cv::Mat part = alpha(work);
+    cv::Mat sides[2];
+    cv::parallel_for_(cv::Range(0, 2), [&](const cv::Range& range) {
+        for (int side = range.start; side < range.end; ++side) {
+            sides[side] =
+                side == 0 ? side_seeds(255 - part, background) : side_seeds(part, subject);
+        }
+    });
+    cv::Mat local(work.size(), CV_8U, cv::Scalar(UNKNOWN));
+    local.setTo(0, sides[0]);
+    local.setTo(255, sides[1]);
+    local(kept - work.tl()).copyTo(trimap(kept));
     return trimap;
 }
+
+namespace {
+
+// Clears the connected parts of `flips` of which less than `least_share` has a background colour.
+void keep_background_coloured_parts(cv::Mat& flips, const cv::Mat& background_colour,
+                                    double least_share) {
+    cv::Mat labels;
+    const int parts = cv::connectedComponents(flips, labels, 8, CV_32S);
+    std::vector<int> size(size_t(parts), 0);
+    std::vector<int> coloured(size_t(parts), 0);
+    for (int y = 0; y < flips.rows; ++y) {
+        const int* l = labels.ptr<int>(y);
+        const uchar* b = background_colour.ptr<uchar>(y);
+        for (int x = 0; x < flips.cols; ++x) {
+            ++size[size_t(l[x])];
+            coloured[size_t(l[x])] += b[x] != 0;
+        }
+    }
+    for (int y = 0; y < flips.rows; ++y) {
+        const int* l = labels.ptr<int>(y);
+        uchar* f = flips.ptr<uchar>(y);
+        for (int x = 0; x < flips.cols; ++x) {
+            if (l[x] > 0 && coloured[size_t(l[x])] < least_share * size[size_t(l[x])]) {
+                f[x] = 0;
+            }
+        }
+    }
+}
+
+}  // namespace
 
 cv::Mat grabcut_flips(const cv::Mat& photo, const cv::Mat& alpha, const cv::Rect& subject,
                       const std::optional<cv::Rect>& user_box, const ColourLikelihood& colours,
@@ -83,14 +141,19 @@ cv::Mat grabcut_flips(const cv::Mat& photo, const cv::Mat& alpha, const cv::Rect
                 cv::GC_INIT_WITH_MASK);
     cv::Mat given_away = (labels == cv::GC_BGD) | (labels == cv::GC_PR_BGD);
     cv::resize(given_away, given_away, region.size(), 0, 0, cv::INTER_NEAREST);
-    cv::Mat flips = given_away & (alpha(region) >= 128);
+    cv::Mat flips = given_away & (alpha(region) >= 128) & (alpha(region) < rule.flip_below);
     cv::morphologyEx(flips, flips, cv::MORPH_OPEN, disc(rule.opening));
+    const cv::Mat ratios = colours.ratios(photo, region);
+    if (rule.per_part) {
+        keep_background_coloured_parts(flips, ratios > rule.background_colour_ratio,
+                                       rule.least_background_colour);
+    }
     const int flipped = cv::countNonZero(flips);
     if (flipped == 0 || flipped > rule.most_flipped * cv::countNonZero(alpha >= 128)) {
         return {};
     }
-    const cv::Mat ratios = colours.ratios(photo, region);
-    if (cv::countNonZero(flips & (ratios > 0)) < rule.least_background_colour * flipped) {
+    if (cv::countNonZero(flips & (ratios > rule.background_colour_ratio)) <
+        rule.least_background_colour * flipped) {
         return {};
     }
     cv::Mat whole = cv::Mat::zeros(alpha.size(), CV_8U);

@@ -38,9 +38,18 @@ struct GrabCutRule {
     // The subject's pixels GrabCut gives to the background, opened by a disc of this radius ...
     double opening = 4;
     // ... are taken only when they are at most this share of the subject and at least this
-    // share of them has a background colour (without the guard it took whole subjects away).
+    // share of them has a clearly background colour, a colour ratio above
+    // `background_colour_ratio` (without the guard it took whole subjects away). On the truth
+    // set a ratio above 0 let GrabCut take the blue-grey mouth of a balloon against a stormy
+    // sky (ratio above 0: 99 % of its flips, above 3: 7 %), while the meadow seen through a
+    // tractor's wheels, the flips worth taking, had 96 % above 3.
     double most_flipped = 0.35;
     double least_background_colour = 0.5;
+    double background_colour_ratio = 3.0;
+    // The colour test asked of each connected part of the flips rather than of all of them.
+    bool per_part = false;
+    // Only the subject's pixels below this alpha may be flipped (256: any of them).
+    int flip_below = 256;
     // Taken pixels become background seeds eroded by this radius, unknown within it.
     double margin = 6;
 };
