@@ -379,7 +379,9 @@ EdgeStage component_edges() {
         if (key == u"boxaspect")
             edges.box.widest_aspect = value;
         if (key == u"matte")
-            edges.matte = value != 0;
+            edges.matte = edges.matte_in_box = value != 0;
+        if (key == u"mattebox")
+            edges.matte_in_box = value != 0;
         if (key == u"grabcut")
             edges.matting.grabcut = value != 0;
         if (key == u"perpart")
@@ -882,6 +884,7 @@ int run_box_table() {
 EdgeStage edges_today() {
     EdgeStage edges = component_edges();
     edges.matte = false;
+    edges.matte_in_box = false;
     return edges;
 }
 

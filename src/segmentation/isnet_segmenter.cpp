@@ -175,7 +175,7 @@ QImage IsNetSegmenter::finished_cut_out(const QImage& source, cv::Mat mask,
     if (edges_.clear_strays) {
         clear_stray_alpha(mask, SEGMENTATION_INPUT_SIZE, edges_.rule);
     }
-    if (edges_.matte) {
+    if (user_box ? edges_.matte_in_box : edges_.matte) {
         if (cancel) {
             cancel->throw_if_requested();
         }

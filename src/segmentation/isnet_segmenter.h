@@ -35,8 +35,12 @@ struct EdgeStage {
     BlurFusionWindows windows;
     // The cut-out inside the user's box.
     BoxPassRule box;
-    // The matting stage over the edge stage's alpha (see matting_stage.h).
+    // The matting stage over the edge stage's alpha (see matting_stage.h), in the automatic
+    // cut-out and in the user's box. Off in the automatic one: on the truth set it more than
+    // halves the mean error, but its worst subject is 1.16x the single pass (a cymbal the colour
+    // of the floor). Inside the box it meets the targets there (bench_truth_set).
     bool matte = false;
+    bool matte_in_box = true;
     MattingRule matting;
 
     // The model's published pipeline alone.
@@ -46,6 +50,7 @@ struct EdgeStage {
         edges.subject_colours = false;
         edges.clear_strays = false;
         edges.matte = false;
+        edges.matte_in_box = false;
         return edges;
     }
 };

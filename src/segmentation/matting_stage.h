@@ -27,15 +27,17 @@ struct MattingRule {
     bool grabcut = true;
     GrabCutRule cut;
     // Inside the user's box only: on the automatic path it took true grass from a subject.
-    bool interior_holes = true;
+    bool interior_holes = false;
     HoleRule holes;
     ColourLikelihoodRule colours;
     // The solve: the unknown region's box plus this margin, downscaled by area averaging to at
     // most `finest_scale` and to at most `most_unknowns` unknown pixels.
     double crop_margin = 24;
+    // On the truth set 200,000 unknowns and a tolerance of 1e-4 kept the quality of 400,000 and
+    // 1e-7 (mean error 0.37x the single pass against 0.36x) at about two thirds of the time.
     double finest_scale = 0.5;
-    double most_unknowns = 400000;
-    ClosedFormRule solve;
+    double most_unknowns = 200000;
+    ClosedFormRule solve{1e-7, 1e-4, 2000};
 };
 
 // What the stage did, for the benchmarks.

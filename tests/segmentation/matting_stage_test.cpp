@@ -174,6 +174,7 @@ TEST_P(MattingStage, DecidesTheUnsureBandFromTheColours) {
     std::optional<cv::Rect> box;
     if (GetParam().in_box) {
         box = cv::Rect(60, 40, 180, 140);
+        rule.interior_holes = true;
     }
     MattingReport report;
     matte_unsure_regions(photo, mask, box, rule, nullptr, &report);
