@@ -27,6 +27,7 @@
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <opencv2/core.hpp>
 #include <thread>
 #include <vector>
 
@@ -39,9 +40,11 @@
 #include "core/file_write.h"
 #include "imaging/codecs/decode.h"
 #include "imaging/codecs/png.h"
+#include "imaging/working_image.h"
 #include "segmentation/isnet_model.h"
 #include "segmentation/isnet_segmenter.h"
 #include "segmentation/kept_mask.h"
+#include "segmentation/matting_stage.h"
 #include "segmentation/network_cache.h"
 #include "segmentation/network_threads.h"
 #include "segmentation/onnx_runtime.h"
@@ -296,6 +299,78 @@ QImage composite(const char* stamp, const char* background, const QSize& frame, 
     return picture;
 }
 
+// The matting stage alone on the automatic cut-outs of real subjects over real photos at
+// 4000 × 3000 (the truth set's data), against one bare forward pass measured just before each
+// (target: at most four passes).
+void BM_MattingStageVsBarePass(benchmark::State& state) {
+    if (!bare().session) {
+        bare().load();
+        bare().forward();
+    }
+    struct Shot {
+        const char* stamp;
+        const char* background;
+        double share;
+    };
+    const Shot shots[] = {
+        {"vehicles/wheel_tractor.png", "mate/nature/GreenMeadow.jpg", 0.9},
+        {"vehicles/emergency/firetruck.png", "city.png", 0.5},
+        {"vehicles/flight/balloon360.png", "mate/nature/Storm.jpg", 0.8},
+        {"vehicles/flight/planes/747.png", "mate/nature/Dune.jpg", 0.5},
+    };
+    EdgeStage without;
+    without.matte = false;
+    without.subject_colours = false;
+    IsNetSegmenter segmenter(QCoreApplication::applicationDirPath(), {}, without);
+    std::vector<QImage> photos;
+    std::vector<cv::Mat> alphas;
+    for (const Shot& shot : shots) {
+        photos.push_back(to_working_image(
+            composite(shot.stamp, shot.background, QSize(4000, 3000), shot.share)));
+        cv::Mat alpha;
+        cv::extractChannel(const_mat_view(segmenter.cut_out_foreground(photos.back(), nullptr)),
+                           alpha, 3);
+        alphas.push_back(alpha);
+    }
+    double stage = 0;
+    double forward = 0;
+    double worst = 0;
+    double unknowns = 0;
+    double iterations = 0;
+    MattingReport phases;
+    for (auto _ : state) {
+        for (size_t i = 0; i < photos.size(); ++i) {
+            state.PauseTiming();
+            const double pass = bare().forward();
+            cv::Mat mask = alphas[i].clone();
+            MattingReport report;
+            state.ResumeTiming();
+            const double spent = seconds_of([&] {
+                matte_unsure_regions(const_mat_view(photos[i]), mask, std::nullopt, MattingRule{},
+                                     nullptr, &report);
+            });
+            stage += spent;
+            forward += pass;
+            worst = std::max(worst, spent / pass);
+            unknowns += report.solve.unknowns;
+            phases.seeds_s += report.seeds_s;
+            phases.grabcut_s += report.grabcut_s;
+            phases.solve_s += report.solve_s;
+            iterations += report.solve.iterations;
+        }
+    }
+    const double runs = double(state.iterations() * photos.size());
+    state.counters["stage_s"] = stage / runs;
+    state.counters["bare_forward_s"] = forward / runs;
+    state.counters["ratio"] = stage / forward;
+    state.counters["worst_ratio"] = worst;
+    state.counters["solved_px"] = unknowns / runs;
+    state.counters["iterations"] = iterations / runs;
+    state.counters["seeds_s"] = phases.seeds_s / runs;
+    state.counters["grabcut_s"] = phases.grabcut_s / runs;
+    state.counters["solve_s"] = phases.solve_s / runs;
+}
+
 long minor_faults() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
@@ -414,6 +489,7 @@ void BM_WarmFolderCutOutsVsBarePass(benchmark::State& state) {
 BENCHMARK(BM_FirstCutOutAfterPreload)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_BareRuntime)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_WarmCutOutVsBareForward)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_MattingStageVsBarePass)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_KeptMaskBlurAtAnotherRadius)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_FreshBatchProcessVsBareLoadAndFirstPass)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_GuiGapAndCancel)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -10,7 +10,8 @@
 // Data: bench/install-truth-set (tuxpaint-stamps-default, mate-backgrounds, ukui-wallpapers).
 // VEXLORA_TRUTH_NETWORK_CACHE=dir keeps the network's outputs there between runs (for tuning
 // the edge stage without paying the passes again); VEXLORA_TRUTH_EDGES changes the component's
-// rule (see component_edges); VEXLORA_TRUTH_SAVE=dir writes each composite and its alphas there.
+// rule (see component_edges); VEXLORA_TRUTH_SAVE=dir writes each composite and its alphas there;
+// VEXLORA_TRUTH_ONLY=a,b measures only the subjects so named.
 // The column bg_% is how much of the background photo alone the published pipeline takes for a
 // subject. Also printed: the subject-colour estimate's time on each composite and on a 12-megapixel
 // one. VEXLORA_TRUTH_BOX=N measures the cut-out inside the user's box instead (each subject's true
@@ -304,6 +305,12 @@ struct RecordedNetwork {
             return outputs.back();
         };
     }
+    // Every pass again in order, without the network.
+    ForwardPass replaying_all() {
+        return [this, next = size_t(0)](std::vector<float>&, int, Cancellation*) mutable {
+            return outputs.at(std::min(next++, outputs.size() - 1));
+        };
+    }
     // The first pass again, without the network.
     ForwardPass replaying_first() {
         return [this](std::vector<float>&, int, Cancellation*) { return outputs.at(0); };
@@ -369,6 +376,38 @@ EdgeStage component_edges() {
             edges.box.margin = value;
         if (key == u"boxaspect")
             edges.box.widest_aspect = value;
+        if (key == u"matte")
+            edges.matte = edges.matte_in_box = value != 0;
+        if (key == u"mattebox")
+            edges.matte_in_box = value != 0;
+        if (key == u"grabcut")
+            edges.matting.grabcut = value != 0;
+        if (key == u"perpart")
+            edges.matting.cut.per_part = value != 0;
+        if (key == u"cutscale")
+            edges.matting.cut.scale = value;
+        if (key == u"flipratio")
+            edges.matting.cut.background_colour_ratio = value;
+        if (key == u"flipbelow")
+            edges.matting.cut.flip_below = int(value);
+        if (key == u"flipped")
+            edges.matting.cut.most_flipped = value;
+        if (key == u"holes")
+            edges.matting.interior_holes = value != 0;
+        if (key == u"unknowns")
+            edges.matting.most_unknowns = value;
+        if (key == u"finest")
+            edges.matting.finest_scale = value;
+        if (key == u"eps")
+            edges.matting.solve.epsilon = value;
+        if (key == u"tol")
+            edges.matting.solve.tolerance = value;
+        if (key == u"iterations")
+            edges.matting.solve.most_iterations = int(value);
+        if (key == u"radius")
+            edges.matting.subject.radius = edges.matting.background.radius = value;
+        if (key == u"boxsure")
+            edges.matting.box_sure_subject = int(value);
     }
     return edges;
 }
@@ -410,7 +449,7 @@ double background_salience(const char* background) {
 
 // VEXLORA_TRUTH_SAVE=dir writes each composite with the true and both cut alphas, to look at.
 void save_for_inspection(const QString& name, const Composite& truth, const cv::Mat& ours,
-                         const cv::Mat& published) {
+                         const cv::Mat& published, const cv::Mat& matted = cv::Mat()) {
     const QString dir = qEnvironmentVariable("VEXLORA_TRUTH_SAVE");
     if (dir.isEmpty()) {
         return;
@@ -432,6 +471,9 @@ void save_for_inspection(const QString& name, const Composite& truth, const cv::
     save(QStringLiteral("_truth.png"), grey(truth.alpha));
     save(QStringLiteral("_ours.png"), grey(ours));
     save(QStringLiteral("_published.png"), grey(published));
+    if (!matted.empty()) {
+        save(QStringLiteral("_matted.png"), grey(matted));
+    }
 }
 
 // ---- the report --------------------------------------------------------------------------
@@ -801,6 +843,48 @@ int run_box_table() {
     return 0;
 }
 
+// Today's edge stage (the matting stage off) and the same with the matting stage.
+EdgeStage edges_today() {
+    EdgeStage edges = component_edges();
+    edges.matte = false;
+    edges.matte_in_box = false;
+    return edges;
+}
+
+EdgeStage edges_matted() {
+    EdgeStage edges = component_edges();
+    edges.matte = true;
+    return edges;
+}
+
+// The matting stage's figures beside today's, each against the published pipeline.
+void print_stage_summary(const std::vector<QString>& names, const std::vector<Measures>& today,
+                         const std::vector<Measures>& matted,
+                         const std::vector<Measures>& published, const std::vector<double>& stage) {
+    const auto summary = [&](const char* name, const std::vector<Measures>& ours) {
+        std::vector<double> sad, sad_p, fringe, fringe_p, ratio;
+        for (size_t i = 0; i < ours.size(); ++i) {
+            sad.push_back(ours[i].sad);
+            sad_p.push_back(published[i].sad);
+            fringe.push_back(ours[i].fringe);
+            fringe_p.push_back(published[i].fringe);
+            ratio.push_back(ours[i].sad / published[i].sad);
+        }
+        const auto worst = std::max_element(ratio.begin(), ratio.end());
+        std::printf(
+            "%-14s SAD mean %.3f median %.3f (of ratios %.3f) worst %.3f (%s); fringe mean %.3f "
+            "median %.3f\n",
+            name, mean(sad) / mean(sad_p), median(sad) / median(sad_p), median(ratio), *worst,
+            qPrintable(names[size_t(worst - ratio.begin())]), mean(fringe) / mean(fringe_p),
+            median(fringe) / median(fringe_p));
+    };
+    summary("today", today);
+    summary("matting stage", matted);
+    std::printf("matting stage: median %.2f s, slowest %.2f s, %.1f s in all\n", median(stage),
+                *std::max_element(stage.begin(), stage.end()),
+                std::accumulate(stage.begin(), stage.end(), 0.0));
+}
+
 int run() {
     if (!data_installed()) {
         std::printf("the truth set is not installed: run bench/install-truth-set\n");
@@ -811,13 +895,19 @@ int run() {
     NetworkCache::instance().load(model_path());
 
     const char* header =
-        "%-16s %8s %8s %8s %8s | %8s %8s %8s %8s | %6s %6s %6s %6s | %6s %6s %6s\n";
+        "%-16s %8s %8s %8s %8s | %8s %8s %8s %8s | %6s %6s %6s %6s | %6s %6s %6s | %8s %8s %6s "
+        "%6s %6s\n";
     std::printf(header, "subject", "SAD", "MSE", "grad", "fringe", "SAD", "MSE", "grad", "fringe",
-                "SAD", "MSE", "grad", "fringe", "passes", "cut_s", "bg_%");
-    std::printf("%-16s %35s | %35s | %27s |\n", "", "component", "published pipeline",
-                "ratio component / published");
+                "SAD", "MSE", "grad", "fringe", "passes", "cut_s", "bg_%", "SAD", "fringe", "SAD",
+                "fringe", "stage_s");
+    std::printf("%-16s %35s | %35s | %27s | %20s | %17s | %s\n", "", "component",
+                "published pipeline", "ratio component / published", "", "matting stage",
+                "ratio / published");
     std::vector<Measures> ours_all;
     std::vector<Measures> published_all;
+    std::vector<Measures> matted_all;
+    std::vector<double> stage_all;
+    std::vector<QString> names;
     double forward_seconds = 0;
     double cut_seconds = 0;
     std::vector<double> colour_seconds;
@@ -826,18 +916,27 @@ int run() {
     int partial_tiles_12mp = 0;
     int passes = 0;
     int index = 0;
+    const QString only = qEnvironmentVariable("VEXLORA_TRUTH_ONLY");
     for (const Subject& subject : SUBJECTS) {
         const Composite truth = compose(subject, index++);
+        if (!only.isEmpty() && !only.split(u',').contains(short_name(subject.stamp))) {
+            continue;
+        }
         const cv::Mat band = edge_band(truth.alpha);
         const cv::Mat truth_gradient = gradient_magnitude(truth.alpha);
 
         RecordedNetwork network;
         const Cut ours = cut_through_tools(
-            std::make_shared<IsNetSegmenter>(dir, network.recording(), component_edges()),
-            truth.photo);
+            std::make_shared<IsNetSegmenter>(dir, network.recording(), edges_today()), truth.photo);
         const Cut published = cut_through_tools(
             std::make_shared<IsNetSegmenter>(dir, network.replaying_first(), published_only()),
             truth.photo);
+        // The matting stage over the same passes; its time is the cut-out's less today's
+        // (whose network time is left out: the stage's passes are replayed).
+        const Cut matted = cut_through_tools(
+            std::make_shared<IsNetSegmenter>(dir, network.replaying_all(), edges_matted()),
+            truth.photo);
+        const double stage_seconds = matted.seconds - (ours.seconds - network.seconds);
         {
             QImage published_cut = truth.photo.copy();
             cv::Mat view = mat_view(published_cut);
@@ -875,22 +974,28 @@ int run() {
                 colour_seconds_12mp = seconds_since(large_timer);
             }
         }
-        save_for_inspection(short_name(subject.stamp), truth, ours.alpha, published.alpha);
+        save_for_inspection(short_name(subject.stamp), truth, ours.alpha, published.alpha,
+                            matted.alpha);
         const Measures o = measure(ours.alpha, ours.over_white, truth, band, truth_gradient);
         const Measures p =
             measure(published.alpha, published.over_white, truth, band, truth_gradient);
+        const Measures m = measure(matted.alpha, matted.over_white, truth, band, truth_gradient);
         ours_all.push_back(o);
         published_all.push_back(p);
+        matted_all.push_back(m);
+        stage_all.push_back(stage_seconds);
+        names.push_back(short_name(subject.stamp));
         forward_seconds += network.seconds;
         cut_seconds += ours.seconds;
         passes += int(network.outputs.size());
         std::printf(
             "%-16s %8.2f %8.2f %8.2f %8.2f | %8.2f %8.2f %8.2f %8.2f | %6.2f %6.2f %6.2f %6.2f "
-            "| %6d %6.2f %6.1f\n",
+            "| %6d %6.2f %6.1f | %8.2f %8.2f %6.2f %6.2f %6.2f\n",
             qPrintable(short_name(subject.stamp)), o.sad, o.band_mse, o.gradient, o.fringe, p.sad,
             p.band_mse, p.gradient, p.fringe, o.sad / p.sad, o.band_mse / p.band_mse,
             o.gradient / p.gradient, o.fringe / p.fringe, int(network.outputs.size()), ours.seconds,
-            100 * background_salience(subject.background));
+            100 * background_salience(subject.background), m.sad, m.fringe, m.sad / p.sad,
+            m.fringe / p.fringe, stage_seconds);
         std::fflush(stdout);
     }
 
@@ -907,7 +1012,7 @@ int run() {
         const double ratio = ours_all[i].sad / published_all[i].sad;
         if (ratio > worst_sad_ratio) {
             worst_sad_ratio = ratio;
-            worst = short_name(SUBJECTS[i].stamp);
+            worst = names[i];
         }
     }
     for (const char* statistic : {"mean", "median"}) {
@@ -935,6 +1040,7 @@ int run() {
     }
     std::printf("median of per-subject SAD ratios %.3f; worst subject %s at %.3f\n",
                 median(sad_ratios), qPrintable(worst), worst_sad_ratio);
+    print_stage_summary(names, ours_all, matted_all, published_all, stage_all);
     std::printf("%d subjects, %d network passes (%.1f s), cut-outs %.1f s in all\n",
                 int(ours_all.size()), passes, forward_seconds, cut_seconds);
 

@@ -28,6 +28,10 @@ foreach(module core imgproc)
     INTERFACE_INCLUDE_DIRECTORIES ${OPENCV_INCLUDE_DIR})
 endforeach()
 
+# Eigen's sparse solvers decide the cut-out's unsure regions (segmentation/closed_form_matting.h);
+# header-only.
+find_package(Eigen3 3.3 REQUIRED NO_MODULE)
+
 # ONNX Runtime 1.21 runs the segmentation network. The program includes its headers and loads the
 # library at run time (a missing library is then a reportable failure, not a program that cannot
 # start), by soname through its run path. Headers and library: the system's package where the

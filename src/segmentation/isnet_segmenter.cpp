@@ -134,7 +134,8 @@ const QImage& checked_picture(const QImage& picture) {
 
 QImage IsNetSegmenter::cut_out_foreground(const QImage& picture, Cancellation* cancel) {
     const QImage source = to_working_image(checked_picture(picture));
-    return finished_cut_out(source, looked_at_mask(const_mat_view(source), cancel), cancel);
+    return finished_cut_out(source, looked_at_mask(const_mat_view(source), cancel), std::nullopt,
+                            cancel);
 }
 
 QImage IsNetSegmenter::cut_out_in_box(const QImage& picture, const QRect& box, Cancellation* cancel,
@@ -164,14 +165,21 @@ QImage IsNetSegmenter::cut_out_in_box(const QImage& picture, const QRect& box, C
         }
         mask = fused_box_pass(photo.size(), user_box, seen, region, whole, edges_.box);
     }
-    return finished_cut_out(source, std::move(mask), cancel);
+    return finished_cut_out(source, std::move(mask), user_box, cancel);
 }
 
 QImage IsNetSegmenter::finished_cut_out(const QImage& source, cv::Mat mask,
+                                        const std::optional<cv::Rect>& user_box,
                                         Cancellation* cancel) const {
     const cv::Mat photo = const_mat_view(source);
     if (edges_.clear_strays) {
         clear_stray_alpha(mask, SEGMENTATION_INPUT_SIZE, edges_.rule);
+    }
+    if (user_box ? edges_.matte_in_box : edges_.matte) {
+        if (cancel) {
+            cancel->throw_if_requested();
+        }
+        matte_unsure_regions(photo, mask, user_box, edges_.matting, cancel);
     }
     // The mask becomes the alpha; the colours stay the photo's, but for the edge's below. The
     // result is a fresh picture, not a detached copy of the photo, so it sits on huge pages.

@@ -11,6 +11,7 @@
 #include "imaging/subject_colours.h"
 #include "segmentation/box_pass.h"
 #include "segmentation/isnet_model.h"
+#include "segmentation/matting_stage.h"
 #include "segmentation/second_look.h"
 #include "segmentation/segmenter.h"
 
@@ -34,9 +35,24 @@ struct EdgeStage {
     BlurFusionWindows windows;
     // The cut-out inside the user's box.
     BoxPassRule box;
+    // The matting stage over the edge stage's alpha (see matting_stage.h), in the automatic
+    // cut-out and in the user's box. Off in the automatic one: on the truth set it more than
+    // halves the mean error, but its worst subject is 1.16x the single pass (a cymbal the colour
+    // of the floor). Inside the box it meets the targets there (bench_truth_set).
+    bool matte = false;
+    bool matte_in_box = true;
+    MattingRule matting;
 
     // The model's published pipeline alone.
-    static EdgeStage published_pipeline() { return {false, false, false, {}, {}, {}}; }
+    static EdgeStage published_pipeline() {
+        EdgeStage edges;
+        edges.second_look = false;
+        edges.subject_colours = false;
+        edges.clear_strays = false;
+        edges.matte = false;
+        edges.matte_in_box = false;
+        return edges;
+    }
 };
 
 class IsNetSegmenter final : public ForegroundSegmenter {
@@ -66,8 +82,10 @@ class IsNetSegmenter final : public ForegroundSegmenter {
     cv::Mat network_mask(const cv::Mat& rgba, Cancellation* cancel) const;
     // The first pass's mask, with the second look fused in where it runs.
     cv::Mat looked_at_mask(const cv::Mat& photo, Cancellation* cancel) const;
-    // The picture with `mask` as its alpha, after the edge stage's stray clearing and colours.
-    QImage finished_cut_out(const QImage& source, cv::Mat mask, Cancellation* cancel) const;
+    // The picture with `mask` as its alpha, after the edge stage's stray clearing, the matting
+    // stage and the colours; `user_box` is the user's box, when there is one.
+    QImage finished_cut_out(const QImage& source, cv::Mat mask,
+                            const std::optional<cv::Rect>& user_box, Cancellation* cancel) const;
 
     QString program_directory_;
     ForwardPass forward_;
