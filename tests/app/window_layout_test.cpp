@@ -217,8 +217,13 @@ TEST_F(WindowLayoutTest, TheFrameAWindowManagerAddsAfterShowingLiesOnTheScreen) 
         QCoreApplication::processEvents();
         *framed = true;   // the window manager has put the window in its frame
         window.update();  // and shows it there
-        QTest::qWait(20);
         const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+        // The refit follows the paint: on a loaded machine that can take a while.
+        QTest::qWaitFor(
+            [&] {
+                return available.contains(window.geometry().marginsAdded(title_bar_and_borders));
+            },
+            5000);
         const QRect frame = window.geometry().marginsAdded(title_bar_and_borders);
         EXPECT_TRUE(available.contains(frame)) << "frame " << frame.x() << "," << frame.y() << " "
                                                << frame.width() << " x " << frame.height();
