@@ -219,13 +219,13 @@ TEST_F(WindowLayoutTest, TheFrameAWindowManagerAddsAfterShowingLiesOnTheScreen) 
         window.update();  // and shows it there
         const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
         // The refit follows the paint: on a loaded machine that can take a while.
-        QTest::qWaitFor(
+        const bool fitted = QTest::qWaitFor(
             [&] {
                 return available.contains(window.geometry().marginsAdded(title_bar_and_borders));
             },
             5000);
         const QRect frame = window.geometry().marginsAdded(title_bar_and_borders);
-        EXPECT_TRUE(available.contains(frame)) << "frame " << frame.x() << "," << frame.y() << " "
+        EXPECT_TRUE(fitted) << "frame " << frame.x() << "," << frame.y() << " "
                                                << frame.width() << " x " << frame.height();
         EXPECT_GE(frame.height(), available.height() - 3) << "takes the height";
         expect_shown_buttons_whole(window);

@@ -7,19 +7,10 @@
 #include <cstring>
 #include <optional>
 
+#include "imaging/codecs/png_chunks.h"
+
 namespace vexlora {
 namespace {
-
-const QByteArray PNG_SIGNATURE("\x89PNG\r\n\x1a\n", 8);
-constexpr qsizetype CHUNK_OVERHEAD = 12;  // length, type and checksum
-
-quint32 big_endian_32(const QByteArray& bytes, qsizetype at) {
-    quint32 value = 0;
-    for (int i = 0; i < 4; ++i) {
-        value = value << 8 | quint32(static_cast<uchar>(bytes[at + i]));
-    }
-    return value;
-}
 
 // A zlib stream inflated up to `limit` bytes; nothing when it is damaged or longer.
 std::optional<QByteArray> inflated(const char* data, qsizetype size, qsizetype limit) {
@@ -108,27 +99,26 @@ int hex_digit(char c) {
 
 std::vector<PngTextEntry> png_text_entries(const QByteArray& png, qsizetype text_limit) {
     std::vector<PngTextEntry> entries;
-    if (!png.startsWith(PNG_SIGNATURE)) {
+    if (!starts_png(png)) {
         return entries;
     }
-    for (qsizetype at = PNG_SIGNATURE.size(); at + CHUNK_OVERHEAD <= png.size();) {
-        const quint32 length = big_endian_32(png, at);
-        const qint64 next = qint64(at) + CHUNK_OVERHEAD + length;
-        if (next > png.size()) {
+    PngChunkWalk walk(png);
+    while (const std::optional<PngChunk> chunk = walk.next()) {
+        if (chunk->end() > png.size()) {
             break;
         }
-        const QByteArray type = png.mid(at + 4, 4);
-        if (type == "tEXt" || type == "zTXt" || type == "iTXt") {
+        if (chunk->is("tEXt") || chunk->is("zTXt") || chunk->is("iTXt")) {
             PngTextEntry entry = entry_of(
-                type, QByteArray::fromRawData(png.constData() + at + 8, length), text_limit);
-            entry.chunk_start = at;
-            entry.chunk_end = qsizetype(next);
+                QByteArray(chunk->type, 4),
+                QByteArray::fromRawData(png.constData() + chunk->data(), qsizetype(chunk->length)),
+                text_limit);
+            entry.chunk_start = qsizetype(chunk->at);
+            entry.chunk_end = qsizetype(chunk->end());
             entries.push_back(std::move(entry));
         }
-        if (type == "IEND") {
+        if (chunk->is("IEND")) {
             break;
         }
-        at = qsizetype(next);
     }
     return entries;
 }

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <limits>
 
+#include "imaging/codecs/png_chunks.h"
 #include "imaging/codecs/png_text.h"
 
 namespace vexlora {
@@ -206,7 +207,7 @@ SeparatedXmp separated_xmp(const QByteArray& file) {
     if (file.startsWith(QByteArray("II*\0", 4)) || file.startsWith(QByteArray("MM\0*", 4))) {
         return separated_tiff_xmp(file);
     }
-    if (file.startsWith("\x89PNG\r\n\x1a\n")) {
+    if (starts_png(file)) {
         return separated_png_xmp(file);
     }
     return SeparatedXmp{{}, file};
