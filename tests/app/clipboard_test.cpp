@@ -46,6 +46,7 @@ class Clipboard : public ::testing::Test, protected test::WindowFixture {
 
     // The keys go where a typed key goes: to the widget with the focus.
     void press(Qt::Key key) {
+        test::activate_again(window.get());
         QWidget* focus = QApplication::focusWidget();
         QTest::keyClick(focus ? focus : window.get(), key, Qt::ControlModifier);
     }

@@ -2,15 +2,20 @@
 // the fake prompts, and the offer of Save As when a save or an export fails.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QSlider>
 #include <QStandardPaths>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
+#include <QTimer>
+#include <atomic>
 #include <filesystem>
 
 #include "document/numbered_save.h"
@@ -46,7 +51,7 @@ class RedoAndSaveAs : public ::testing::Test, protected test::WindowFixture {
     }
 
     void keys(Qt::Key key, Qt::KeyboardModifiers modifiers) {
-        QTest::keyClick(window.get(), key, modifiers);
+        test::press_in_window(window.get(), key, modifiers);
     }
     void save_as() { keys(Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier); }
 
@@ -135,6 +140,37 @@ TEST_F(RedoAndSaveAs, SaveAsWritesTheFormatOfTheNameAndCleansTheDocument) {
         EXPECT_FALSE(window->document().is_dirty());
         EXPECT_FALSE(window->save_button->isEnabled());
     }
+}
+
+// On a loaded machine any edit or save can outlast the progress dialog's delay; the dialog takes
+// the activation, and the next shortcut must still reach the window.
+TEST_F(RedoAndSaveAs, SaveAsAfterARunLongEnoughToShowTheProgressDialog) {
+    load();
+    std::atomic<bool> dialog_shown{false};
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&dialog_shown] {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (qobject_cast<QProgressDialog*>(widget) && widget->isVisible()) {
+                dialog_shown = true;
+            }
+        }
+    });
+    watch.start(10);
+    test::apply_edit(*window, "Painting slowly", "Paint failed", [&dialog_shown](const QImage& in) {
+        for (int waited = 0; !dialog_shown && waited < 10000; waited += 5) {
+            QThread::msleep(5);
+        }
+        return test::solid(in.width(), in.height(), QColor(30, 60, 90));
+    });
+    watch.stop();
+    ASSERT_TRUE(dialog_shown);
+
+    prompts->save_answers = {dir.filePath("after.png")};
+    save_as();
+    ASSERT_EQ(prompts->save_requests.size(), 1u);
+    expect_last("information", "Saved",
+                "Image saved as:\n" + QDir::toNativeSeparators(dir.filePath("after.png")));
+    EXPECT_EQ(decode_image_file(dir.filePath("after.png")), window->document().edited_image());
 }
 
 TEST_F(RedoAndSaveAs, SaveAsRefusesUnknownNamesAndTheSourceThroughAnyLink) {

@@ -336,7 +336,7 @@ TEST_F(WindowTest, ShortcutsActLikeAClickAndDoNothingWhenDisabled) {
     ASSERT_TRUE(window->load_input_image(photo("a.png")));
     edit_to(QColor(1, 2, 3));
     FlashSeen enabled_flash(window->undo_button);
-    QTest::keyClick(window.get(), Qt::Key_Z, Qt::ControlModifier);
+    test::press_in_window(window.get(), Qt::Key_Z, Qt::ControlModifier);
     EXPECT_TRUE(window->document().history().empty());
     EXPECT_TRUE(enabled_flash.seen);
 }

@@ -69,13 +69,7 @@ class ZoomedPreviewsTest : public ::testing::Test {
     }
 
     void key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-        // A load's busy state can take the activation for a moment on a loaded machine; the
-        // window's shortcuts fire only while it is the active window.
-        if (QApplication::activeWindow() != window.get()) {
-            window->activateWindow();
-            EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
-        }
-        QTest::keyClick(window.get(), Qt::Key(key), modifiers);
+        test::press_in_window(window.get(), Qt::Key(key), modifiers);
     }
 
     static void wheel(QWidget* box, QPointF at, int notches) {

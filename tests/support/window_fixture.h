@@ -4,11 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLabel>
 #include <QLayout>
 #include <QPushButton>
 #include <QSlider>
 #include <QTemporaryDir>
+#include <QTest>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -42,6 +44,23 @@ inline bool apply_edit(AdvancedVexlora& window, const QString& operation,
         operation, failure_heading,
         [compute](const Picture& edited, Cancellation&) { return compute(edited.pixels()); },
         PIXELS_ONLY);
+}
+
+// Makes the window the active one again if it is not, as a user's click on it would. A busy run
+// that outlasts the progress dialog's delay shows the dialog, which takes the activation and, on
+// the offscreen platform, leaves no window active when it hides; window shortcuts then go nowhere.
+inline void activate_again(QWidget* window) {
+    if (QApplication::activeWindow() != window) {
+        window->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(window));
+    }
+}
+
+// A key typed into the window, where a shortcut of the window can take it.
+inline void press_in_window(QWidget* window, Qt::Key key,
+                            Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    activate_again(window);
+    QTest::keyClick(window, key, modifiers);
 }
 
 struct WindowFixture {
