@@ -341,6 +341,28 @@ TEST_F(ZoomedPreviewsTest, ABadgeSaysTheOriginalShowsAndACopyIsNoted) {
     EXPECT_TRUE(QTest::qWaitFor([this] { return shown_note(edited) == nullptr; }, 5000));
 }
 
+// In a box too narrow for both, the note moves below the box's controls instead of covering its
+// "Original" button (as the boxes are at 1366 x 768 and scale 1.5).
+TEST_F(ZoomedPreviewsTest, TheNoteKeepsClearOfTheBoxControls) {
+    load(test::generated(300, 200, pattern));
+    edit_to([](const QImage& in) { return test::solid(in.width(), in.height(), Qt::darkGreen); });
+    for (const int width : {600, 240}) {
+        SCOPED_TRACE(width);
+        edited->setFixedSize(width, 160);
+        QCoreApplication::processEvents();
+        const QWidget* button = lock->original_button();
+        const QRect controls(button->mapTo(edited, QPoint(0, 0)), button->size());
+        QTest::keyPress(window.get(), Qt::Key_Backslash);
+        ASSERT_NE(shown_note(edited), nullptr);
+        EXPECT_FALSE(shown_note(edited)->geometry().intersects(controls));
+        QTest::keyRelease(window.get(), Qt::Key_Backslash);
+        key(Qt::Key_C, Qt::ControlModifier);
+        ASSERT_NE(shown_note(edited), nullptr);
+        EXPECT_FALSE(shown_note(edited)->geometry().intersects(controls));
+        EXPECT_LT(shown_note(edited)->geometry().top(), edited->height() / 2) << "near the top";
+    }
+}
+
 // A clipped photo as a camera gives it: a body spread over the middle levels, a blown sky at
 // 255 and 254 and shadows at 0 and 1, together far taller than any level of the body.
 QColor clipped_photo(int x, int y) {

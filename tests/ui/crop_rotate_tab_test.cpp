@@ -175,6 +175,36 @@ TEST(CropRotateTab, ASecondCorrectionTurnsThePictureBeforeStraightening) {
     EXPECT_TRUE(f.prompts->messages.empty());
 }
 
+// Esc during a drag ends it: the rest of the drag and its release turn nothing, and the slider
+// stays at the picture's angle.
+TEST(CropRotateTab, EscDuringADragCancelsTheRestOfIt) {
+    test::WindowFixture f;
+    CropRotateTab& tab = f.tab<CropRotateTab>();
+    f.window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(f.window.get()));
+    f.window->tabs->setCurrentIndex(f.window->tabs->count() - 1);
+    const QImage picture = test::noisy_picture(60, 40);
+    f.load(picture);
+    drag_straighten_to(tab, 50);
+    const QImage straightened = f.document().edited_image();
+
+    tab.straighten_slider->setSliderDown(true);
+    tab.straighten_slider->setValue(120);
+    QTest::keyClick(tab.straighten_slider, Qt::Key_Escape);
+    EXPECT_EQ(tab.straighten_slider->value(), 50);
+    tab.straighten_slider->setValue(200);  // the mouse moves on after Esc
+    EXPECT_EQ(tab.straighten_slider->value(), 50);
+    EXPECT_EQ(tab.straighten_value_label->text(), QStringLiteral("5.0°"));
+    tab.straighten_slider->setSliderDown(false);
+    QTest::qWait(0);
+    EXPECT_EQ(f.document().edited_image(), straightened);
+    EXPECT_EQ(f.document().history().size(), 1u);
+    EXPECT_EQ(tab.straighten_slider->value(), 50);
+
+    drag_straighten_to(tab, -30);  // the next drag works again
+    EXPECT_EQ(f.document().edited_image(), straighten(picture, -3.0));
+}
+
 // Undo and redo take one release back each, and the slider follows them; another edit fixes the
 // angle into the picture and the slider starts again at 0.0°.
 TEST(CropRotateTab, TheSliderFollowsUndoRedoAndOtherEdits) {

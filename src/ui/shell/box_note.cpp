@@ -36,6 +36,23 @@ void BoxNote::show_briefly(const QString& text) {
     show_current();
 }
 
+void BoxNote::keep_clear_of(QWidget* widget) {
+    keep_clear_of_ = widget;
+    widget->installEventFilter(this);
+    if (isVisible()) {
+        place();
+    }
+}
+
+void BoxNote::place() {
+    QRect area(QPoint(CORNER_MARGIN, CORNER_MARGIN), size());
+    if (keep_clear_of_ && keep_clear_of_->isVisible() &&
+        area.intersects(keep_clear_of_->geometry())) {
+        area.moveTop(keep_clear_of_->geometry().bottom() + 1 + CORNER_MARGIN);
+    }
+    move(area.topLeft());
+}
+
 void BoxNote::show_current() {
     const QString& text = brief_.isEmpty() ? badge_ : brief_;
     if (text.isEmpty()) {
@@ -44,15 +61,22 @@ void BoxNote::show_current() {
     }
     setText(text);
     adjustSize();
-    move(CORNER_MARGIN, CORNER_MARGIN);
+    place();
     show();
     raise();
 }
 
-// Over whatever else is drawn on the box (a straighten preview, a crop frame).
+// Over whatever else is drawn on the box (a straighten preview, a crop frame), and clear of its
+// controls as they move with the box's width.
 bool BoxNote::eventFilter(QObject* watched, QEvent* event) {
     if (watched == parentWidget() && event->type() == QEvent::ChildAdded && isVisible()) {
         raise();
+    }
+    const QEvent::Type type = event->type();
+    if (watched == keep_clear_of_ && isVisible() &&
+        (type == QEvent::Move || type == QEvent::Resize || type == QEvent::Show ||
+         type == QEvent::Hide)) {
+        place();
     }
     return QLabel::eventFilter(watched, event);
 }

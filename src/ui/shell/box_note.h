@@ -4,6 +4,7 @@
 // returning after it.
 
 #include <QLabel>
+#include <QPointer>
 #include <QTimer>
 
 namespace vexlora {
@@ -19,16 +20,21 @@ class BoxNote : public QLabel {
     void set_badge(const QString& text);
     // Shown for BRIEF_MS.
     void show_briefly(const QString& text);
+    // A sibling in the top corner the note must not cover (the box's controls): where the box is
+    // too narrow for both, the note goes below it.
+    void keep_clear_of(QWidget* widget);
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     void show_current();
+    void place();
 
     QString badge_;
     QString brief_;
     QTimer brief_timer_;
+    QPointer<QWidget> keep_clear_of_;
 };
 
 }  // namespace vexlora

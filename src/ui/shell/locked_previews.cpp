@@ -41,6 +41,7 @@ LockedPreviews::LockedPreviews(PreviewBox* original, PreviewBox* edited, QWidget
     });
     build_controls();
     note_ = new BoxNote(edited_);
+    note_->keep_clear_of(controls_);
     add_keys(window);
     window->installEventFilter(this);
 }

@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <initializer_list>
+#include <utility>
 
 #include "tools/crop_rotate.h"
 #include "tools/parameter_values.h"
@@ -91,6 +92,7 @@ void CropRotateTab::build_crop_rotate_tab() {
     straighten_rest_->setInterval(STRAIGHTEN_REST_MS);
     QObject::connect(straighten_rest_, &QTimer::timeout, page, [this] { apply_straighten(); });
     QObject::connect(straighten_slider, &QSlider::sliderPressed, page, [this] {
+        drag_cancelled_ = false;
         straighten_rest_->stop();
         on_straighten_change(straighten_slider->value());
     });
@@ -98,8 +100,12 @@ void CropRotateTab::build_crop_rotate_tab() {
                      &SliderValueLabel::show_position);
     QObject::connect(straighten_slider, &QSlider::valueChanged, page,
                      [this](int position) { on_straighten_change(position); });
-    QObject::connect(straighten_slider, &QSlider::sliderReleased, page,
-                     [this] { apply_straighten(); });
+    QObject::connect(straighten_slider, &QSlider::sliderReleased, page, [this] {
+        if (std::exchange(drag_cancelled_, false)) {
+            return;
+        }
+        apply_straighten();
+    });
 
     crop_button = host_.make_button(QStringLiteral("Crop…"), nullptr, [this] { start_crop(); });
     ratio_combo = new QComboBox;
@@ -190,6 +196,10 @@ void CropRotateTab::on_straighten_change(int position) {
     if (following_setting_) {
         return;
     }
+    if (drag_cancelled_) {
+        show_straighten_setting();  // the handle stays put until the mouse is released
+        return;
+    }
     if (position != 0 && !host_.document().is_loaded()) {
         following_setting_ = true;
         straighten_slider->setValue(0);
@@ -231,7 +241,9 @@ void CropRotateTab::end_straighten_preview() {
 
 void CropRotateTab::cancel_straighten() {
     straighten_preview_ = nullptr;  // it ends itself
-    show_straighten_setting();      // the slider back at the picture's angle, nothing turned
+    // Esc while the handle is held: the rest of that drag, and its release, turn nothing.
+    drag_cancelled_ = straighten_slider->isSliderDown();
+    show_straighten_setting();  // the slider back at the picture's angle, nothing turned
 }
 
 void CropRotateTab::apply_straighten() {
@@ -290,8 +302,8 @@ void CropRotateTab::crop_to_frame() {
     if (!host_.ensure_image_loaded()) {
         return;
     }
-    host_.apply_tool(crop_rotate::APPLY_CROP,
-                     {PixelRectangle{chosen.left(), chosen.top(), chosen.width(), chosen.height()}});
+    host_.apply_tool(crop_rotate::APPLY_CROP, {PixelRectangle{chosen.left(), chosen.top(),
+                                                              chosen.width(), chosen.height()}});
 }
 
 void CropRotateTab::cancel_crop() {

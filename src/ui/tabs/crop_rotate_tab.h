@@ -83,6 +83,8 @@ class CropRotateTab : public ToolTab {
     QPointer<StraightenPreview> straighten_preview_;
     QTimer* straighten_rest_ = nullptr;
     bool following_setting_ = false;
+    // Esc ended the preview while the handle was held; cleared by the next press.
+    bool drag_cancelled_ = false;
 };
 
 }  // namespace vexlora
