@@ -155,8 +155,9 @@ std::optional<QString> EditSession::run_reporting_failure(const QString& operati
 // replaces.
 std::optional<QString> EditSession::edit(Snapshot snapshot, const std::function<QImage()>& produce,
                                          PictureChanges changes) {
-    return edit(snapshot, produce,
-                [this, changes](const QImage& result) { document_.replace_edited(result, changes); });
+    return edit(snapshot, produce, [this, changes](const QImage& result) {
+        document_.replace_edited(result, changes);
+    });
 }
 
 std::optional<QString> EditSession::edit(Snapshot snapshot, const std::function<QImage()>& produce,

@@ -225,8 +225,8 @@ TEST_F(WindowLayoutTest, TheFrameAWindowManagerAddsAfterShowingLiesOnTheScreen) 
             },
             5000);
         const QRect frame = window.geometry().marginsAdded(title_bar_and_borders);
-        EXPECT_TRUE(fitted) << "frame " << frame.x() << "," << frame.y() << " "
-                                               << frame.width() << " x " << frame.height();
+        EXPECT_TRUE(fitted) << "frame " << frame.x() << "," << frame.y() << " " << frame.width()
+                            << " x " << frame.height();
         EXPECT_GE(frame.height(), available.height() - 3) << "takes the height";
         expect_shown_buttons_whole(window);
     }

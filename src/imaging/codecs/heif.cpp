@@ -17,9 +17,9 @@
 #include "imaging/codecs/codec_library.h"
 #include "imaging/codecs/colour_model.h"
 #include "imaging/codecs/decoded_size.h"
-#include "imaging/resample.h"
 #include "imaging/codecs/photo_metadata.h"
 #include "imaging/codecs/quiet_decoding.h"
+#include "imaging/resample.h"
 #include "imaging/working_image.h"
 
 namespace vexlora {

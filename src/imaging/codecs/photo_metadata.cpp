@@ -1,12 +1,12 @@
 #include "imaging/codecs/photo_metadata.h"
 
-#include <exiv2/exiv2.hpp>
 #include <QtEndian>
+#include <exiv2/exiv2.hpp>
 #include <mutex>
 #include <string>
 
-#include "imaging/codecs/png_chunks.h"
 #include "imaging/codecs/location_fields.h"
+#include "imaging/codecs/png_chunks.h"
 #include "imaging/codecs/png_text.h"
 #include "imaging/codecs/xmp_packets.h"
 

@@ -24,8 +24,8 @@ void AdvancedVexlora::save_edited_image() {
         QStringLiteral("Saving image"), QStringLiteral("Could not save image"),
         [&path, &picture, &source] {
             path = write_numbered_copy(
-                source, with_picture_facts(file_format(DEFAULT_FORMAT).encode(picture.pixels()),
-                                           picture));
+                source,
+                with_picture_facts(file_format(DEFAULT_FORMAT).encode(picture.pixels()), picture));
         });
     if (!saved) {
         return;

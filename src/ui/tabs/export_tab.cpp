@@ -41,9 +41,8 @@ void ExportTab::export_format() {
     const QString path = export_path(source, format);
     const Picture picture = host_.document().edited_picture();
     const bool exported = host_.run_reporting_failure_offering_save_as(
-        EXPORT_IMAGE.busy(), EXPORT_IMAGE.failure(), [&] {
-            write_file_atomically(path, export_bytes(picture, format), source);
-        });
+        EXPORT_IMAGE.busy(), EXPORT_IMAGE.failure(),
+        [&] { write_file_atomically(path, export_bytes(picture, format), source); });
     if (!exported) {
         return;
     }
