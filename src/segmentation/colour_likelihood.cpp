@@ -42,6 +42,10 @@ std::vector<double> smoothed(std::vector<double> histogram, int bins) {
 
 }  // namespace
 
+cv::Rect grown_within(const cv::Rect& rect, int dx, int dy, const cv::Rect& frame) {
+    return cv::Rect(rect.x - dx, rect.y - dy, rect.width + 2 * dx, rect.height + 2 * dy) & frame;
+}
+
 ColourLikelihood::ColourLikelihood(const cv::Mat& photo, const cv::Mat& alpha,
                                    const cv::Rect& subject, const ColourLikelihoodRule& rule)
     : bins_(rule.bins), shift_(0) {
@@ -53,9 +57,7 @@ ColourLikelihood::ColourLikelihood(const cv::Mat& photo, const cv::Mat& alpha,
     const cv::Rect frame(0, 0, photo.cols, photo.rows);
     const int rx = int(std::lround(subject.width * rule.background_reach));
     const int ry = int(std::lround(subject.height * rule.background_reach));
-    const cv::Rect around =
-        cv::Rect(subject.x - rx, subject.y - ry, subject.width + 2 * rx, subject.height + 2 * ry) &
-        frame;
+    const cv::Rect around = grown_within(subject, rx, ry, frame);
     const auto cell = [&](const uchar* p) {
         return size_t(((p[0] >> shift_) * bins_ + (p[1] >> shift_)) * bins_ + (p[2] >> shift_));
     };

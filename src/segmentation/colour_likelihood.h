@@ -8,6 +8,9 @@
 
 namespace vexlora {
 
+// `rect` grown by `dx` and `dy` on each side, within `frame`.
+cv::Rect grown_within(const cv::Rect& rect, int dx, int dy, const cv::Rect& frame);
+
 struct ColourLikelihoodRule {
     int bins = 32;  // per channel
     // The background is learnt from the sure background within this share of the subject's

@@ -102,12 +102,9 @@ cv::Mat grabcut_flips(const cv::Mat& photo, const cv::Mat& alpha, const cv::Rect
     const cv::Rect frame(0, 0, alpha.cols, alpha.rows);
     const int rx = int(std::lround(subject.width * rule.reach));
     const int ry = int(std::lround(subject.height * rule.reach));
-    const cv::Rect reach =
-        cv::Rect(subject.x - rx, subject.y - ry, subject.width + 2 * rx, subject.height + 2 * ry) &
-        frame;
+    const cv::Rect reach = grown_within(subject, rx, ry, frame);
     // Some definite background around the reach, for GrabCut's background model.
-    const cv::Rect region =
-        cv::Rect(reach.x - rx, reach.y - ry, reach.width + 2 * rx, reach.height + 2 * ry) & frame;
+    const cv::Rect region = grown_within(reach, rx, ry, frame);
     const cv::Size small(std::max(1, int(std::lround(region.width * rule.scale))),
                          std::max(1, int(std::lround(region.height * rule.scale))));
     cv::Mat colour;
