@@ -14,11 +14,9 @@
 #include <utility>
 #include <vector>
 
-#include "imaging/codecs/codec_library.h"
 #include "imaging/codecs/colour_model.h"
 #include "imaging/codecs/decoded_size.h"
-#include "imaging/codecs/photo_metadata.h"
-#include "imaging/codecs/quiet_decoding.h"
+#include "imaging/codecs/heif_library.h"
 #include "imaging/resample.h"
 #include "imaging/working_image.h"
 
@@ -51,131 +49,6 @@ bool is_heif_brand(const char* brand) {
 
 bool is_avif(const QByteArray& bytes) {
     return bytes.size() >= 12 && (bytes.mid(8, 4) == "avif" || bytes.mid(8, 4) == "avis");
-}
-
-// The functions this decoder calls, from the library opened at the first HEIF or AVIF picture.
-#define VEXLORA_HEIF_FUNCTIONS(X)                        \
-    X(heif_context_alloc)                                \
-    X(heif_context_free)                                 \
-    X(heif_context_get_primary_image_handle)             \
-    X(heif_context_read_from_memory_without_copy)        \
-    X(heif_context_read_from_reader)                     \
-    X(heif_decode_image)                                 \
-    X(heif_decoding_options_alloc)                       \
-    X(heif_decoding_options_free)                        \
-    X(heif_image_get_bits_per_pixel_range)               \
-    X(heif_image_get_height)                             \
-    X(heif_image_get_nclx_color_profile)                 \
-    X(heif_image_get_plane_readonly)                     \
-    X(heif_image_get_width)                              \
-    X(heif_image_handle_free_auxiliary_types)            \
-    X(heif_image_handle_get_auxiliary_image_handle)      \
-    X(heif_image_handle_get_auxiliary_type)              \
-    X(heif_image_handle_get_chroma_bits_per_pixel)       \
-    X(heif_image_handle_get_color_profile_type)          \
-    X(heif_image_handle_get_height)                      \
-    X(heif_image_handle_get_list_of_auxiliary_image_IDs) \
-    X(heif_image_handle_get_list_of_metadata_block_IDs)  \
-    X(heif_image_handle_get_luma_bits_per_pixel)         \
-    X(heif_image_handle_get_metadata)                    \
-    X(heif_image_handle_get_metadata_content_type)       \
-    X(heif_image_handle_get_metadata_size)               \
-    X(heif_image_handle_get_nclx_color_profile)          \
-    X(heif_image_handle_get_number_of_auxiliary_images)  \
-    X(heif_image_handle_get_number_of_metadata_blocks)   \
-    X(heif_image_handle_get_raw_color_profile)           \
-    X(heif_image_handle_get_raw_color_profile_size)      \
-    X(heif_image_handle_get_width)                       \
-    X(heif_image_handle_has_alpha_channel)               \
-    X(heif_image_handle_is_premultiplied_alpha)          \
-    X(heif_image_handle_release)                         \
-    X(heif_image_release)                                \
-    X(heif_nclx_color_profile_free)
-
-constexpr const char* HEIF_LIBRARY = "libheif.so.1";
-
-struct HeifFunctions {
-#define VEXLORA_DECLARE(name) decltype(&::name) name = nullptr;
-    VEXLORA_HEIF_FUNCTIONS(VEXLORA_DECLARE)
-#undef VEXLORA_DECLARE
-};
-
-// Loaded once per process; a failure is thrown again at the next picture (and retried).
-const HeifFunctions& heif(const QString& format_name = QStringLiteral("HEIF")) {
-    static const HeifFunctions functions = [&] {
-        void* library = open_codec_library(HEIF_LIBRARY, format_name);
-        HeifFunctions loaded;
-#define VEXLORA_RESOLVE(name)                          \
-    loaded.name = reinterpret_cast<decltype(&::name)>( \
-        codec_library_symbol(library, HEIF_LIBRARY, #name, format_name));
-        VEXLORA_HEIF_FUNCTIONS(VEXLORA_RESOLVE)
-#undef VEXLORA_RESOLVE
-        return loaded;
-    }();
-    return functions;
-}
-
-struct ContextFree {
-    void operator()(heif_context* context) const { heif().heif_context_free(context); }
-};
-struct HandleRelease {
-    void operator()(heif_image_handle* handle) const { heif().heif_image_handle_release(handle); }
-};
-struct ImageRelease {
-    void operator()(heif_image* image) const { heif().heif_image_release(image); }
-};
-struct OptionsFree {
-    void operator()(heif_decoding_options* options) const {
-        heif().heif_decoding_options_free(options);
-    }
-};
-struct NclxFree {
-    void operator()(heif_color_profile_nclx* nclx) const {
-        heif().heif_nclx_color_profile_free(nclx);
-    }
-};
-
-[[noreturn]] void throw_failure(const heif_error& error, const QString& name) {
-    // libheif's own guard refuses claims far beyond the editor's limit (above a gigapixel)
-    // before the sides can be asked for.
-    if (error.subcode == heif_suberror_Security_limit_exceeded) {
-        throw std::length_error(QStringLiteral("The %1 picture claims more pixels than the %2 MB "
-                                               "this editor can hold.")
-                                    .arg(name)
-                                    .arg(ALLOCATION_LIMIT_MB)
-                                    .toStdString());
-    }
-    switch (error.code) {
-        case heif_error_Memory_allocation_error:
-            throw std::length_error(QStringLiteral("The %1 picture takes more memory to decode "
-                                                   "than this editor can hold.")
-                                        .arg(name)
-                                        .toStdString());
-        case heif_error_Unsupported_feature:
-        case heif_error_Unsupported_filetype:
-            throw std::runtime_error(QStringLiteral("The %1 file uses a feature this editor does "
-                                                    "not open (%2).")
-                                         .arg(name, QString::fromUtf8(error.message))
-                                         .toStdString());
-        default:
-            break;
-    }
-    if (error.subcode == heif_suberror_End_of_data) {
-        throw std::runtime_error(QStringLiteral("The %1 data is incomplete (the file is "
-                                                "truncated or damaged).")
-                                     .arg(name)
-                                     .toStdString());
-    }
-    throw std::runtime_error(QStringLiteral("The %1 data cannot be decoded: the file is "
-                                            "truncated or damaged.")
-                                 .arg(name)
-                                 .toStdString());
-}
-
-void check(const heif_error& error, const QString& name) {
-    if (error.code != heif_error_Ok) {
-        throw_failure(error, name);
-    }
 }
 
 // The size decode_heif checks and declared_heif_size reports: the primary's, with 64 bits a
@@ -545,80 +418,6 @@ QImage decode_heif(const QByteArray& bytes) {
     }
     return profiled_to_working_image(std::move(pixels),
                                      described_colour_space(handle.get(), image.get()));
-}
-
-namespace {
-
-// The items of one type ("Exif", "mime") attached to the picture.
-std::vector<heif_item_id> metadata_ids(const heif_image_handle* handle, const char* type) {
-    const int count = heif().heif_image_handle_get_number_of_metadata_blocks(handle, type);
-    if (count <= 0) {
-        return {};
-    }
-    std::vector<heif_item_id> ids(static_cast<std::size_t>(count));
-    const int listed =
-        heif().heif_image_handle_get_list_of_metadata_block_IDs(handle, type, ids.data(), count);
-    ids.resize(std::size_t(std::clamp(listed, 0, count)));
-    return ids;
-}
-
-// An item's bytes as stored; empty for none and for more than any photo's information.
-QByteArray metadata_block(const heif_image_handle* handle, heif_item_id id) {
-    const size_t size = heif().heif_image_handle_get_metadata_size(handle, id);
-    if (size == 0 || size > size_t(XMP_PACKET_LIMIT_BYTES)) {
-        return {};
-    }
-    QByteArray block(qsizetype(size), '\0');
-    return heif().heif_image_handle_get_metadata(handle, id, block.data()).code == heif_error_Ok
-               ? block
-               : QByteArray();
-}
-
-QByteArray exif_block(const heif_image_handle* handle) {
-    for (const heif_item_id id : metadata_ids(handle, "Exif")) {
-        const QByteArray block = exif_block_after_offset(metadata_block(handle, id));
-        if (!block.isEmpty()) {
-            return block;
-        }
-    }
-    return {};
-}
-
-// XMP is a "mime" item of the RDF content type; other "mime" items are not photo information.
-QByteArray xmp_block(const heif_image_handle* handle) {
-    for (const heif_item_id id : metadata_ids(handle, "mime")) {
-        const char* content = heif().heif_image_handle_get_metadata_content_type(handle, id);
-        if (content != nullptr && std::strcmp(content, "application/rdf+xml") == 0) {
-            return metadata_block(handle, id);
-        }
-    }
-    return {};
-}
-
-}  // namespace
-
-PhotoMetadata read_heif_metadata(const QByteArray& bytes) {
-    PhotoMetadata metadata;
-    const SilencedStandardError silenced;  // libheif's decoders' complaints about damage
-    try {
-        const std::unique_ptr<heif_context, ContextFree> context(heif().heif_context_alloc());
-        if (!context || heif().heif_context_read_from_memory_without_copy(
-                                  context.get(), bytes.constData(), size_t(bytes.size()), nullptr)
-                                .code != heif_error_Ok) {
-            return metadata;
-        }
-        heif_image_handle* raw_handle = nullptr;
-        if (heif().heif_context_get_primary_image_handle(context.get(), &raw_handle).code !=
-            heif_error_Ok) {
-            return metadata;
-        }
-        const std::unique_ptr<heif_image_handle, HandleRelease> handle(raw_handle);
-        metadata.exif = exif_block(handle.get());
-        metadata.xmp = xmp_block(handle.get());
-    } catch (const std::exception&) {
-        return PhotoMetadata{};  // the library could not be opened: the decoder has said so
-    }
-    return metadata;
 }
 
 }  // namespace vexlora
